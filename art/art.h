@@ -1,0 +1,10 @@
+// Artwork: ANSI logos and listings played through the console driver, and VGA
+// pictures shown by the picture viewer.
+#pragma once
+
+extern int pic;
+
+void ShowAAscii();
+int ShowAscii();
+void ShowAPic();
+void ShowVGA();

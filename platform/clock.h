@@ -1,0 +1,6 @@
+// The monotonic millisecond clock.
+#pragma once
+
+#include <cstdint>
+
+uint64_t MonotonicMs();

@@ -1,0 +1,68 @@
+// Frames to terminal output: only what changed since the last frame, cursor
+// moves only where needed, colours only where they change, wrapped in a
+// synchronized update so the terminal never shows half a frame.
+#pragma once
+
+#include "platform/host.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class ColorDepth { True, Indexed256, Ansi16 };
+
+// Reads the colour depth the terminal offers from the environment.
+ColorDepth DetectColorDepth();
+
+// SGR parameters for a VGA colour (0-15) as foreground or background.
+std::string ColorSgr(int color, bool background, ColorDepth depth);
+
+class ScreenWriter {
+  public:
+    explicit ScreenWriter(ColorDepth depth) : depth_(depth) {}
+
+    // The terminal's size; a change makes the next frame a full redraw.
+    void SetTerminalSize(int cols, int rows);
+    // The next frame draws everything (the terminal was cleared or handed
+    // back).
+    void Invalidate() { valid_ = false; }
+
+    // Output for this frame, appended to out.
+    void Render(const Frame& frame, std::string& out);
+
+    // Output that turns the terminal into the too-small notice.
+    void RenderTooSmall(int needCols, int needRows, std::string& out);
+
+    // The part of a frame that stays on the terminal's normal screen at
+    // exit: rows above the cursor, and the cursor row up to the cursor.
+    std::string RenderHistory(const Frame& frame) const;
+
+    int cols() const { return cols_; }
+    int rows() const { return rows_; }
+    bool Fits(int screenRows) const { return cols_ >= 80 && rows_ >= screenRows; }
+
+    // Counters for the benchmarks.
+    uint64_t cellsWritten = 0;
+    uint64_t cellsSkipped = 0;
+
+  private:
+    // A cell as drawn: glyph byte and the colours after blink and the pointer.
+    struct Drawn {
+        uint8_t ch = 0;
+        uint8_t fg = 0, bg = 0;
+        bool operator==(const Drawn& o) const { return ch == o.ch && fg == o.fg && bg == o.bg; }
+    };
+    static Drawn Look(uint16_t cell, bool blinkOn, bool pointer);
+    void MoveTo(int col, int row, std::string& out); // 0-based terminal cells
+    void SetColors(int fg, int bg, std::string& out);
+
+    ColorDepth depth_;
+    int cols_ = 80, rows_ = 25;
+    bool valid_ = false;
+    int screenRows_ = 0, originX_ = 0, originY_ = 0;
+    std::vector<Drawn> shown_;
+    int curFg_ = -1, curBg_ = -1;
+    int termX_ = -1, termY_ = -1; // where the terminal's cursor is, -1 unknown
+    int cursorShape_ = -1;
+    bool cursorVisible_ = true;
+};

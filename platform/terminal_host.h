@@ -1,0 +1,41 @@
+// The real terminal as the emulated PC's host.
+#pragma once
+
+#include "platform/host.h"
+#include "platform/input_decoder.h"
+#include "platform/screen_writer.h"
+
+class TerminalHost : public Host {
+  public:
+    TerminalHost();
+    // Enters the terminal's modes; false when there is no terminal.
+    bool Start();
+
+    uint64_t NowMs() override;
+    void Present(const Frame& frame) override;
+    bool NeedsRedraw() override { return redraw_; }
+    bool WaitInput(int timeoutMs, std::vector<InputEvent>& events) override;
+    void Beep() override;
+    int RunProgram(const std::vector<std::string>& argv) override;
+    void Finish(const Frame& last) override;
+
+    // Bytes written to the terminal, for the benchmarks.
+    uint64_t bytesWritten() const { return bytesWritten_; }
+
+  private:
+    void ReadSize();
+    void TakeWake();
+    void ReadInput(std::vector<InputEvent>& events);
+    void Send(const std::string& s);
+
+    ScreenWriter writer_;
+    InputDecoder decoder_;
+    bool redraw_ = true;
+    bool tooSmallShown_ = false;
+    bool askedResize_ = false;
+    int oldCols_ = 0, oldRows_ = 0;
+    uint64_t escDeadline_ = 0;
+    bool beep_ = false;
+    uint64_t bytesWritten_ = 0;
+    std::string out_;
+};

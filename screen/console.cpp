@@ -1,0 +1,165 @@
+// The console calls: text modes, the window, colours, cprintf into video
+// memory, the cursor, delay and the keyboard.
+#include "screen/console.h"
+
+#include "screen/machine.h"
+#include "screen/sync.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+using pc::machine;
+
+namespace {
+
+pc::Console& C() { return machine.con; }
+
+void WholeScreenWindow() {
+    C().winLeft = 1;
+    C().winTop = 1;
+    C().winRight = pc::kColumns;
+    C().winBottom = C().rows;
+}
+
+void ScrollWindow() {
+    pc::ScrollUp(C().winLeft, C().winTop, C().winRight, C().winBottom, C().attr);
+}
+
+void WindowLineFeed() {
+    if (++C().curY > C().winBottom) {
+        C().curY = C().winBottom;
+        ScrollWindow();
+    }
+}
+
+void ConsoleByte(uint8_t b) {
+    pc::Console& c = C();
+    switch (b) {
+    case 7: machine.beep = true; break;
+    case 8:
+        if (c.curX > c.winLeft) --c.curX;
+        break;
+    case 13: c.curX = c.winLeft; break;
+    case 10: WindowLineFeed(); break;
+    default:
+        pc::SetCell(c.curX, c.curY, uint16_t(b | (c.attr << 8)));
+        if (++c.curX > c.winRight) {
+            c.curX = c.winLeft;
+            WindowLineFeed();
+        }
+    }
+}
+
+std::vector<char> Format(const char* format, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    char small[256];
+    int n = std::vsnprintf(small, sizeof small, format, copy);
+    va_end(copy);
+    if (n < 0) return {};
+    if (n < int(sizeof small)) return std::vector<char>(small, small + n);
+    std::vector<char> big(size_t(n) + 1);
+    std::vsnprintf(big.data(), big.size(), format, args);
+    big.resize(size_t(n));
+    return big;
+}
+
+} // namespace
+
+void textmode(int mode) {
+    pc::Console& c = C();
+    if (mode == C4350) {
+        // From mode 3 only the 8x8 font is loaded: video memory keeps what
+        // it holds, including what was written past the visible page.
+        c.mode = C4350;
+        c.rows = 50;
+    } else {
+        if (c.mode != C80) {
+            pc::Fill(1, 1, pc::kColumns, pc::kVideoBytes / (pc::kColumns * 2), pc::kBlankCell);
+            c.curX = c.curY = 1;
+        }
+        c.mode = C80;
+        c.rows = 25;
+    }
+    if (c.curY > c.rows) c.curY = c.rows;
+    WholeScreenWindow();
+    c.attr = c.startupAttr;
+}
+
+void clrscr() {
+    pc::Console& c = C();
+    pc::Fill(c.winLeft, c.winTop, c.winRight, c.winBottom, uint16_t(' ' | (c.attr << 8)));
+    c.curX = c.winLeft;
+    c.curY = c.winTop;
+}
+
+void window(int left, int top, int right, int bottom) {
+    pc::Console& c = C();
+    if (left < 1 || left > right || right > pc::kColumns) return;
+    if (top < 1 || top > bottom || bottom > c.rows) return;
+    c.winLeft = left;
+    c.winTop = top;
+    c.winRight = right;
+    c.winBottom = bottom;
+    c.curX = left;
+    c.curY = top;
+}
+
+void gotoxy(int x, int y) {
+    pc::Console& c = C();
+    int ax = c.winLeft + x - 1, ay = c.winTop + y - 1;
+    if (x < 1 || y < 1 || ax > c.winRight || ay > c.winBottom) return;
+    c.curX = ax;
+    c.curY = ay;
+}
+
+int wherex() { return C().curX - C().winLeft + 1; }
+int wherey() { return C().curY - C().winTop + 1; }
+
+void textcolor(int color) { C().attr = uint8_t((C().attr & 0x70) | (color & 0x8F)); }
+
+void textbackground(int color) {
+    C().attr = uint8_t((C().attr & 0x8F) | ((color & 7) << 4));
+}
+
+int cprintf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vector<char> text = Format(format, args);
+    va_end(args);
+    for (char ch : text) ConsoleByte(uint8_t(ch));
+    return int(text.size());
+}
+
+void _setcursortype(int type) { C().cursorShape = type; }
+
+void delay(unsigned ms) { pc::Sleep(ms); }
+
+int kbhit() {
+    if (machine.keys.empty()) pc::Sync();
+    return machine.keys.empty() ? 0 : 1;
+}
+
+int getch() {
+    if (machine.keys.empty()) pc::WaitForKey();
+    uint8_t k = machine.keys.front();
+    machine.keys.pop_front();
+    return k;
+}
+
+int dosprintf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vector<char> text = Format(format, args);
+    va_end(args);
+    for (char ch : text) pc::StdoutByte(uint8_t(ch));
+    return int(text.size());
+}
+
+int dosputc(int c) {
+    pc::StdoutByte(uint8_t(c));
+    return c & 0xFF;
+}
+
+uint8_t* VideoMemory() { return machine.video; }

@@ -1,0 +1,217 @@
+// Sync points: the only places where the emulated PC and the host meet.
+//
+// The program's loops poll without ever waiting, as they did on DOS. Each
+// poll is a sync point: the frame is drawn when it changed (at most every
+// kFrameIntervalMs), input is taken in, and when a poll finds nothing new
+// and nothing on the screen changed since the last one, it sleeps a few
+// milliseconds on the terminal's input, so a key still wakes it at once.
+#include "screen/sync.h"
+
+#include "screen/machine.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pc {
+
+namespace {
+
+Host* host = nullptr;
+
+struct Shown {
+    bool valid = false;
+    uint8_t cells[kVideoBytes / 4]; // up to 50 rows of 80 cells
+    int rows = 0;
+    int cursorX = 0, cursorY = 0, cursorShape = -1;
+    bool pointerShown = false;
+    int pointerCol = 0, pointerRow = 0;
+    bool blinkOn = true;
+};
+
+Shown shown;   // what the host drew last
+Shown lastPoll; // the frame at the previous sync point
+uint64_t lastPresentMs = 0;
+
+// Output pacing: bytes written since paceStartMs.
+uint64_t paceStartMs = 0;
+uint64_t pacedBytes = 0;
+
+int FrameBytes() { return machine.con.rows * kColumns * 2; }
+
+bool HasBlink() {
+    const uint8_t* v = machine.video;
+    for (int i = 1, n = FrameBytes(); i < n; i += 2)
+        if (v[i] & 0x80) return true;
+    return false;
+}
+
+bool BlinkPhase(uint64_t now) { return (now / kBlinkHalfPeriodMs) % 2 == 0; }
+
+void Snapshot(Shown& s, bool blinkOn) {
+    s.valid = true;
+    std::memcpy(s.cells, machine.video, size_t(FrameBytes()));
+    s.rows = machine.con.rows;
+    s.cursorX = machine.con.curX;
+    s.cursorY = machine.con.curY;
+    s.cursorShape = machine.con.cursorShape;
+    s.pointerShown = machine.pointerShown;
+    s.pointerCol = machine.pointerCol;
+    s.pointerRow = machine.pointerRow;
+    s.blinkOn = blinkOn;
+}
+
+bool Differs(const Shown& s, bool blinkOn) {
+    const Console& c = machine.con;
+    return !s.valid || s.rows != c.rows || s.cursorX != c.curX || s.cursorY != c.curY ||
+           s.cursorShape != c.cursorShape || s.pointerShown != machine.pointerShown ||
+           (machine.pointerShown &&
+            (s.pointerCol != machine.pointerCol || s.pointerRow != machine.pointerRow)) ||
+           s.blinkOn != blinkOn || std::memcmp(s.cells, machine.video, size_t(FrameBytes())) != 0;
+}
+
+// The blink phase as the frame shows it: only a screen with blinking cells
+// follows the clock, so a still screen never needs redrawing for it.
+bool FrameBlink(uint64_t now) { return HasBlink() ? BlinkPhase(now) : true; }
+
+void PresentNow(uint64_t now, bool blinkOn) {
+    if (machine.beep) {
+        machine.beep = false;
+        host->Beep();
+    }
+    Frame f = CurrentFrame();
+    f.blinkOn = blinkOn;
+    host->Present(f);
+    Snapshot(shown, blinkOn);
+    lastPresentMs = now;
+}
+
+// Draws the frame if it changed; with force, whatever the frame rate.
+void MaybePresent(bool force) {
+    uint64_t now = host->NowMs();
+    bool blinkOn = FrameBlink(now);
+    bool redraw = host->NeedsRedraw();
+    if (!redraw && !Differs(shown, blinkOn) && !machine.beep) return;
+    if (!force && !redraw && now < lastPresentMs + kFrameIntervalMs) return;
+    PresentNow(now, blinkOn);
+}
+
+void Deliver(const std::vector<InputEvent>& events) {
+    for (const InputEvent& e : events) {
+        if (e.kind == InputEvent::Kind::Key) {
+            machine.keys.push_back(e.code);
+            if (e.extended) machine.keys.push_back(e.scan);
+        } else {
+            machine.mouse.push_back(MouseEvent{e.col, e.row, e.buttons});
+        }
+    }
+}
+
+bool Collect(int timeoutMs) {
+    std::vector<InputEvent> events;
+    bool got = host->WaitInput(timeoutMs, events);
+    Deliver(events);
+    return got && !events.empty();
+}
+
+// How long the host may sleep before the screen needs drawing again: a
+// frame held back by the frame rate, or the next blink phase.
+int NextDrawDueMs(int limit) {
+    uint64_t now = host->NowMs();
+    int due = limit;
+    if (Differs(shown, FrameBlink(now))) {
+        uint64_t at = lastPresentMs + kFrameIntervalMs;
+        due = std::min<int64_t>(due, at > now ? int64_t(at - now) : 0);
+    }
+    if (HasBlink()) {
+        int toFlip = int(kBlinkHalfPeriodMs - now % kBlinkHalfPeriodMs);
+        due = std::min(due, toFlip);
+    }
+    return std::max(due, 0);
+}
+
+} // namespace
+
+void SetHost(Host* h) {
+    host = h;
+    shown.valid = false;
+    lastPoll.valid = false;
+    lastPresentMs = 0;
+    paceStartMs = 0;
+    pacedBytes = 0;
+}
+
+Host* CurrentHost() { return host; }
+
+Frame CurrentFrame() {
+    Frame f;
+    f.cells = reinterpret_cast<const uint16_t*>(machine.video);
+    f.rows = machine.con.rows;
+    f.cursorX = machine.con.curX;
+    f.cursorY = machine.con.curY;
+    f.cursorShape = machine.con.cursorShape;
+    f.pointerShown = machine.pointerShown;
+    f.pointerCol = machine.pointerCol;
+    f.pointerRow = machine.pointerRow;
+    return f;
+}
+
+void Sync() {
+    if (!host) return;
+    MaybePresent(false);
+    bool got = Collect(0);
+    uint64_t now = host->NowMs();
+    bool activity = Differs(lastPoll, FrameBlink(now));
+    Snapshot(lastPoll, FrameBlink(now));
+    if (got || activity || !machine.keys.empty()) return;
+    Collect(NextDrawDueMs(kIdleWaitMs));
+    MaybePresent(false);
+}
+
+void Sleep(unsigned ms) {
+    if (!host) return;
+    MaybePresent(true);
+    uint64_t end = host->NowMs() + ms;
+    for (;;) {
+        uint64_t now = host->NowMs();
+        if (now >= end) break;
+        Collect(NextDrawDueMs(int(end - now)));
+        MaybePresent(false);
+    }
+}
+
+void WaitForKey() {
+    if (!host) return;
+    while (machine.keys.empty()) {
+        MaybePresent(false);
+        Collect(NextDrawDueMs(1000));
+    }
+}
+
+void PaceOutput() {
+    if (!host) return;
+    uint64_t now = host->NowMs();
+    // After a pause the driver starts afresh rather than racing to catch up.
+    if (now > paceStartMs + pacedBytes * 1000 / kConsoleBytesPerSecond + 50) {
+        paceStartMs = now;
+        pacedBytes = 0;
+    }
+    ++pacedBytes;
+    uint64_t due = paceStartMs + pacedBytes * 1000 / kConsoleBytesPerSecond;
+    if (due > now + kFrameIntervalMs) Sleep(unsigned(due - now));
+}
+
+int RunProgram(const std::vector<std::string>& argv) {
+    if (!host) return -1;
+    MaybePresent(true);
+    int result = host->RunProgram(argv);
+    shown.valid = false;
+    return result;
+}
+
+void Finish() {
+    if (!host) return;
+    MaybePresent(true);
+    host->Finish(CurrentFrame());
+}
+
+} // namespace pc

@@ -1,0 +1,173 @@
+// PMAIN: the program from start to end.
+//
+// Start: open the content file, show the title screen, wait for Y or N.
+// Menu mode: the menu-screen settings, the handlers, the mouse, the 80x50
+// screen, then passes of the menu loop until Esc. The way out: a short pause
+// of line feeds, the closing picture, and the two farewell lines on a clean
+// 80x25 screen.
+#include "shell/PMAIN.h"
+
+#include "article/article.h"
+#include "article/datafile.h"
+#include "art/art.h"
+#include "menu/menu.h"
+#include "mouse/PMOUSE.h"
+#include "screen/console.h"
+#include "screen/screens.h"
+
+#include <cstdio>
+
+int CENTERX = 40, CENTERY = 37, TBLOCY = 24;
+int TBNormF = 3, TBHighF = 11, TBNormB = 0, TBHighB = 0;
+int SELNorm = 8, SELHighF = 11, SELHighB = 7;
+
+int currentmenu = 1, currentselect = 1;
+int done = 0;
+int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+
+namespace {
+
+// The pointer on the menu screen: pixel rows 8-392 (text rows 2-50, so the
+// toolbar on row 50 can be clicked), starting at text column 2, row 3.
+constexpr int kMenuMouseMinY = 8;
+constexpr int kMenuMouseMaxY = 392;
+constexpr int kMenuMouseStartX = 8;
+constexpr int kMenuMouseStartY = 16;
+
+// Where the title screen leaves room for the answer.
+constexpr int kPromptX = 54;
+constexpr int kPromptY = 23;
+
+constexpr int kExitLineFeeds = 25;
+constexpr int kExitLineFeedMs = 15;
+constexpr int kClosingPicture = 9;
+
+void ReportMissingDataFile() {
+    dosprintf("\n");
+    textcolor(kErrorLabelColor);
+    textbackground(0);
+    cprintf("ERROR: ");
+    textcolor(kErrorTextColor);
+    cprintf("%s data file not found or can't read!\n", datafile1);
+    textcolor(kAfterErrorColor);
+}
+
+// Y or N, in either case. Every other code is read and dropped, the two codes
+// of an extended key each on its own, so an extended key whose scan code is
+// one of the four letters answers as that letter.
+char AskReady() {
+    char ch;
+    do {
+        ch = char(getch());
+    } while (ch != 'y' && ch != 'Y' && ch != 'n' && ch != 'N');
+    return ch;
+}
+
+void PlaceMenuPointer() {
+    SetMouseMinMaxY(kMenuMouseMinY, kMenuMouseMaxY);
+    SetMousePosition(kMenuMouseStartX, kMenuMouseStartY);
+}
+
+void EnterMenuMode(MenuLoop& loop) {
+    textbackground(0);
+    _setcursortype(_NOCURSOR);
+    clrscr();
+    InitVars();
+    Mouse = InitMouse();
+    PlaceMenuPointer();
+    HighRes();
+    // The mode switch may reset the driver's idea of the screen: set the
+    // range and the position again.
+    PlaceMenuPointer();
+    ShowMouse();
+    DrawMainMenu();
+    GetTextMouseStatus(&loop.mx, &loop.my, &loop.button);
+    loop.oldmx = loop.mx;
+    loop.oldmy = loop.my;
+}
+
+void ExitSequence() {
+    HideMouse();
+    // Row 25 of the 50-row screen: these line feeds only walk the hidden
+    // cursor down to the last row, a pause of about 375 ms.
+    gotoxy(1, 25);
+    for (int i = 0; i < kExitLineFeeds; ++i) {
+        dosprintf("\n");
+        delay(kExitLineFeedMs);
+    }
+    NormalText();
+    clrscr();
+    ShowMouse();
+    if (dfp) {
+        std::fclose(dfp);
+        dfp = nullptr;
+    }
+    HideMouse();
+    clrscr();
+    _setcursortype(_NORMALCURSOR);
+    pic = kClosingPicture;
+    ShowVGA();
+    HideMouse();
+    LowRes();
+    clrscr();
+    _setcursortype(_NORMALCURSOR);
+    dosprintf("Morvane (MRV) %c Issue #1\n", 0xFA);
+    dosprintf("May the shaka be with you!\n\n");
+}
+
+} // namespace
+
+void GoMenu1() {
+    CENTERX = 40;
+    CENTERY = 36;
+    TBLOCY = 50;
+    TBNormF = 7;
+    TBHighF = 15;
+    TBNormB = 0;
+    TBHighB = 0;
+    SELNorm = 0;
+    SELHighF = 11;
+}
+
+void InitVars() {
+    for (auto& row : Action)
+        for (Handler& slot : row) slot = nullptr;
+    ClearBuffer();
+    Action[0][0] = ShowArticle;
+    Action[0][1] = ShowAAscii;
+    Action[0][2] = ShowAAscii;
+    for (int k = 0; k < 7; ++k) Action[1][k] = ShowAAscii;
+    for (int k = 0; k < 8; ++k) Action[2][k] = ShowAPic;
+}
+
+void LowRes() { textmode(C80); }
+void HighRes() { textmode(C4350); }
+
+void NormalText() {
+    dosprintf("\033[0;m");
+    textcolor(LIGHTGRAY);
+    textbackground(BLACK);
+}
+
+int ProgramMain() {
+    dfp = std::fopen(datafile1, "rb");
+    if (!dfp) ReportMissingDataFile();
+
+    clrscr();
+    ShowOpen();
+    gotoxy(kPromptX, kPromptY);
+    dosprintf("Yer' Choice: ");
+    char ch = AskReady();
+    if (ch == 'n' || ch == 'N') {
+        _setcursortype(_NORMALCURSOR);
+        return 0;
+    }
+
+    GoMenu1();
+    MenuLoop loop;
+    EnterMenuMode(loop);
+    while (!done) MenuPass(loop);
+
+    ExitSequence();
+    return 0;
+}

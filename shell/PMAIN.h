@@ -1,0 +1,32 @@
+// PMAIN: the program's start, its title prompt, menu mode and the way out,
+// and the state that every module shares.
+#pragma once
+
+// Menu-screen settings. They load with the values of the title screen's era;
+// GoMenu1 puts the menu screen's values in place before anything of it is
+// drawn.
+extern int CENTERX, CENTERY, TBLOCY;
+extern int TBNormF, TBHighF, TBNormB, TBHighB;
+extern int SELNorm, SELHighF, SELHighB;
+
+// Menu state: only the menu loop changes it; entry handlers read it.
+extern int currentmenu, currentselect;
+extern int done;
+// The menu box drawn last, absolute inclusive cells.
+extern int x1, y1, x2, y2;
+
+void GoMenu1();
+void InitVars();
+void LowRes();
+void HighRes();
+void NormalText();
+
+// Error reports: "ERROR: " blinking light red on black, the message in light
+// red, then white.
+constexpr int kErrorLabelColor = 140;
+constexpr int kErrorTextColor = 12;
+constexpr int kAfterErrorColor = 15;
+
+// The program itself, run on whatever host is installed. Returns the exit
+// status, always 0.
+int ProgramMain();
