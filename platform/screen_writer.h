@@ -37,6 +37,10 @@ class ScreenWriter {
     // exit: rows above the cursor, and the cursor row up to the cursor.
     std::string RenderHistory(const Frame& frame) const;
 
+    // Where the emulated screen stands on the terminal (0-based cells).
+    int originX(int) const { return (cols_ - 80) / 2; }
+    int originY(int screenRows) const { return (rows_ - screenRows) / 2; }
+
     int cols() const { return cols_; }
     int rows() const { return rows_; }
     bool Fits(int screenRows) const { return cols_ >= 80 && rows_ >= screenRows; }

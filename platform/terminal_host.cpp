@@ -38,6 +38,7 @@ void TerminalHost::Send(const std::string& s) {
 
 void TerminalHost::Present(const Frame& frame) {
     out_.clear();
+    screenRows_ = frame.rows;
     if (beep_) {
         out_ += '\a';
         beep_ = false;
@@ -71,6 +72,7 @@ void TerminalHost::TakeWake() {
 }
 
 void TerminalHost::ReadInput(std::vector<InputEvent>& events) {
+    size_t first = events.size();
     uint8_t buf[4096];
     for (;;) {
         ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
@@ -83,6 +85,14 @@ void TerminalHost::ReadInput(std::vector<InputEvent>& events) {
         break;
     }
     escDeadline_ = decoder_.Pending() ? NowMs() + InputDecoder::kEscTimeoutMs : 0;
+    // Mouse reports come in terminal cells; the program's screen is centred.
+    int ox = writer_.originX(screenRows_), oy = writer_.originY(screenRows_);
+    for (size_t i = first; i < events.size(); ++i) {
+        InputEvent& e = events[i];
+        if (e.kind != InputEvent::Kind::Mouse) continue;
+        e.col = std::clamp(e.col - ox, 0, 79);
+        e.row = std::clamp(e.row - oy, 0, screenRows_ - 1);
+    }
 }
 
 bool TerminalHost::WaitInput(int timeoutMs, std::vector<InputEvent>& events) {
