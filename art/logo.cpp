@@ -4,5 +4,9 @@
 
 #include "menu/menu.h"
 
-void ShowAAscii() { DrawMainMenu(); }
-int ShowAscii() { return -1; }
+void ShowAAscii() {
+    DrawMainMenu();
+}
+int ShowAscii() {
+    return -1;
+}

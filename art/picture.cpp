@@ -5,5 +5,7 @@
 
 int pic = 1;
 
-void ShowAPic() { DrawMainMenu(); }
+void ShowAPic() {
+    DrawMainMenu();
+}
 void ShowVGA() {}

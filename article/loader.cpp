@@ -15,4 +15,6 @@ void ClearBuffer() {
     lastline = 0;
 }
 
-int ReadInArticle() { return -1; }
+int ReadInArticle() {
+    return -1;
+}

@@ -7,6 +7,8 @@
 int currentline = 1;
 long percent = 0;
 
-void ShowArticle() { DrawMainMenu(); }
+void ShowArticle() {
+    DrawMainMenu();
+}
 void DrawText() {}
 void DrawPercent() {}

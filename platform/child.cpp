@@ -11,11 +11,13 @@ extern char** environ;
 int RunAndWait(const std::vector<std::string>& argv) {
     if (argv.empty()) return -1;
     std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
 
     // Like system(): while the child has the terminal, Ctrl+C is its own.
-    struct sigaction ignore {}, oldInt {}, oldQuit {};
+    struct sigaction ignore {
+    }, oldInt{}, oldQuit{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGINT, &ignore, &oldInt);
@@ -38,8 +40,10 @@ int RunAndWait(const std::vector<std::string>& argv) {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
-        if (WIFEXITED(status)) result = WEXITSTATUS(status);
-        else result = 128 + WTERMSIG(status);
+        if (WIFEXITED(status))
+            result = WEXITSTATUS(status);
+        else
+            result = 128 + WTERMSIG(status);
     }
     sigaction(SIGINT, &oldInt, nullptr);
     sigaction(SIGQUIT, &oldQuit, nullptr);

@@ -11,9 +11,21 @@ constexpr uint8_t kEsc = 0x1B;
 
 // DOS scan codes of the extended keys.
 enum Scan : uint8_t {
-    kF1 = 59, kF10 = 68, kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77,
-    kEnd = 79, kDown = 80, kPgDn = 81, kIns = 82, kDel = 83, kShiftTab = 15,
-    kF11 = 133, kF12 = 134,
+    kF1 = 59,
+    kF10 = 68,
+    kHome = 71,
+    kUp = 72,
+    kPgUp = 73,
+    kLeft = 75,
+    kRight = 77,
+    kEnd = 79,
+    kDown = 80,
+    kPgDn = 81,
+    kIns = 82,
+    kDel = 83,
+    kShiftTab = 15,
+    kF11 = 133,
+    kF12 = 134,
 };
 
 InputEvent Key(uint8_t code) {
@@ -40,36 +52,70 @@ uint8_t AltScan(uint8_t letter) {
     return 0;
 }
 
-bool IsLetter(uint8_t b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'); }
+bool IsLetter(uint8_t b) {
+    return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
+}
 
 // The keys of "ESC [ n ~": VT220 editing keys and function keys.
 uint8_t TildeKey(int n) {
     switch (n) {
-    case 1: case 7: return kHome;
-    case 2: return kIns;
-    case 3: return kDel;
-    case 4: case 8: return kEnd;
-    case 5: return kPgUp;
-    case 6: return kPgDn;
-    case 11: case 12: case 13: case 14: case 15: return uint8_t(kF1 + n - 11);
-    case 17: case 18: case 19: case 20: case 21: return uint8_t(kF1 + 5 + n - 17);
-    case 23: return kF11;
-    case 24: return kF12;
-    default: return 0;
+    case 1:
+    case 7:
+        return kHome;
+    case 2:
+        return kIns;
+    case 3:
+        return kDel;
+    case 4:
+    case 8:
+        return kEnd;
+    case 5:
+        return kPgUp;
+    case 6:
+        return kPgDn;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+        return uint8_t(kF1 + n - 11);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+        return uint8_t(kF1 + 5 + n - 17);
+    case 23:
+        return kF11;
+    case 24:
+        return kF12;
+    default:
+        return 0;
     }
 }
 
 // Final bytes shared by CSI and SS3: cursor keys, Home/End, F1-F4.
 uint8_t FinalKey(uint8_t f) {
     switch (f) {
-    case 'A': return kUp;
-    case 'B': return kDown;
-    case 'C': return kRight;
-    case 'D': return kLeft;
-    case 'H': return kHome;
-    case 'F': return kEnd;
-    case 'P': case 'Q': case 'R': case 'S': return uint8_t(kF1 + f - 'P');
-    default: return 0;
+    case 'A':
+        return kUp;
+    case 'B':
+        return kDown;
+    case 'C':
+        return kRight;
+    case 'D':
+        return kLeft;
+    case 'H':
+        return kHome;
+    case 'F':
+        return kEnd;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+        return uint8_t(kF1 + f - 'P');
+    default:
+        return 0;
     }
 }
 
@@ -102,7 +148,8 @@ void InputDecoder::Timeout(std::vector<InputEvent>& out) {
     std::string rest = pending_.substr(1);
     pending_.clear();
     out.push_back(Key(kEsc));
-    for (char c : rest) Plain(uint8_t(c), out);
+    for (char c : rest)
+        Plain(uint8_t(c), out);
 }
 
 // s starts with ESC. Decodes one sequence, or says it needs more bytes.
@@ -113,7 +160,8 @@ InputDecoder::Result InputDecoder::Sequence(const std::string& s, size_t& used,
     if (intro == '[' || intro == 'O') {
         // Parameters 0x30-0x3F, intermediates 0x20-0x2F, then a final byte.
         size_t j = 2;
-        while (j < s.size() && uint8_t(s[j]) >= 0x20 && uint8_t(s[j]) <= 0x3F) ++j;
+        while (j < s.size() && uint8_t(s[j]) >= 0x20 && uint8_t(s[j]) <= 0x3F)
+            ++j;
         if (j >= s.size()) return Result::NeedMore;
         uint8_t final = uint8_t(s[j]);
         if (final < 0x40 || final > 0x7E) {
@@ -133,9 +181,14 @@ InputDecoder::Result InputDecoder::Sequence(const std::string& s, size_t& used,
             return Result::Done;
         }
         uint8_t scan = 0;
-        if (final == '~') scan = intro == '[' ? TildeKey(std::atoi(params.c_str())) : 0;
-        else if (intro == '[' && final == 'Z') scan = kShiftTab;
-        else scan = FinalKey(final);
+        if (final == '~')
+            scan = intro == '[' ? TildeKey(std::atoi(params.c_str())) : 0;
+        else if (intro == '[' && final == 'Z')
+            scan = kShiftTab;
+        else if (final >= 'P' && final <= 'S' && !params.empty() && std::atoi(params.c_str()) != 1)
+            scan = 0; // "ESC [ row ; col R" is a cursor position report, not F3
+        else
+            scan = FinalKey(final);
         // Modifiers (";2" and so on) are dropped: Shift+Up is Up. Replies to
         // queries, focus reports and unknown keys are swallowed.
         if (scan) out.push_back(Extended(scan));
@@ -160,8 +213,10 @@ void InputDecoder::Mouse(const std::string& params, bool press, std::vector<Inpu
     int button = b & 3;
     bool motion = b & 32, wheel = b & 64;
     if (!wheel && !motion && button < 3) {
-        if (press) buttons_ |= kDosBit[button];
-        else buttons_ &= ~kDosBit[button];
+        if (press)
+            buttons_ |= kDosBit[button];
+        else
+            buttons_ &= ~kDosBit[button];
     }
     InputEvent e;
     e.kind = InputEvent::Kind::Mouse;

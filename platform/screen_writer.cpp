@@ -74,8 +74,10 @@ std::string ColorSgr(int color, bool background, ColorDepth depth) {
         break;
     case ColorDepth::Ansi16: {
         int base = kIbmToAnsi[color & 7];
-        if (background) AppendInt(s, 40 + base);
-        else AppendInt(s, (color & 8 ? 90 : 30) + base);
+        if (background)
+            AppendInt(s, 40 + base);
+        else
+            AppendInt(s, (color & 8 ? 90 : 30) + base);
         break;
     }
     }
@@ -146,7 +148,8 @@ void ScreenWriter::Render(const Frame& frame, std::string& out) {
         out += "\x1b[2J";
         termX_ = termY_ = -1;
         shown_.assign(size_t(frame.rows) * 80, Drawn{});
-        for (Drawn& d : shown_) d.ch = 0xFF; // never matches: all cells drawn
+        for (Drawn& d : shown_)
+            d.ch = 0xFF; // never matches: all cells drawn
         screenRows_ = frame.rows;
         originX_ = originX;
         originY_ = originY;
@@ -168,8 +171,10 @@ void ScreenWriter::Render(const Frame& frame, std::string& out) {
             shown_[size_t(i)] = d;
             ++cellsWritten;
             // With autowrap off the cursor stays in the last column.
-            if (termX_ < cols_ - 1) ++termX_;
-            else termX_ = -1;
+            if (termX_ < cols_ - 1)
+                ++termX_;
+            else
+                termX_ = -1;
         }
     }
     bool visible = frame.cursorShape != 0 && frame.cursorX >= 1 && frame.cursorX <= 80 &&
@@ -228,8 +233,10 @@ std::string ScreenWriter::RenderHistory(const Frame& frame) const {
         while (width > 0) {
             uint16_t c = frame.cells[y * 80 + width - 1];
             uint8_t ch = uint8_t(c & 0xFF), bg = (c >> 12) & 7;
-            if ((ch == ' ' || ch == 0 || ch == 0xFF) && bg == 0) --width;
-            else break;
+            if ((ch == ' ' || ch == 0 || ch == 0xFF) && bg == 0)
+                --width;
+            else
+                break;
         }
         if (y == lastRow - 1 && width == 0) break;
         int fg = -1, bg = -1;
@@ -237,7 +244,8 @@ std::string ScreenWriter::RenderHistory(const Frame& frame) const {
             uint16_t c = frame.cells[y * 80 + x];
             int f = (c >> 8) & 0x0F, b = (c >> 12) & 7;
             if (f != fg || b != bg) {
-                out += "\x1b[0;" + ColorSgr(f, false, depth_) + ";" + ColorSgr(b, true, depth_) + "m";
+                out +=
+                    "\x1b[0;" + ColorSgr(f, false, depth_) + ";" + ColorSgr(b, true, depth_) + "m";
                 fg = f;
                 bg = b;
             }

@@ -22,10 +22,12 @@ bool TerminalHost::Start() {
     return true;
 }
 
-uint64_t TerminalHost::NowMs() { return MonotonicMs(); }
+uint64_t TerminalHost::NowMs() {
+    return MonotonicMs();
+}
 
 void TerminalHost::ReadSize() {
-    winsize ws {};
+    winsize ws{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0)
         writer_.SetTerminalSize(ws.ws_col, ws.ws_row);
 }
@@ -62,7 +64,9 @@ void TerminalHost::Present(const Frame& frame) {
     Send(out_);
 }
 
-void TerminalHost::Beep() { beep_ = true; }
+void TerminalHost::Beep() {
+    beep_ = true;
+}
 
 void TerminalHost::TakeWake() {
     tty::Wake w = tty::Drain();

@@ -150,7 +150,9 @@ void Resume() {
     active = 1;
 }
 
-int WakeFd() { return wakePipe[0]; }
+int WakeFd() {
+    return wakePipe[0];
+}
 
 Wake Drain() {
     char buf[64];
@@ -164,6 +166,8 @@ Wake Drain() {
     return w;
 }
 
-void Write(const char* data, unsigned long size) { RawWrite(data, size); }
+void Write(const char* data, unsigned long size) {
+    RawWrite(data, size);
+}
 
 } // namespace tty

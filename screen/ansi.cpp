@@ -23,10 +23,16 @@ constexpr uint8_t kEsc = 0x1B;
 // to the IBM colour numbers.
 constexpr uint8_t kAnsiToIbm[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-Ansi& A() { return machine.ansi; }
-Console& C() { return machine.con; }
+Ansi& A() {
+    return machine.ansi;
+}
+Console& C() {
+    return machine.con;
+}
 
-void ScrollScreen() { ScrollUp(1, 1, kColumns, C().rows, A().attr); }
+void ScrollScreen() {
+    ScrollUp(1, 1, kColumns, C().rows, A().attr);
+}
 
 void LineFeed() {
     if (C().curY >= C().rows) {
@@ -51,13 +57,20 @@ void WriteGlyph(uint8_t b) {
 
 void Ordinary(uint8_t b) {
     switch (b) {
-    case '\r': C().curX = 1; break;
-    case '\n': LineFeed(); break;
-    case 7: machine.beep = true; break;
+    case '\r':
+        C().curX = 1;
+        break;
+    case '\n':
+        LineFeed();
+        break;
+    case 7:
+        machine.beep = true;
+        break;
     case 8:
         if (C().curX > 1) --C().curX;
         break;
-    default: WriteGlyph(b);
+    default:
+        WriteGlyph(b);
     }
 }
 
@@ -71,14 +84,22 @@ void SetGraphicsRendition() {
     int n = A().paramCount == 0 ? 1 : A().paramCount;
     for (int i = 0; i < n; ++i) {
         int p = i < A().paramCount ? A().params[i] : 0;
-        if (p == 0) a = 0x07;
-        else if (p == 1) a |= 0x08;
-        else if (p == 4) a = uint8_t((a & 0xF8) | 0x01);
-        else if (p == 5) a |= 0x80;
-        else if (p == 7) a = uint8_t((a & 0xF8) | 0x70);
-        else if (p == 8) a &= 0x88;
-        else if (p >= 30 && p <= 37) a = uint8_t((a & 0xF8) | kAnsiToIbm[p - 30]);
-        else if (p >= 40 && p <= 47) a = uint8_t((a & 0x8F) | (kAnsiToIbm[p - 40] << 4));
+        if (p == 0)
+            a = 0x07;
+        else if (p == 1)
+            a |= 0x08;
+        else if (p == 4)
+            a = uint8_t((a & 0xF8) | 0x01);
+        else if (p == 5)
+            a |= 0x80;
+        else if (p == 7)
+            a = uint8_t((a & 0xF8) | 0x70);
+        else if (p == 8)
+            a &= 0x88;
+        else if (p >= 30 && p <= 37)
+            a = uint8_t((a & 0xF8) | kAnsiToIbm[p - 30]);
+        else if (p >= 40 && p <= 47)
+            a = uint8_t((a & 0x8F) | (kAnsiToIbm[p - 40] << 4));
     }
 }
 
@@ -100,10 +121,18 @@ void SetMode(bool on) {
 void Execute(uint8_t final) {
     Console& c = C();
     switch (final) {
-    case 'A': c.curY = std::max(1, c.curY - Count(0)); break;
-    case 'B': c.curY = std::min(c.rows, c.curY + Count(0)); break;
-    case 'C': c.curX = std::min(kColumns, c.curX + Count(0)); break;
-    case 'D': c.curX = std::max(1, c.curX - Count(0)); break;
+    case 'A':
+        c.curY = std::max(1, c.curY - Count(0));
+        break;
+    case 'B':
+        c.curY = std::min(c.rows, c.curY + Count(0));
+        break;
+    case 'C':
+        c.curX = std::min(kColumns, c.curX + Count(0));
+        break;
+    case 'D':
+        c.curX = std::max(1, c.curX - Count(0));
+        break;
     case 'H':
     case 'f': {
         int row = Count(0), col = Count(1);
@@ -116,10 +145,18 @@ void Execute(uint8_t final) {
         Fill(1, 1, kColumns, c.rows, uint16_t(' ' | (A().attr << 8)));
         c.curX = c.curY = 1;
         break;
-    case 'K': Fill(c.curX, c.curY, kColumns, c.curY, uint16_t(' ' | (A().attr << 8))); break;
-    case 'm': SetGraphicsRendition(); break;
-    case 'h': SetMode(true); break;
-    case 'l': SetMode(false); break;
+    case 'K':
+        Fill(c.curX, c.curY, kColumns, c.curY, uint16_t(' ' | (A().attr << 8)));
+        break;
+    case 'm':
+        SetGraphicsRendition();
+        break;
+    case 'h':
+        SetMode(true);
+        break;
+    case 'l':
+        SetMode(false);
+        break;
     case 's':
         A().saved = true;
         A().savedX = c.curX;
@@ -129,11 +166,14 @@ void Execute(uint8_t final) {
         c.curX = A().saved ? A().savedX : 1;
         c.curY = A().saved ? std::min(A().savedY, c.rows) : 1;
         break;
-    default: break; // n, p, q, R: not carried out
+    default:
+        break; // n, p, q, R: not carried out
     }
 }
 
-bool IsFinal(uint8_t b) { return b != 0 && std::strchr("ABCDHfJKRhlmnpqsu", b) != nullptr; }
+bool IsFinal(uint8_t b) {
+    return b != 0 && std::strchr("ABCDHfJKRhlmnpqsu", b) != nullptr;
+}
 
 } // namespace
 
@@ -141,8 +181,10 @@ void AnsiByte(uint8_t b) {
     Ansi& a = A();
     switch (a.state) {
     case Ansi::State::Text:
-        if (b == kEsc) a.state = Ansi::State::Escape;
-        else Ordinary(b);
+        if (b == kEsc)
+            a.state = Ansi::State::Escape;
+        else
+            Ordinary(b);
         return;
     case Ansi::State::Escape:
         if (b == '[') {
@@ -174,8 +216,10 @@ void AnsiByte(uint8_t b) {
             a.state = Ansi::State::Quote;
         } else {
             a.state = Ansi::State::Text;
-            if (IsFinal(b)) Execute(b);
-            else Ordinary(b);
+            if (IsFinal(b))
+                Execute(b);
+            else
+                Ordinary(b);
         }
         return;
     }
@@ -193,10 +237,12 @@ static void DosByte(uint8_t b) {
         } while (a.dosColumn % 8 != 0);
         return;
     }
-    if (b == '\r') a.dosColumn = 0;
+    if (b == '\r')
+        a.dosColumn = 0;
     else if (b == 8) {
         if (a.dosColumn > 0) --a.dosColumn;
-    } else if (b >= 0x20) ++a.dosColumn;
+    } else if (b >= 0x20)
+        ++a.dosColumn;
     AnsiByte(b);
     PaceOutput();
 }

@@ -13,7 +13,9 @@ using pc::machine;
 
 namespace {
 
-pc::Console& C() { return machine.con; }
+pc::Console& C() {
+    return machine.con;
+}
 
 void WholeScreenWindow() {
     C().winLeft = 1;
@@ -36,12 +38,18 @@ void WindowLineFeed() {
 void ConsoleByte(uint8_t b) {
     pc::Console& c = C();
     switch (b) {
-    case 7: machine.beep = true; break;
+    case 7:
+        machine.beep = true;
+        break;
     case 8:
         if (c.curX > c.winLeft) --c.curX;
         break;
-    case 13: c.curX = c.winLeft; break;
-    case 10: WindowLineFeed(); break;
+    case 13:
+        c.curX = c.winLeft;
+        break;
+    case 10:
+        WindowLineFeed();
+        break;
     default:
         pc::SetCell(c.curX, c.curY, uint16_t(b | (c.attr << 8)));
         if (++c.curX > c.winRight) {
@@ -114,10 +122,16 @@ void gotoxy(int x, int y) {
     c.curY = ay;
 }
 
-int wherex() { return C().curX - C().winLeft + 1; }
-int wherey() { return C().curY - C().winTop + 1; }
+int wherex() {
+    return C().curX - C().winLeft + 1;
+}
+int wherey() {
+    return C().curY - C().winTop + 1;
+}
 
-void textcolor(int color) { C().attr = uint8_t((C().attr & 0x70) | (color & 0x8F)); }
+void textcolor(int color) {
+    C().attr = uint8_t((C().attr & 0x70) | (color & 0x8F));
+}
 
 void textbackground(int color) {
     C().attr = uint8_t((C().attr & 0x8F) | ((color & 7) << 4));
@@ -128,13 +142,18 @@ int cprintf(const char* format, ...) {
     va_start(args, format);
     std::vector<char> text = Format(format, args);
     va_end(args);
-    for (char ch : text) ConsoleByte(uint8_t(ch));
+    for (char ch : text)
+        ConsoleByte(uint8_t(ch));
     return int(text.size());
 }
 
-void _setcursortype(int type) { C().cursorShape = type; }
+void _setcursortype(int type) {
+    C().cursorShape = type;
+}
 
-void delay(unsigned ms) { pc::Sleep(ms); }
+void delay(unsigned ms) {
+    pc::Sleep(ms);
+}
 
 int kbhit() {
     if (machine.keys.empty()) pc::Sync();
@@ -153,7 +172,8 @@ int dosprintf(const char* format, ...) {
     va_start(args, format);
     std::vector<char> text = Format(format, args);
     va_end(args);
-    for (char ch : text) pc::StdoutByte(uint8_t(ch));
+    for (char ch : text)
+        pc::StdoutByte(uint8_t(ch));
     return int(text.size());
 }
 
@@ -162,4 +182,6 @@ int dosputc(int c) {
     return c & 0xFF;
 }
 
-uint8_t* VideoMemory() { return machine.video; }
+uint8_t* VideoMemory() {
+    return machine.video;
+}

@@ -22,7 +22,9 @@ void Reset() {
     machine.beep = false;
 }
 
-static int Offset(int x, int y) { return ((y - 1) * kColumns + (x - 1)) * 2; }
+static int Offset(int x, int y) {
+    return ((y - 1) * kColumns + (x - 1)) * 2;
+}
 
 uint16_t Cell(int x, int y) {
     int o = Offset(x, y);
@@ -38,7 +40,8 @@ void SetCell(int x, int y, uint16_t cell) {
 
 void Fill(int left, int top, int right, int bottom, uint16_t cell) {
     for (int y = top; y <= bottom; ++y)
-        for (int x = left; x <= right; ++x) SetCell(x, y, cell);
+        for (int x = left; x <= right; ++x)
+            SetCell(x, y, cell);
 }
 
 // Moves the rectangle's contents up one row, as the BIOS scroll function

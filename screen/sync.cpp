@@ -28,7 +28,7 @@ struct Shown {
     bool blinkOn = true;
 };
 
-Shown shown;   // what the host drew last
+Shown shown;    // what the host drew last
 Shown lastPoll; // the frame at the previous sync point
 uint64_t lastPresentMs = 0;
 
@@ -36,7 +36,9 @@ uint64_t lastPresentMs = 0;
 uint64_t paceStartMs = 0;
 uint64_t pacedBytes = 0;
 
-int FrameBytes() { return machine.con.rows * kColumns * 2; }
+int FrameBytes() {
+    return machine.con.rows * kColumns * 2;
+}
 
 bool HasBlink() {
     const uint8_t* v = machine.video;
@@ -45,7 +47,9 @@ bool HasBlink() {
     return false;
 }
 
-bool BlinkPhase(uint64_t now) { return (now / kBlinkHalfPeriodMs) % 2 == 0; }
+bool BlinkPhase(uint64_t now) {
+    return (now / kBlinkHalfPeriodMs) % 2 == 0;
+}
 
 void Snapshot(Shown& s, bool blinkOn) {
     s.valid = true;
@@ -71,7 +75,9 @@ bool Differs(const Shown& s, bool blinkOn) {
 
 // The blink phase as the frame shows it: only a screen with blinking cells
 // follows the clock, so a still screen never needs redrawing for it.
-bool FrameBlink(uint64_t now) { return HasBlink() ? BlinkPhase(now) : true; }
+bool FrameBlink(uint64_t now) {
+    return HasBlink() ? BlinkPhase(now) : true;
+}
 
 void PresentNow(uint64_t now, bool blinkOn) {
     if (machine.beep) {
@@ -91,7 +97,7 @@ void MaybePresent(bool force) {
     bool blinkOn = FrameBlink(now);
     bool redraw = host->NeedsRedraw();
     if (!redraw && !Differs(shown, blinkOn) && !machine.beep) return;
-    if (!force && !redraw && now < lastPresentMs + kFrameIntervalMs) return;
+    if (!force && !redraw && shown.valid && now < lastPresentMs + kFrameIntervalMs) return;
     PresentNow(now, blinkOn);
 }
 
@@ -140,7 +146,9 @@ void SetHost(Host* h) {
     pacedBytes = 0;
 }
 
-Host* CurrentHost() { return host; }
+Host* CurrentHost() {
+    return host;
+}
 
 Frame CurrentFrame() {
     Frame f;

@@ -131,17 +131,24 @@ void GoMenu1() {
 
 void InitVars() {
     for (auto& row : Action)
-        for (Handler& slot : row) slot = nullptr;
+        for (Handler& slot : row)
+            slot = nullptr;
     ClearBuffer();
     Action[0][0] = ShowArticle;
     Action[0][1] = ShowAAscii;
     Action[0][2] = ShowAAscii;
-    for (int k = 0; k < 7; ++k) Action[1][k] = ShowAAscii;
-    for (int k = 0; k < 8; ++k) Action[2][k] = ShowAPic;
+    for (int k = 0; k < 7; ++k)
+        Action[1][k] = ShowAAscii;
+    for (int k = 0; k < 8; ++k)
+        Action[2][k] = ShowAPic;
 }
 
-void LowRes() { textmode(C80); }
-void HighRes() { textmode(C4350); }
+void LowRes() {
+    textmode(C80);
+}
+void HighRes() {
+    textmode(C4350);
+}
 
 void NormalText() {
     dosprintf("\033[0;m");
@@ -166,7 +173,8 @@ int ProgramMain() {
     GoMenu1();
     MenuLoop loop;
     EnterMenuMode(loop);
-    while (!done) MenuPass(loop);
+    while (!done)
+        MenuPass(loop);
 
     ExitSequence();
     return 0;

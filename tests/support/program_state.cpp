@@ -31,7 +31,8 @@ void ResetProgramState() {
     Mouse = 0;
     reg = REGPACK{};
     for (auto& row : Action)
-        for (Handler& slot : row) slot = nullptr;
+        for (Handler& slot : row)
+            slot = nullptr;
 }
 
 int RunProgram(ScriptHost& host) {

@@ -22,13 +22,15 @@ Shot TakeShot(const Frame& f, uint64_t at) {
 
 std::string Shot::Text(int x0, int x1, int y) const {
     std::string s;
-    for (int x = x0; x <= x1; ++x) s += char(Char(x, y));
+    for (int x = x0; x <= x1; ++x)
+        s += char(Char(x, y));
     return s;
 }
 
 std::string Shot::Row(int y) const {
     std::string s = Text(1, 80, y);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0'))
+        s.pop_back();
     return s;
 }
 
@@ -46,7 +48,8 @@ void ScriptHost::Key(uint8_t code, uint64_t at) {
 }
 
 void ScriptHost::Keys(const std::string& text, uint64_t at) {
-    for (char c : text) Key(uint8_t(c), at);
+    for (char c : text)
+        Key(uint8_t(c), at);
 }
 
 void ScriptHost::Extended(uint8_t scan, uint64_t at) {

@@ -1,0 +1,109 @@
+// Sync points on the virtual clock: delay, pacing of standard output, idling,
+// the frame rate, blinking.
+#include "screen/console.h"
+#include "screen/machine.h"
+#include "screen/sync.h"
+#include "tests/support/script_host.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using pc::machine;
+
+class Sync : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        pc::Reset();
+        pc::SetHost(&host);
+    }
+    void TearDown() override { pc::SetHost(nullptr); }
+    ScriptHost host;
+};
+
+TEST_F(Sync, DelayShowsTheFrameFirstAndKeepsKeys) {
+    cprintf("A");
+    host.Key('k', 5);
+    delay(15);
+    ASSERT_FALSE(host.frames.empty());
+    EXPECT_EQ(host.frames.front().at, 0u) << "delay draws before it waits";
+    EXPECT_EQ(host.frames.front().Char(1, 1), 'A');
+    EXPECT_EQ(host.now, 15u);
+    ASSERT_EQ(machine.keys.size(), 1u) << "a key pressed during delay stays queued";
+    EXPECT_EQ(getch(), 'k');
+}
+
+TEST_F(Sync, StandardOutputIsPacedLikeAConsoleDriver) {
+    std::string logo(5000, 'x');
+    for (char c : logo)
+        dosputc(c);
+    // 10,000 bytes a second: half a second, drawn as it goes.
+    EXPECT_GE(host.now, 480u);
+    EXPECT_LE(host.now, 520u);
+    EXPECT_GE(host.frames.size(), 20u) << "the output builds up on screen";
+}
+
+TEST_F(Sync, AKeyDuringOutputIsSeenAtOnce) {
+    host.Key('q', 100);
+    int written = 0;
+    while (!kbhit() && written < 20000) {
+        dosputc('#');
+        ++written;
+    }
+    EXPECT_NEAR(written, 1000, 120) << "output stopped long after the key arrived";
+}
+
+TEST_F(Sync, AnIdlePollSleepsBrieflyAndDrawsNothingNew) {
+    kbhit();
+    size_t framesAfterFirst = host.frames.size();
+    uint64_t before = host.now;
+    for (int i = 0; i < 100; ++i)
+        kbhit();
+    EXPECT_GT(host.now, before) << "a loop of empty polls must sleep, not spin";
+    EXPECT_LE(host.now - before, uint64_t(100 * pc::kIdleWaitMs));
+    EXPECT_EQ(host.frames.size(), framesAfterFirst) << "an unchanged screen is not drawn again";
+}
+
+TEST_F(Sync, FramesAreLimitedToTheFrameRate) {
+    for (int i = 0; i < 200; ++i) {
+        gotoxy(1 + i % 80, 1);
+        cprintf("%c", 'a' + i % 26);
+        kbhit();
+    }
+    for (size_t i = 1; i < host.frames.size(); ++i)
+        EXPECT_GE(host.frames[i].at - host.frames[i - 1].at, uint64_t(pc::kFrameIntervalMs))
+            << "frames " << i - 1 << " and " << i << " came too close";
+}
+
+TEST_F(Sync, GetchWaitsForTheKey) {
+    host.Key(0, 700);
+    host.Extended(72, 700);
+    EXPECT_EQ(getch(), 0);
+    EXPECT_EQ(host.now, 700u);
+    EXPECT_EQ(getch(), 0);
+    EXPECT_EQ(getch(), 72) << "an extended key is 0, then its scan code";
+}
+
+TEST_F(Sync, BlinkingCellsFlashAtTheVgaRate) {
+    textcolor(140);
+    cprintf("ERROR");
+    host.Key('x', 2000);
+    getch();
+    int flips = 0;
+    for (size_t i = 1; i < host.frames.size(); ++i)
+        if (host.frames[i].blinkOn != host.frames[i - 1].blinkOn) ++flips;
+    // About 4.4 phase changes a second.
+    EXPECT_GE(flips, 7);
+    EXPECT_LE(flips, 10);
+}
+
+TEST_F(Sync, AStillScreenWithoutBlinkIsDrawnOnce) {
+    cprintf("still");
+    host.Key('x', 3000);
+    getch();
+    EXPECT_EQ(host.frames.size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,128 @@
+// The program from start to end on the scripted host: the title prompt, the
+// way into menu mode, and the way out.
+#include "article/datafile.h"
+#include "screen/machine.h"
+#include "shell/PMAIN.h"
+#include "tests/support/script_host.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint8_t kEsc = 27, kEnter = 13;
+
+// Runs each test in a folder of its own, with or without the content file.
+class ProgramFlow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("mrv-flow-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+        old = fs::current_path();
+        fs::current_path(dir);
+    }
+    void TearDown() override {
+        fs::current_path(old);
+        fs::remove_all(dir);
+    }
+    void WriteDataFile() { std::ofstream(dir / "MRV1.DAT", std::ios::binary) << "\xFA"; }
+
+    fs::path dir, old;
+    ScriptHost host;
+};
+
+TEST_F(ProgramFlow, NoLeavesTheTitleScreenWithThePrompt) {
+    for (char answer : {'N', 'n'}) {
+        ScriptHost h;
+        h.Key(answer);
+        EXPECT_EQ(RunProgram(h), 0);
+        ASSERT_TRUE(h.finished);
+        EXPECT_EQ(h.last.rows, 25);
+        EXPECT_EQ(h.last.Text(54, 66, 23), "Yer' Choice: ");
+        EXPECT_EQ(h.last.cursorX, 67) << "the cursor stays behind the prompt";
+        EXPECT_EQ(h.last.cursorY, 23);
+        EXPECT_EQ(h.last.cursorShape, 2);
+        EXPECT_NE(h.last.Row(23).find("Are you ready to get a major buzz?"), std::string::npos)
+            << "row 23 reads: " << h.last.Row(23);
+        EXPECT_TRUE(h.programs.empty()) << "no closing picture after N";
+    }
+}
+
+TEST_F(ProgramFlow, OnlyYAndNAnswerThePrompt) {
+    // Enter, Esc, Up (0, 72 'H'), Home (0, 71 'G') and other letters are read
+    // and dropped; the prompt keeps waiting.
+    host.Key(kEnter, 10);
+    host.Key(kEsc, 20);
+    host.Extended(72, 30);
+    host.Extended(71, 40);
+    host.Keys("qx ", 50);
+    host.Key(kEsc, 1000);
+    EXPECT_EQ(RunProgram(host), -1) << "the program did not keep waiting at the prompt";
+    EXPECT_EQ(host.frames.back().rows, 25);
+    EXPECT_EQ(host.frames.back().Text(54, 66, 23), "Yer' Choice: ");
+}
+
+TEST_F(ProgramFlow, AnExtendedKeysSecondCodeCountsAsALetter) {
+    host.Extended('N'); // scan code 78, keypad plus
+    EXPECT_EQ(RunProgram(host), 0);
+    EXPECT_EQ(host.last.rows, 25) << "0, 'N' answers no";
+}
+
+TEST_F(ProgramFlow, YesEntersTheMenuScreenAndEscLeavesWithTheFarewell) {
+    WriteDataFile();
+    host.Key('y', 100);
+    host.Key(kEsc, 1000);
+    EXPECT_EQ(RunProgram(host), 0);
+
+    // The menu screen came up in 80x50 with the settings of the menu screen.
+    bool menuShown = false;
+    for (const Shot& s : host.frames)
+        if (s.rows == 50 && s.at >= 100 && s.at < 1000) menuShown = true;
+    EXPECT_TRUE(menuShown) << "no 80x50 frame between Y and Esc";
+    EXPECT_EQ(CENTERY, 36);
+    EXPECT_EQ(TBLOCY, 50);
+    EXPECT_EQ(SELNorm, 0);
+    EXPECT_EQ(SELHighB, 7);
+
+    ASSERT_TRUE(host.finished);
+    EXPECT_EQ(host.last.rows, 25);
+    EXPECT_EQ(host.last.Row(1), "Morvane (MRV) \xFA Issue #1");
+    EXPECT_EQ(host.last.Row(2), "May the shaka be with you!");
+    for (int y = 3; y <= 25; ++y)
+        EXPECT_EQ(host.last.Row(y), "") << "row " << y;
+    EXPECT_EQ(host.last.cursorX, 1);
+    EXPECT_EQ(host.last.cursorY, 4) << "one empty line follows the farewell";
+    EXPECT_EQ(host.last.cursorShape, 2);
+    // 25 line feeds with 15 ms pauses before the way out.
+    EXPECT_GE(host.last.at, 1000u + 25 * 15);
+    EXPECT_EQ(dfp, nullptr) << "the content file is closed on the way out";
+}
+
+TEST_F(ProgramFlow, WithoutTheContentFileYesStillWorks) {
+    host.Key('Y', 100);
+    host.Key(kEsc, 500);
+    EXPECT_EQ(RunProgram(host), 0);
+    ASSERT_FALSE(host.frames.empty());
+    const Shot& first = host.frames.front();
+    EXPECT_NE(first.Row(23).find("Are you ready"), std::string::npos)
+        << "the title screen replaces the report at once; row 23: " << first.Row(23);
+    EXPECT_EQ(host.last.Row(2), "May the shaka be with you!");
+}
+
+TEST_F(ProgramFlow, NormalTextAlwaysResetsTheDriver) {
+    pc::Reset();
+    pc::machine.ansi.attr = 0x1E;
+    pc::machine.con.attr = 0x4F;
+    NormalText();
+    EXPECT_EQ(pc::machine.ansi.attr, 0x07);
+    EXPECT_EQ(pc::machine.con.attr, 0x07);
+}
+
+} // namespace
