@@ -84,6 +84,13 @@ std::string ColorSgr(int color, bool background, ColorDepth depth) {
     return s;
 }
 
+ScreenWriter::ScreenWriter(ColorDepth depth) : depth_(depth) {
+    for (int c = 0; c < 16; ++c)
+        fgSgr_[c] = ColorSgr(c, false, depth);
+    for (int c = 0; c < 8; ++c)
+        bgSgr_[c] = ColorSgr(c, true, depth);
+}
+
 void ScreenWriter::SetTerminalSize(int cols, int rows) {
     if (cols != cols_ || rows != rows_) valid_ = false;
     cols_ = cols;
@@ -125,12 +132,12 @@ void ScreenWriter::SetColors(int fg, int bg, std::string& out) {
     out += "\x1b[";
     bool first = true;
     if (fg != curFg_) {
-        out += ColorSgr(fg, false, depth_);
+        out += fgSgr_[fg];
         first = false;
     }
     if (bg != curBg_) {
         if (!first) out += ';';
-        out += ColorSgr(bg, true, depth_);
+        out += bgSgr_[bg];
     }
     out += 'm';
     curFg_ = fg;

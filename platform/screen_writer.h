@@ -19,7 +19,7 @@ std::string ColorSgr(int color, bool background, ColorDepth depth);
 
 class ScreenWriter {
   public:
-    explicit ScreenWriter(ColorDepth depth) : depth_(depth) {}
+    explicit ScreenWriter(ColorDepth depth);
 
     // The terminal's size; a change makes the next frame a full redraw.
     void SetTerminalSize(int cols, int rows);
@@ -61,6 +61,7 @@ class ScreenWriter {
     void SetColors(int fg, int bg, std::string& out);
 
     ColorDepth depth_;
+    std::string fgSgr_[16], bgSgr_[8]; // the colours' SGR parameters, made once
     int cols_ = 80, rows_ = 25;
     bool valid_ = false;
     int screenRows_ = 0, originX_ = 0, originY_ = 0;

@@ -41,10 +41,15 @@ int FrameBytes() {
 }
 
 bool HasBlink() {
+    // Eight bytes at a time: the attribute bytes are the odd ones.
     const uint8_t* v = machine.video;
-    for (int i = 1, n = FrameBytes(); i < n; i += 2)
-        if (v[i] & 0x80) return true;
-    return false;
+    uint64_t any = 0;
+    for (int i = 0, n = FrameBytes(); i < n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, v + i, 8);
+        any |= w;
+    }
+    return (any & 0x8000800080008000ull) != 0;
 }
 
 bool BlinkPhase(uint64_t now) {
@@ -166,12 +171,16 @@ Frame CurrentFrame() {
 void Sync() {
     if (!host) return;
     MaybePresent(false);
-    bool got = Collect(0);
-    uint64_t now = host->NowMs();
-    bool activity = Differs(lastPoll, FrameBlink(now));
-    Snapshot(lastPoll, FrameBlink(now));
-    if (got || activity || !machine.keys.empty()) return;
-    Collect(NextDrawDueMs(kIdleWaitMs));
+    bool blinkOn = FrameBlink(host->NowMs());
+    bool activity = Differs(lastPoll, blinkOn);
+    if (activity) Snapshot(lastPoll, blinkOn);
+    if (activity || !machine.keys.empty()) {
+        Collect(0);
+        return;
+    }
+    // Nothing happened since the last poll: wait on the terminal instead
+    // of spinning; a key ends the wait at once.
+    if (Collect(NextDrawDueMs(kIdleWaitMs))) return;
     MaybePresent(false);
 }
 

@@ -1,0 +1,90 @@
+// Idle CPU of the reader: at the title prompt and on the menu screen, each
+// measured over a stretch of seconds with nobody typing.
+//
+//   bench_idle [seconds]      (default 10 per phase)
+//
+// Runs the real mrv in a pseudo-terminal of 100x52 in a scratch folder,
+// reads and drops its output, and reports the CPU it used while idle as a
+// share of one core.
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+// utime + stime of the process, in clock ticks.
+long CpuTicks(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string s((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    size_t close = s.rfind(')');
+    if (close == std::string::npos) return -1;
+    long utime = 0, stime = 0;
+    std::sscanf(s.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld",
+                &utime, &stime);
+    return utime + stime;
+}
+
+void Drain(int fd, double seconds, size_t* bytes) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    char buf[65536];
+    while (std::chrono::steady_clock::now() < end) {
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(fd, &set);
+        timeval tv{0, 20000};
+        if (select(fd + 1, &set, nullptr, nullptr, &tv) > 0) {
+            ssize_t n = read(fd, buf, sizeof buf);
+            if (n <= 0) return;
+            if (bytes) *bytes += size_t(n);
+        }
+    }
+}
+
+double IdleShare(pid_t pid, int fd, double seconds) {
+    long before = CpuTicks(pid);
+    size_t bytes = 0;
+    Drain(fd, seconds, &bytes);
+    long after = CpuTicks(pid);
+    double cpu = double(after - before) / double(sysconf(_SC_CLK_TCK));
+    std::printf("    %zu bytes written while idle\n", bytes);
+    return cpu / seconds * 100.0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
+    char dir[] = "/tmp/mrv-bench-XXXXXX";
+    if (!mkdtemp(dir)) return 1;
+    winsize ws{52, 100, 0, 0};
+    int fd = -1;
+    pid_t pid = forkpty(&fd, nullptr, nullptr, &ws);
+    if (pid == 0) {
+        if (chdir(dir) != 0) _exit(127);
+        setenv("TERM", "xterm-256color", 1);
+        setenv("COLORTERM", "truecolor", 1);
+        execl(MRV_PATH, "mrv", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    Drain(fd, 1.0, nullptr);
+    std::printf("title prompt: %.2f%% of a core over %.0f s\n", IdleShare(pid, fd, seconds),
+                seconds);
+    if (write(fd, "y", 1) != 1) return 1;
+    Drain(fd, 1.5, nullptr);
+    std::printf("menu screen:  %.2f%% of a core over %.0f s\n", IdleShare(pid, fd, seconds),
+                seconds);
+    if (write(fd, "\x1b", 1) != 1) return 1;
+    Drain(fd, 2.0, nullptr);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::printf("exit status %d\n", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    std::string rm = std::string("rm -rf ") + dir;
+    return std::system(rm.c_str()) == 0 ? 0 : 1;
+}
