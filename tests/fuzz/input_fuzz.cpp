@@ -1,0 +1,21 @@
+// Any bytes from the terminal, split anywhere: only well-formed key and
+// mouse events come out.
+#include "platform/input_decoder.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    InputDecoder d;
+    std::vector<InputEvent> events;
+    size_t cut = size > 0 ? data[0] % (size + 1) : 0;
+    d.Feed(data, cut, events);
+    d.Feed(data + cut, size - cut, events);
+    d.Timeout(events);
+    for (const InputEvent& e : events) {
+        if (e.kind == InputEvent::Kind::Mouse && (e.col < 0 || e.row < 0 || e.buttons & ~7))
+            std::abort();
+        if (e.kind == InputEvent::Kind::Key && e.extended && e.code != 0) std::abort();
+    }
+    if (d.Pending()) std::abort();
+    return 0;
+}
