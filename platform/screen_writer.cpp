@@ -161,6 +161,7 @@ void ScreenWriter::Render(const Frame& frame, std::string& out) {
         originX_ = originX;
         originY_ = originY;
         cursorShape_ = -1;
+        cursorVisible_ = -1;
         valid_ = true;
     }
     int pointerIndex = frame.pointerShown ? frame.pointerRow * 80 + frame.pointerCol : -1;
@@ -195,7 +196,7 @@ void ScreenWriter::Render(const Frame& frame, std::string& out) {
             cursorShape_ = frame.cursorShape;
         }
     }
-    if (visible != cursorVisible_) {
+    if (int(visible) != cursorVisible_) {
         out += visible ? "\x1b[?25h" : "\x1b[?25l";
         cursorVisible_ = visible;
     }
@@ -206,7 +207,7 @@ void ScreenWriter::RenderTooSmall(int needCols, int needRows, std::string& out) 
     valid_ = false;
     curFg_ = curBg_ = -1;
     termX_ = termY_ = -1;
-    cursorVisible_ = false;
+    cursorVisible_ = 0;
     char line[160];
     std::snprintf(line, sizeof line, "Morvane needs a terminal of %d x %d; this one is %d x %d.",
                   needCols, needRows, cols_, rows_);

@@ -69,5 +69,5 @@ class ScreenWriter {
     int curFg_ = -1, curBg_ = -1;
     int termX_ = -1, termY_ = -1; // where the terminal's cursor is, -1 unknown
     int cursorShape_ = -1;
-    bool cursorVisible_ = true;
+    int cursorVisible_ = -1; // -1: not known, so the next frame says it
 };

@@ -118,6 +118,9 @@ TEST(ScreenWriter, PointerBlinkAndCursor) {
     vterm_state_get_cursorpos(vterm_obtain_state(term.vt), &cursor);
     EXPECT_EQ(cursor.col, 9);
     EXPECT_EQ(cursor.row, 6);
+    // The terminal's cursor was hidden when the reader took it over: the
+    // first frame with a cursor must show it.
+    EXPECT_NE(out.find("\x1b[?25h"), std::string::npos) << "the first frame left the cursor hidden";
 
     s.frame.pointerShown = false;
     s.frame.blinkOn = true;
