@@ -20,7 +20,7 @@ struct Frame {
 };
 
 struct InputEvent {
-    enum class Kind { Key, Mouse };
+    enum class Kind { Key, MouseReport };
     Kind kind = Kind::Key;
     // Key: code as getch returns it; for extended keys code is 0 and scan holds
     // the scan code, which getch returns on the next call.
@@ -54,6 +54,11 @@ class Host {
 
     // The speaker: one beep.
     virtual void Beep() {}
+
+    // Whether the mouse driver is installed. A terminal that can report a
+    // mouse is the normal case; one that never does is a mouse that stays
+    // where it is.
+    virtual bool HasMouse() { return true; }
 
     // Runs a program and waits for its end; returns its exit status, or -1
     // when it could not be started. The host hands the terminal over for the

@@ -211,15 +211,25 @@ void InputDecoder::Mouse(const std::string& params, bool press, std::vector<Inpu
     if (col < 1 || row < 1) return;
     static const int kDosBit[3] = {1, 4, 2}; // left, middle, right
     int button = b & 3;
-    bool motion = b & 32, wheel = b & 64;
-    if (!wheel && !motion && button < 3) {
+    bool motion = b & 32, wheel = b & 64, extra = b & 128;
+    if (extra || wheel) {
+        // The wheel and buttons 8-11 move nothing and press nothing.
+    } else if (motion) {
+        // A move says which button is held (3: none), which also mends a
+        // release that never arrived, say while another program had the
+        // terminal.
+        if (button == 3)
+            buttons_ = 0;
+        else
+            buttons_ |= kDosBit[button];
+    } else if (button < 3) {
         if (press)
             buttons_ |= kDosBit[button];
         else
             buttons_ &= ~kDosBit[button];
     }
     InputEvent e;
-    e.kind = InputEvent::Kind::Mouse;
+    e.kind = InputEvent::Kind::MouseReport;
     e.col = col - 1;
     e.row = row - 1;
     e.buttons = buttons_;

@@ -28,6 +28,9 @@ class InputDecoder {
     // The wait ran out: an ESC alone is the Esc key, a cut-off sequence is
     // Esc followed by the bytes after it.
     void Timeout(std::vector<InputEvent>& out);
+    // Forgets the buttons held, for a terminal taken back from another
+    // program, which may have seen their release.
+    void ReleaseButtons() { buttons_ = 0; }
 
   private:
     enum class Result { Done, NeedMore, NotASequence };

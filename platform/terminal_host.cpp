@@ -93,7 +93,7 @@ void TerminalHost::ReadInput(std::vector<InputEvent>& events) {
     int ox = writer_.originX(screenRows_), oy = writer_.originY(screenRows_);
     for (size_t i = first; i < events.size(); ++i) {
         InputEvent& e = events[i];
-        if (e.kind != InputEvent::Kind::Mouse) continue;
+        if (e.kind != InputEvent::Kind::MouseReport) continue;
         e.col = std::clamp(e.col - ox, 0, 79);
         e.row = std::clamp(e.row - oy, 0, screenRows_ - 1);
     }
@@ -133,6 +133,7 @@ int TerminalHost::RunProgram(const std::vector<std::string>& argv) {
     tty::Suspend();
     int result = RunAndWait(argv);
     tty::Resume();
+    decoder_.ReleaseButtons();
     ReadSize();
     redraw_ = true;
     return result;

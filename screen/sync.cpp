@@ -17,6 +17,7 @@ namespace pc {
 namespace {
 
 Host* host = nullptr;
+constexpr size_t kMouseQueueLimit = 1024;
 
 struct Shown {
     bool valid = false;
@@ -112,6 +113,9 @@ void Deliver(const std::vector<InputEvent>& events) {
             machine.keys.push_back(e.code);
             if (e.extended) machine.keys.push_back(e.scan);
         } else {
+            // Nobody may read the mouse for a long time (the title prompt):
+            // keep the recent reports, which carry the whole state.
+            if (machine.mouse.size() >= kMouseQueueLimit) machine.mouse.pop_front();
             machine.mouse.push_back(MouseEvent{e.col, e.row, e.buttons});
         }
     }

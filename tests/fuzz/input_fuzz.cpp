@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     d.Feed(data + cut, size - cut, events);
     d.Timeout(events);
     for (const InputEvent& e : events) {
-        if (e.kind == InputEvent::Kind::Mouse && (e.col < 0 || e.row < 0 || e.buttons & ~7))
+        if (e.kind == InputEvent::Kind::MouseReport && (e.col < 0 || e.row < 0 || e.buttons & ~7))
             std::abort();
         if (e.kind == InputEvent::Kind::Key && e.extended && e.code != 0) std::abort();
     }

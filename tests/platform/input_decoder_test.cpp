@@ -18,7 +18,7 @@ std::string Decode(const std::vector<std::string>& reads, bool timeout = true) {
     std::string out;
     for (const InputEvent& e : events) {
         if (!out.empty()) out += ' ';
-        if (e.kind == InputEvent::Kind::Mouse)
+        if (e.kind == InputEvent::Kind::MouseReport)
             out += "M(" + std::to_string(e.col) + "," + std::to_string(e.row) + "," +
                    std::to_string(e.buttons) + ")";
         else if (e.extended)
@@ -89,6 +89,11 @@ TEST(InputDecoder, SgrMouseReports) {
          "M(0,0,2) M(0,0,6) M(0,0,4)"},
         {"drag with left held", {"\x1b[<0;1;1M\x1b[<32;2;1M"}, "M(0,0,1) M(1,0,1)"},
         {"wheel changes no button", {"\x1b[<64;3;3M\x1b[<65;3;3M"}, "M(2,2,0) M(2,2,0)"},
+        {"buttons 8-11 press nothing", {"\x1b[<128;3;3M\x1b[<130;3;3M"}, "M(2,2,0) M(2,2,0)"},
+        {"a move without a button mends a lost release",
+         {"\x1b[<0;1;1M\x1b[<35;2;1M"},
+         "M(0,0,1) M(1,0,0)"},
+        {"a drag reports its button even if the press was missed", {"\x1b[<34;4;4M"}, "M(3,3,2)"},
         {"a report split over reads", {"\x1b[<0;12", ";7M"}, "M(11,6,1)"},
         {"malformed reports are dropped", {"\x1b[<0;0;0M\x1b[<5M"}, ""},
     };

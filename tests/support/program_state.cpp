@@ -6,6 +6,7 @@
 #include "article/datafile.h"
 #include "menu/menu.h"
 #include "mouse/PMOUSE.h"
+#include "mouse/driver.h"
 #include "screen/machine.h"
 #include "screen/sync.h"
 #include "shell/PMAIN.h"
@@ -30,6 +31,7 @@ void ResetProgramState() {
     pic = 1;
     Mouse = 0;
     reg = REGPACK{};
+    mouse::PowerOn();
     for (auto& row : Action)
         for (Handler& slot : row)
             slot = nullptr;

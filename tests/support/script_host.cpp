@@ -62,7 +62,7 @@ void ScriptHost::Extended(uint8_t scan, uint64_t at) {
 
 void ScriptHost::Mouse(int col, int row, int buttons, uint64_t at) {
     InputEvent e;
-    e.kind = InputEvent::Kind::Mouse;
+    e.kind = InputEvent::Kind::MouseReport;
     e.col = col;
     e.row = row;
     e.buttons = buttons;

@@ -47,6 +47,7 @@ class ScriptHost : public Host {
     void Present(const Frame& frame) override;
     bool WaitInput(int timeoutMs, std::vector<InputEvent>& events) override;
     void Beep() override { ++beeps; }
+    bool HasMouse() override { return hasMouse; }
     int RunProgram(const std::vector<std::string>& argv) override;
     void Finish(const Frame& last) override;
 
@@ -58,6 +59,7 @@ class ScriptHost : public Host {
     std::vector<std::vector<std::string>> programs;
     int programResult = 0;
     int beeps = 0;
+    bool hasMouse = true; // false: the PC has no mouse driver
     bool finished = false;
     Shot last;
 
