@@ -49,9 +49,11 @@ void TerminalHost::Present(const Frame& frame) {
         // Ask once for a screen that fits; many terminals ignore it, so the
         // notice stays until the window is made larger.
         if (!askedResize_) {
+            // Room for the 50-row menu screen, never smaller than it is.
             askedResize_ = true;
-            out_ += "\x1b[8;" + std::to_string(std::max(frame.rows, writer_.rows())) + ";" +
-                    std::to_string(std::max(80, writer_.cols())) + "t";
+            askedCols_ = std::max(80, writer_.cols());
+            askedRows_ = std::max(50, writer_.rows());
+            out_ += "\x1b[8;" + std::to_string(askedRows_) + ";" + std::to_string(askedCols_) + "t";
         }
         if (!tooSmallShown_ || redraw_) writer_.RenderTooSmall(80, frame.rows, out_);
         tooSmallShown_ = true;
@@ -141,7 +143,10 @@ int TerminalHost::RunProgram(const std::vector<std::string>& argv) {
 
 void TerminalHost::Finish(const Frame& last) {
     tty::Leave();
-    if (askedResize_ && (writer_.cols() != oldCols_ || writer_.rows() != oldRows_))
+    // The old size goes back only when the terminal took the size we asked
+    // for and kept it; a window resized by hand stays as the user made it.
+    if (askedResize_ && writer_.cols() == askedCols_ && writer_.rows() == askedRows_ &&
+        (askedCols_ != oldCols_ || askedRows_ != oldRows_))
         Send("\x1b[8;" + std::to_string(oldRows_) + ";" + std::to_string(oldCols_) + "t");
     Send(writer_.RenderHistory(last));
 }

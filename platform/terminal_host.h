@@ -34,6 +34,7 @@ class TerminalHost : public Host {
     bool tooSmallShown_ = false;
     bool askedResize_ = false;
     int oldCols_ = 0, oldRows_ = 0;
+    int askedCols_ = 0, askedRows_ = 0;
     int screenRows_ = 25; // rows of the frame drawn last
     uint64_t escDeadline_ = 0;
     bool beep_ = false;

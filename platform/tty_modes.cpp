@@ -74,16 +74,34 @@ void OnFatal(int sig) {
     raise(sig);
 }
 
+volatile sig_atomic_t continues = 0; // SIGCONTs seen
+
+void OnContinue(int);
+
 void OnStop(int) {
     int e = errno;
     if (active) RestoreModes(true);
+    sig_atomic_t before = continues;
     std::signal(SIGTSTP, SIG_DFL);
+    // SIGTSTP is blocked while its handler runs: unblock it, so the stop
+    // happens here and now, or is thrown away here and now.
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
     raise(SIGTSTP);
+    if (continues == before) {
+        // The stop was thrown away (an orphaned process group: the reader
+        // started as a session leader, by exec or as a terminal's command),
+        // so no SIGCONT will come to take the terminal back: take it now.
+        OnContinue(SIGCONT);
+    }
     errno = e;
 }
 
 void OnContinue(int) {
     int e = errno;
+    continues = continues + 1;
     struct sigaction sa {};
     sa.sa_handler = OnStop;
     sigemptyset(&sa.sa_mask);

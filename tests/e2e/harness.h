@@ -1,0 +1,222 @@
+// A real terminal for end-to-end tests: the program runs in a pseudo-terminal
+// and everything it writes goes through libvterm, so a test reads the screen
+// as a reader would see it (text, colours, cursor, modes) and types as a
+// terminal types (key sequences, SGR mouse reports, signals, resizes).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <sys/types.h>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+
+// Real time, generous: the program under test is built with sanitizers and
+// CI machines may have two cores.
+constexpr std::chrono::milliseconds kTimeout = 10s;
+
+// Bytes as a terminal sends them.
+namespace keys {
+constexpr std::string_view kEnter = "\r";
+constexpr std::string_view kEsc = "\x1b";
+constexpr std::string_view kSpace = " ";
+constexpr std::string_view kTab = "\t";
+constexpr std::string_view kBackspace = "\x7f";
+constexpr std::string_view kCtrlC = "\x03";
+constexpr std::string_view kCtrlL = "\x0c";
+constexpr std::string_view kUp = "\x1b[A";
+constexpr std::string_view kDown = "\x1b[B";
+constexpr std::string_view kRight = "\x1b[C";
+constexpr std::string_view kLeft = "\x1b[D";
+// The same in application cursor mode (SS3).
+constexpr std::string_view kUpSs3 = "\x1bOA";
+constexpr std::string_view kDownSs3 = "\x1bOB";
+constexpr std::string_view kRightSs3 = "\x1bOC";
+constexpr std::string_view kLeftSs3 = "\x1bOD";
+constexpr std::string_view kHome = "\x1b[H";
+constexpr std::string_view kEnd = "\x1b[F";
+constexpr std::string_view kPgUp = "\x1b[5~";
+constexpr std::string_view kPgDn = "\x1b[6~";
+constexpr std::string_view kIns = "\x1b[2~";
+constexpr std::string_view kDel = "\x1b[3~";
+constexpr std::string_view kF1 = "\x1bOP";
+} // namespace keys
+
+// An SGR mouse report (after ?1006h): b is the button code (0 left, 1 middle,
+// 2 right, +32 motion, 35 a move without buttons, 64/65 the wheel), col and
+// row 1-based terminal cells; press false gives the release form ("m").
+std::string SgrMouse(int b, int col, int row, bool press = true);
+
+struct Rgb {
+    uint8_t r = 0, g = 0, b = 0;
+    bool operator==(const Rgb&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Rgb& c);
+constexpr Rgb RgbOf(uint32_t hex) {
+    return Rgb{uint8_t(hex >> 16), uint8_t(hex >> 8), uint8_t(hex)};
+}
+
+struct Cell {
+    std::string text = " "; // UTF-8; a blank cell is a space
+    Rgb fg, bg;             // as libvterm's palette turns them into RGB
+    int fgIndex = -1;       // palette index when set as one (SGR 30-37, 90-97, 38;5;n)
+    int bgIndex = -1;
+    bool fgDefault = false, bgDefault = false;
+    bool reverse = false, bold = false, blink = false;
+};
+
+struct ExitStatus {
+    enum class How { Running, Exited, Signalled };
+    How how = How::Running;
+    int value = 0; // exit code or signal number
+
+    static ExitStatus Exited(int code) { return {How::Exited, code}; }
+    static ExitStatus Signalled(int sig) { return {How::Signalled, sig}; }
+    static ExitStatus FromWait(int waitStatus);
+    bool operator==(const ExitStatus&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const ExitStatus& s);
+
+// A folder of its own under the system's temporary folder, removed with
+// everything in it at the end of its scope.
+class TempDir {
+  public:
+    explicit TempDir(std::string_view prefix = "mrv-e2e");
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+struct Options {
+    std::vector<std::string> argv; // argv[0] is the program's path
+    std::string cwd = ".";
+    int cols = 100, rows = 52;
+    std::string term = "xterm-256color";
+    std::string colorterm = "truecolor"; // empty: COLORTERM unset
+    // More variables, or replacements (an empty value is still set).
+    std::vector<std::pair<std::string, std::string>> env;
+};
+
+class Terminal {
+  public:
+    // Starts the program at once. The environment is a clean one: PATH, HOME
+    // and the locale from ours, TERM and COLORTERM as given, the sanitizers
+    // writing their reports to a file of this terminal (see SanitizerReport).
+    explicit Terminal(Options options);
+    // Kills the program if it still runs; a sanitizer report fails the test.
+    ~Terminal();
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    // --- Typing
+    void Write(std::string_view bytes);
+    void Signal(int sig);
+    // A new window size: libvterm first, then the pty, whose size change
+    // makes the kernel send SIGWINCH to the program.
+    void Resize(int cols, int rows);
+
+    // --- Waiting. Each polls the pty until the condition holds; a failure
+    // carries the screen as it stands.
+    ::testing::AssertionResult WaitFor(const std::function<bool()>& condition,
+                                       std::string_view what,
+                                       std::chrono::milliseconds timeout = kTimeout);
+    ::testing::AssertionResult WaitForText(std::string_view text,
+                                           std::chrono::milliseconds timeout = kTimeout);
+    // Text at a place: row and column of its first character, 1-based.
+    ::testing::AssertionResult WaitForTextAt(int col, int row, std::string_view text,
+                                             std::chrono::milliseconds timeout = kTimeout);
+    // For what must not happen: reads for the whole period and fails on any
+    // output or on the program's end.
+    ::testing::AssertionResult StaysQuietFor(std::chrono::milliseconds period);
+    // Waits for the program's end and for the last of its output.
+    ExitStatus WaitExit(std::chrono::milliseconds timeout = kTimeout);
+    // Reads what is there, waiting up to timeout for the first bytes.
+    void Pump(std::chrono::milliseconds timeout = 0ms);
+
+    // --- The screen (after the program's end: the normal screen, since
+    // libvterm keeps the alternate screen apart).
+    int cols() const { return cols_; }
+    int rows() const { return rows_; }
+    Cell CellAt(int col, int row) const; // 1-based
+    std::string Row(int row) const;      // trailing blanks dropped
+    // Columns col .. col+len-1 of a row, as they stand.
+    std::string Text(int col, int row, int len) const;
+    bool Contains(std::string_view text) const;
+    int FindRow(std::string_view text) const; // first row holding it, 0 if none
+    // Lines that scrolled off the top of the normal screen, oldest first.
+    const std::vector<std::string>& Scrollback() const { return scrollback_; }
+    // Scrollback and screen rows up to the last non-blank one.
+    std::vector<std::string> History() const;
+    std::pair<int, int> Cursor() const; // column, row, 1-based
+    bool CursorVisible() const { return cursorVisible_; }
+    bool AltScreen() const { return altScreen_; }
+    int MouseMode() const { return mouseMode_; } // VTERM_PROP_MOUSE_*: 0 none
+    std::string Dump() const;
+
+    // Where an emulated 80-column screen of screenRows rows starts when
+    // centred in this terminal (1-based terminal cells).
+    int ScreenLeft() const { return (cols_ - 80) / 2 + 1; }
+    int ScreenTop(int screenRows) const { return (rows_ - screenRows) / 2 + 1; }
+
+    // --- The raw stream
+    const std::string& Output() const { return output_; }
+    // The last setting of a DEC private mode in all the output so far.
+    std::optional<bool> DecMode(int mode) const;
+
+    ExitStatus status() const { return status_; }
+    pid_t pid() const { return pid_; }
+    std::string SanitizerReport() const;
+
+  private:
+    friend struct Hooks; // libvterm's callbacks
+    void Reap(bool block);
+    void WriteAll(const char* data, size_t n, bool mayRead);
+    bool Finished() const;
+
+    TempDir logs_;
+    int cols_, rows_;
+    int master_ = -1;
+    pid_t pid_ = -1;
+    bool eof_ = false;
+    ExitStatus status_;
+    VTerm* vt_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+    std::string output_;
+    std::vector<std::string> scrollback_;
+    bool cursorVisible_ = true, altScreen_ = false;
+    int mouseMode_ = 0;
+};
+
+// The last setting of a DEC private mode (CSI ? n h / CSI ? n l, also within
+// a list such as "?1003;1006h") in a stretch of output; none when untouched.
+std::optional<bool> DecModeIn(std::string_view bytes, int mode);
+
+// A run without a terminal: standard input from stdinPath, standard output
+// and error read through pipes.
+struct Captured {
+    ExitStatus status;
+    std::string out, err;
+};
+Captured RunWithoutTerminal(const std::vector<std::string>& argv, const std::string& cwd,
+                            const std::string& stdinPath = "/dev/null",
+                            std::chrono::milliseconds timeout = kTimeout);
+
+} // namespace e2e

@@ -1,0 +1,350 @@
+// The reader from start to end in a real terminal: the title prompt, the way
+// into the menu screen, the way out, and the terminal given back on every
+// path.
+#include "tests/e2e/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace e2e;
+
+// A 100x52 terminal holds the 80x50 screen with 10 columns and one row to
+// spare on each side; the 80x25 screen stands in the middle too.
+constexpr int kLeft = 11;  // screen column 1
+constexpr int kTop25 = 14; // row 1 of the 80x25 screen
+constexpr int kTop50 = 2;  // row 1 of the 80x50 screen
+
+constexpr int Col(int screenCol) {
+    return kLeft + screenCol - 1;
+}
+constexpr int Row25(int screenRow) {
+    return kTop25 + screenRow - 1;
+}
+constexpr int Row50(int screenRow) {
+    return kTop50 + screenRow - 1;
+}
+
+constexpr Rgb kBlack = RgbOf(0x000000);
+constexpr Rgb kLightGrey = RgbOf(0xAAAAAA);
+constexpr Rgb kWhite = RgbOf(0xFFFFFF);
+constexpr Rgb kLightMagenta = RgbOf(0xFF55FF);
+
+Options Reader(const std::string& cwd = MRV_E2E_MAGAZINE_DIR) {
+    Options o;
+    o.argv = {MRV_E2E_PROGRAM};
+    o.cwd = cwd;
+    return o;
+}
+
+// "Yer' Choice: " follows the question on row 23, from column 54.
+::testing::AssertionResult AtTitlePrompt(Terminal& t) {
+    return t.WaitForTextAt(Col(54), Row25(23), "Yer' Choice:");
+}
+
+// The label on row 25 of the 50-row screen: in the 25-row mode it would
+// stand twelve rows lower.
+::testing::AssertionResult AtMenuScreen(Terminal& t) {
+    return t.WaitForTextAt(Col(26), Row50(25), "Press ESC to QUIT");
+}
+
+// The modes the reader sets, put back in a stretch of its output: normal
+// screen, cursor shown, autowrap on, no mouse reports, no synchronized update
+// left open.
+void ExpectModesGivenBack(std::string_view bytes) {
+    EXPECT_EQ(DecModeIn(bytes, 1049), std::optional(false)) << "alternate screen (?1049)";
+    EXPECT_EQ(DecModeIn(bytes, 25), std::optional(true)) << "cursor (?25)";
+    EXPECT_EQ(DecModeIn(bytes, 7), std::optional(true)) << "autowrap (?7)";
+    EXPECT_EQ(DecModeIn(bytes, 1003), std::optional(false)) << "any-motion mouse tracking (?1003)";
+    EXPECT_EQ(DecModeIn(bytes, 1006), std::optional(false)) << "SGR mouse reports (?1006)";
+    EXPECT_NE(DecModeIn(bytes, 2026), std::optional(true)) << "synchronized update (?2026)";
+}
+
+// The terminal as the reader found it, in its output and as libvterm sees it.
+void ExpectTerminalGivenBack(const Terminal& t) {
+    ExpectModesGivenBack(t.Output());
+    EXPECT_FALSE(t.AltScreen()) << "still on the alternate screen\n" << t.Dump();
+    EXPECT_TRUE(t.CursorVisible()) << "the cursor is left hidden";
+    EXPECT_EQ(t.MouseMode(), 0) << "mouse reports are left on";
+}
+
+TEST(ProgramFlow, NEndsAtOnceAndLeavesTheTitleScreenInTheHistory) {
+    for (const char* key : {"N", "n"}) {
+        SCOPED_TRACE(std::string("answer ") + key);
+        Terminal t(Reader());
+        ASSERT_TRUE(AtTitlePrompt(t));
+        t.Write(key);
+        ASSERT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
+
+        // Rows 1 to 23 of the title screen, up to the prompt, as they stood
+        // on the 80-column screen; no farewell lines after them.
+        std::vector<std::string> history = t.History();
+        ASSERT_EQ(history.size(), 23u) << "history left on the normal screen:\n" << t.Dump();
+        const std::string& last = history.back();
+        EXPECT_EQ(last.find("Are you ready to get a major buzz?"), 8u) << "row 23 left: " << last;
+        EXPECT_EQ(last.find("(Y/N)"), 44u) << "row 23 left: " << last;
+        EXPECT_EQ(last.find("Yer' Choice:"), 53u) << "row 23 left: " << last;
+        EXPECT_EQ(t.CellAt(54, 23).fg, kLightGrey) << "the prompt left behind in another colour";
+        ExpectTerminalGivenBack(t);
+    }
+}
+
+TEST(ProgramFlow, OtherKeysAtTheTitlePromptChangeNothing) {
+    Terminal t(Reader());
+    ASSERT_TRUE(AtTitlePrompt(t));
+    EXPECT_EQ(t.Cursor(), std::pair(Col(67), Row25(23))) << "the cursor is not behind the prompt";
+    EXPECT_TRUE(t.CursorVisible()) << "the cursor is hidden at the prompt";
+    // The editing keys arrive as 0 and a scan code that the prompt reads as
+    // a letter ('H', 'P', 'R', 'S', 'Q', 'G', 'O', 'I'); none of them is Y or
+    // N, and no key a terminal sends has the code of one of those (89, 78,
+    // 121, 110) as its scan code.
+    // The lone Esc comes last, so that it is told from a sequence by time.
+    for (std::string_view key :
+         {keys::kEnter, keys::kSpace, std::string_view("x"), keys::kUp, keys::kUpSs3,
+          keys::kDownSs3, keys::kIns, keys::kDel, keys::kPgDn, keys::kPgUp, keys::kHome, keys::kEnd,
+          keys::kF1, std::string_view("\x1b\r")})
+        t.Write(key);
+    // The mouse is not in use yet, but the terminal reports it all the same.
+    t.Write(SgrMouse(35, 50, 30) + SgrMouse(0, 50, 30) + SgrMouse(0, 50, 30, false));
+    t.Write(keys::kEsc);
+    EXPECT_TRUE(t.StaysQuietFor(500ms));
+    t.Write("y");
+    EXPECT_TRUE(AtMenuScreen(t));
+}
+
+TEST(ProgramFlow, YOpensTheMenuScreenIn80x50) {
+    Terminal t(Reader());
+    ASSERT_TRUE(AtTitlePrompt(t));
+    t.Write("Y");
+    ASSERT_TRUE(AtMenuScreen(t));
+    EXPECT_TRUE(t.AltScreen());
+    EXPECT_FALSE(t.CursorVisible()) << "the text cursor is shown on the menu screen";
+    EXPECT_EQ(t.MouseMode(), 3) << "any-motion mouse tracking is off on the menu screen";
+    for (int col : {32, 33, 34, 39, 40, 41, 42})
+        EXPECT_EQ(t.CellAt(Col(col), Row50(25)).fg, kLightMagenta)
+            << "\"" << t.CellAt(Col(col), Row50(25)).text << "\" of \"Press ESC to QUIT\"";
+}
+
+TEST(ProgramFlow, EscOnTheMenuScreenEndsWithTheFarewellLines) {
+    Terminal t(Reader());
+    ASSERT_TRUE(AtTitlePrompt(t));
+    t.Write("Y");
+    ASSERT_TRUE(AtMenuScreen(t));
+    t.Write(keys::kEsc);
+    ASSERT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
+    // The two lines at the top of a cleared screen, then one empty line.
+    EXPECT_EQ(t.History(),
+              (std::vector<std::string>{"Morvane (MRV) · Issue #1", "May the shaka be with you!"}))
+        << t.Dump();
+    EXPECT_EQ(t.Cursor(), std::pair(1, 4)) << "the shell's prompt would not follow one empty line";
+    ExpectTerminalGivenBack(t);
+}
+
+TEST(ProgramFlow, WithoutTheDataFileTheTitlePromptAndTheMenuScreenStillCome) {
+    TempDir empty;
+    Terminal t(Reader(empty.path()));
+    ASSERT_TRUE(AtTitlePrompt(t));
+    EXPECT_FALSE(t.Contains("ERROR")) << "the report stays over the title screen\n" << t.Dump();
+    t.Write("Y");
+    ASSERT_TRUE(AtMenuScreen(t));
+    t.Write(keys::kEsc);
+    EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
+    EXPECT_TRUE(t.Contains("May the shaka be with you!")) << t.Dump();
+}
+
+TEST(ProgramFlow, CtrlCAndTerminatingSignalsGiveTheTerminalBack) {
+    struct Case {
+        const char* name;
+        std::function<void(Terminal&)> send;
+        int signal;
+    };
+    const Case cases[] = {
+        {"Ctrl+C", [](Terminal& t) { t.Write(keys::kCtrlC); }, SIGINT},
+        {"SIGTERM", [](Terminal& t) { t.Signal(SIGTERM); }, SIGTERM},
+        {"SIGHUP", [](Terminal& t) { t.Signal(SIGHUP); }, SIGHUP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Terminal t(Reader());
+        ASSERT_TRUE(AtTitlePrompt(t));
+        t.Write("Y");
+        ASSERT_TRUE(AtMenuScreen(t));
+        c.send(t);
+        EXPECT_EQ(t.WaitExit(), ExitStatus::Signalled(c.signal)) << t.Dump();
+        ExpectTerminalGivenBack(t);
+    }
+}
+
+// The reader in a job of its own under a shell with job control: Ctrl+Z
+// stops it, and the shell brings it back at once with fg.
+TEST(ProgramFlow, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
+    Options o = Reader();
+    o.argv = {"/bin/sh", "-c", "set -m; \"$0\"; echo \"stopped: $?\"; fg", MRV_E2E_PROGRAM};
+    Terminal t(o);
+    ASSERT_TRUE(AtTitlePrompt(t));
+    t.Write("Y");
+    ASSERT_TRUE(AtMenuScreen(t));
+    size_t stop = t.Output().size();
+    t.Write("\x1a");
+    const std::string report = "stopped: 148"; // 128 + SIGTSTP
+    ASSERT_TRUE(t.WaitFor([&] { return t.Output().find(report, stop) != std::string::npos; },
+                          "the shell's report of the stopped job"));
+    {
+        SCOPED_TRACE("while stopped");
+        std::string_view out = t.Output();
+        ExpectModesGivenBack(out.substr(stop, out.find(report, stop) - stop));
+    }
+    ASSERT_TRUE(t.WaitFor(
+        [&] { return t.AltScreen() && t.Text(Col(26), Row50(25), 17) == "Press ESC to QUIT"; },
+        "the menu screen drawn again after fg"));
+    // Keys reach it again, one by one: Esc alone ends the program.
+    t.Write(keys::kEsc);
+    EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
+    EXPECT_EQ(t.History().back(), "May the shaka be with you!") << t.Dump();
+    ExpectTerminalGivenBack(t);
+}
+
+// Started as a session leader (exec, or as a terminal's own command) the
+// reader has no shell to stop it for: Ctrl+Z must leave it running with the
+// terminal still its own.
+TEST(ProgramFlow, CtrlZWithoutJobControlLeavesTheReaderRunning) {
+    Terminal t(Reader());
+    ASSERT_TRUE(AtTitlePrompt(t));
+    t.Write("Y");
+    ASSERT_TRUE(AtMenuScreen(t));
+    size_t stop = t.Output().size();
+    t.Write("\x1a");
+    ASSERT_TRUE(t.WaitFor([&] { return t.Output().find("\x1b[?1049h", stop) != std::string::npos; },
+                          "the terminal's modes taken back"));
+    ASSERT_TRUE(AtMenuScreen(t));
+    EXPECT_TRUE(t.AltScreen()) << t.Dump();
+    EXPECT_NE(t.MouseMode(), 0) << "mouse reports are off after Ctrl+Z";
+    t.Write(keys::kEsc);
+    EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
+    EXPECT_EQ(t.History().back(), "May the shaka be with you!") << t.Dump();
+}
+
+TEST(ProgramFlow, ATooSmallTerminalShowsTheSizeNeededUntilTheScreenFits) {
+    Options small = Reader();
+    small.cols = 80;
+    small.rows = 24;
+    Terminal t(small);
+    ASSERT_TRUE(t.WaitForText("Morvane needs a terminal of 80 x 25"));
+    EXPECT_FALSE(t.Contains("Yer' Choice")) << t.Dump();
+
+    t.Resize(100, 52);
+    ASSERT_TRUE(AtTitlePrompt(t));
+    EXPECT_FALSE(t.Contains("Morvane needs")) << "the notice is left over\n" << t.Dump();
+
+    // The menu screen needs 50 rows.
+    t.Write("Y");
+    ASSERT_TRUE(AtMenuScreen(t));
+    t.Resize(100, 40);
+    ASSERT_TRUE(t.WaitForText("Morvane needs a terminal of 80 x 50"));
+    t.Resize(100, 52);
+    ASSERT_TRUE(AtMenuScreen(t));
+    EXPECT_FALSE(t.Contains("Morvane needs")) << "the notice is left over\n" << t.Dump();
+
+    // It asked once for room for the menu screen; the window was then sized
+    // by hand, so the way out leaves it as it is.
+    const std::string ask = "\x1b[8;50;80t";
+    size_t first = t.Output().find(ask);
+    EXPECT_NE(first, std::string::npos) << "no request for 80x50";
+    EXPECT_EQ(t.Output().find(ask, first + 1), std::string::npos) << "asked more than once";
+    t.Write(keys::kEsc);
+    EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
+    EXPECT_EQ(t.Output().find("\x1b[8;24;80t"), std::string::npos)
+        << "a window sized by hand was shrunk back";
+}
+
+TEST(ProgramFlow, AResizedTerminalGetsTheScreenCentredAnew) {
+    Terminal t(Reader());
+    ASSERT_TRUE(AtTitlePrompt(t));
+    t.Write("Y");
+    ASSERT_TRUE(AtMenuScreen(t));
+    t.Resize(120, 60);
+    // 20 columns and 5 rows to spare on each side now.
+    ASSERT_TRUE(t.WaitForTextAt(21 + 25, 6 + 24, "Press ESC to QUIT"));
+    EXPECT_EQ(t.FindRow("Press ESC to QUIT"), 30) << "the old picture is left over\n" << t.Dump();
+}
+
+TEST(ProgramFlow, WithoutATerminalItSaysSoOnStandardErrorAndExits1) {
+    Captured run = RunWithoutTerminal({MRV_E2E_PROGRAM}, MRV_E2E_MAGAZINE_DIR);
+    EXPECT_EQ(run.status, ExitStatus::Exited(1));
+    EXPECT_EQ(run.out, "") << "written to standard output";
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1)
+        << "on standard error: " << run.err;
+    EXPECT_GT(run.err.size(), 10u) << "on standard error: " << run.err;
+    EXPECT_EQ(run.err.back(), '\n') << "on standard error: " << run.err;
+
+    // A terminal on one side only is no terminal either.
+    for (const char* redirect : {"exec \"$0\" </dev/null", "exec \"$0\" >/dev/null"}) {
+        SCOPED_TRACE(redirect);
+        Options o = Reader();
+        o.argv = {"/bin/sh", "-c", redirect, MRV_E2E_PROGRAM};
+        Terminal t(o);
+        EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(1)) << t.Dump();
+        EXPECT_EQ(t.History().size(), 1u) << "one line of message expected\n" << t.Dump();
+        EXPECT_EQ(t.DecMode(1049), std::nullopt) << "terminal modes were touched";
+    }
+}
+
+// The prompt is written by the ANSI driver in its start-up colours, light
+// grey on black; the question is white and light grey on black.
+TEST(ProgramFlow, ColoursFollowWhatTheTerminalOffers) {
+    struct Colour {
+        int index; // -1: given as RGB
+        Rgb rgb;
+    };
+    struct Depth {
+        const char* name;
+        const char* term;
+        const char* colorterm;
+        Colour grey, white, black;
+    };
+    const Depth depths[] = {
+        {"24-bit", "xterm-256color", "truecolor", {-1, kLightGrey}, {-1, kWhite}, {-1, kBlack}},
+        // The nearest of the 256: grey 168 (248), white (231), black (16).
+        {"256 colours", "xterm-256color", "", {248, {}}, {231, {}}, {16, {}}},
+        {"16 colours", "xterm", "", {7, {}}, {15, {}}, {0, {}}},
+    };
+    auto matches = [](const Colour& want, int index, Rgb rgb) {
+        return want.index == index && (want.index >= 0 || want.rgb == rgb);
+    };
+    auto describe = [](const Cell& c) {
+        std::ostringstream os;
+        os << "\"" << c.text << "\" fg " << c.fg << " (index " << c.fgIndex << ") bg " << c.bg
+           << " (index " << c.bgIndex << ")";
+        return os.str();
+    };
+    for (const Depth& d : depths) {
+        SCOPED_TRACE(d.name);
+        Options o = Reader();
+        o.term = d.term;
+        o.colorterm = d.colorterm;
+        Terminal t(o);
+        ASSERT_TRUE(AtTitlePrompt(t));
+        for (int col = 54; col < 54 + 12; ++col) {
+            Cell c = t.CellAt(Col(col), Row25(23));
+            EXPECT_TRUE(matches(d.grey, c.fgIndex, c.fg) && matches(d.black, c.bgIndex, c.bg))
+                << "prompt column " << col << ": " << describe(c);
+        }
+        for (int col = 9; col <= 42; ++col) {
+            Cell c = t.CellAt(Col(col), Row25(23));
+            if (c.text == " ") continue;
+            EXPECT_TRUE((matches(d.white, c.fgIndex, c.fg) || matches(d.grey, c.fgIndex, c.fg)) &&
+                        matches(d.black, c.bgIndex, c.bg))
+                << "question column " << col << ": " << describe(c);
+        }
+    }
+}
+
+} // namespace
