@@ -22,11 +22,7 @@ constexpr size_t kMouseQueueLimit = 1024;
 struct Shown {
     bool valid = false;
     uint8_t cells[kVideoBytes / 4]; // up to 50 rows of 80 cells
-    int rows = 0;
-    int cursorX = 0, cursorY = 0, cursorShape = -1;
-    bool pointerShown = false;
-    int pointerCol = 0, pointerRow = 0;
-    bool blinkOn = true;
+    Frame meta;                     // all but the cells
 };
 
 Shown shown;    // what the host drew last
@@ -60,23 +56,20 @@ bool BlinkPhase(uint64_t now) {
 void Snapshot(Shown& s, bool blinkOn) {
     s.valid = true;
     std::memcpy(s.cells, machine.video, size_t(FrameBytes()));
-    s.rows = machine.con.rows;
-    s.cursorX = machine.con.curX;
-    s.cursorY = machine.con.curY;
-    s.cursorShape = machine.con.cursorShape;
-    s.pointerShown = machine.pointerShown;
-    s.pointerCol = machine.pointerCol;
-    s.pointerRow = machine.pointerRow;
-    s.blinkOn = blinkOn;
+    s.meta = CurrentFrame();
+    s.meta.cells = nullptr;
+    s.meta.blinkOn = blinkOn;
 }
 
 bool Differs(const Shown& s, bool blinkOn) {
-    const Console& c = machine.con;
-    return !s.valid || s.rows != c.rows || s.cursorX != c.curX || s.cursorY != c.curY ||
-           s.cursorShape != c.cursorShape || s.pointerShown != machine.pointerShown ||
-           (machine.pointerShown &&
-            (s.pointerCol != machine.pointerCol || s.pointerRow != machine.pointerRow)) ||
-           s.blinkOn != blinkOn || std::memcmp(s.cells, machine.video, size_t(FrameBytes())) != 0;
+    if (!s.valid) return true;
+    const Frame now = CurrentFrame();
+    const Frame& was = s.meta;
+    return was.rows != now.rows || was.cursorX != now.cursorX || was.cursorY != now.cursorY ||
+           was.cursorShape != now.cursorShape || was.pointerShown != now.pointerShown ||
+           (now.pointerShown &&
+            (was.pointerCol != now.pointerCol || was.pointerRow != now.pointerRow)) ||
+           was.blinkOn != blinkOn || std::memcmp(s.cells, machine.video, size_t(FrameBytes())) != 0;
 }
 
 // The blink phase as the frame shows it: only a screen with blinking cells
