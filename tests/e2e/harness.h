@@ -59,6 +59,19 @@ constexpr std::string_view kF1 = "\x1bOP";
 // An SGR mouse report (after ?1006h): b is the button code (0 left, 1 middle,
 // 2 right, +32 motion, 35 a move without buttons, 64/65 the wheel), col and
 // row 1-based terminal cells; press false gives the release form ("m").
+// Where the reader's screen stands in the usual 100x52 test terminal (the
+// default of Options): the 80x50 screen from column 11, row 2, and the 80x25
+// screen from column 11, row 14. Screen cells in, terminal cells out, 1-based.
+constexpr int Col(int screenCol) {
+    return 11 + screenCol - 1;
+}
+constexpr int Row25(int screenRow) {
+    return 14 + screenRow - 1;
+}
+constexpr int Row50(int screenRow) {
+    return 2 + screenRow - 1;
+}
+
 std::string SgrMouse(int b, int col, int row, bool press = true);
 
 struct Rgb {

@@ -17,22 +17,6 @@ namespace {
 
 using namespace e2e;
 
-// A 100x52 terminal holds the 80x50 screen with 10 columns and one row to
-// spare on each side; the 80x25 screen stands in the middle too.
-constexpr int kLeft = 11;  // screen column 1
-constexpr int kTop25 = 14; // row 1 of the 80x25 screen
-constexpr int kTop50 = 2;  // row 1 of the 80x50 screen
-
-constexpr int Col(int screenCol) {
-    return kLeft + screenCol - 1;
-}
-constexpr int Row25(int screenRow) {
-    return kTop25 + screenRow - 1;
-}
-constexpr int Row50(int screenRow) {
-    return kTop50 + screenRow - 1;
-}
-
 constexpr Rgb kBlack = RgbOf(0x000000);
 constexpr Rgb kLightGrey = RgbOf(0xAAAAAA);
 constexpr Rgb kWhite = RgbOf(0xFFFFFF);

@@ -13,22 +13,6 @@ namespace {
 
 using namespace e2e;
 
-// A 100x52 terminal holds the 80x50 screen from column 11, row 2; the 80x25
-// title screen stands in its middle.
-constexpr int kLeft = 11;
-constexpr int kTop25 = 14;
-constexpr int kTop50 = 2;
-
-constexpr int Col(int screenCol) {
-    return kLeft + screenCol - 1;
-}
-constexpr int Row25(int screenRow) {
-    return kTop25 + screenRow - 1;
-}
-constexpr int Row50(int screenRow) {
-    return kTop50 + screenRow - 1;
-}
-
 // SGR button codes: a move without buttons, the left button, a move with it.
 constexpr int kMove = 35, kLeftButton = 0, kLeftDrag = 32;
 
