@@ -2,6 +2,8 @@
 // each at the offset TextOff gives it.
 #pragma once
 
+#include "article/article.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -52,9 +54,9 @@ struct Article {
     std::vector<uint8_t> body;
 };
 
-constexpr int kFieldWidth = 31; // what the reader keeps of the title and author
-constexpr int kArticleLines = 200;
-constexpr int kLineColumns = 80; // what the viewer shows of a line
+// What the reader keeps of the title and author (kFieldWidth) and of the
+// body (kArticleLines), and what the viewer shows of a line.
+constexpr int kLineColumns = kLineWidth - 1;
 
 // Splits the source and checks that it shows as written: title and author of
 // 1 to 31 characters, at most 200 body lines of at most 80 columns, all
