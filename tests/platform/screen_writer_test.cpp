@@ -133,6 +133,24 @@ TEST(ScreenWriter, PointerBlinkAndCursor) {
     EXPECT_NE(term.Rgb(term.Cell(5, 4).fg), term.Rgb(term.Cell(5, 4).bg));
 }
 
+TEST(ScreenWriter, ControlBytesInCellsAreGlyphsNotCommands) {
+    Term term(80, 25);
+    ScreenWriter w(ColorDepth::True);
+    w.SetTerminalSize(80, 25);
+    Screen s(25);
+    s.Put(1, 25, 'Z', 0x07);
+    const uint8_t hostile[] = {0x1B, '[', '2', 'J', 0x07, 0x0D, 0x0A, 0x9B, 0x00};
+    for (int i = 0; i < 9; ++i) s.Put(1 + i, 1, hostile[i], 0x07);
+    std::string out;
+    w.Render(s.frame, out);
+    term.Write(out);
+    const uint32_t shown[] = {0x2190, '[', '2', 'J', 0x2022, 0x266A, 0x25D9, 0x00A2, ' '};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(term.Char(i, 0), shown[i]) << "cell " << i + 1 << " of byte 0x" << std::hex
+                                             << int(hostile[i]);
+    EXPECT_EQ(term.Char(0, 24), uint32_t('Z')) << "a byte in a cell cleared the terminal";
+}
+
 TEST(ScreenWriter, HistoryKeepsRowsUpToTheCursor) {
     ScreenWriter w(ColorDepth::Ansi16);
     Screen s(25);
