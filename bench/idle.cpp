@@ -1,5 +1,6 @@
 // Idle CPU of the reader: at the title prompt and on the menu screen, each
-// measured over a stretch of seconds with nobody typing.
+// measured over a stretch of seconds with nobody typing; also the time to
+// the first frame and the peak memory of the process.
 //
 //   bench_idle [seconds]      (default 10 per phase)
 //
@@ -29,6 +30,38 @@ long CpuTicks(pid_t pid) {
     std::sscanf(s.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld",
                 &utime, &stime);
     return utime + stime;
+}
+
+// Peak resident memory of the process, in KiB.
+long PeakKib(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+// Reads until the output holds text, or seconds pass; returns the seconds
+// it took.
+double WaitForText(int fd, const std::string& text, double seconds) {
+    auto start = std::chrono::steady_clock::now();
+    std::string seen;
+    char buf[65536];
+    while (std::chrono::steady_clock::now() - start < std::chrono::duration<double>(seconds)) {
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(fd, &set);
+        timeval tv{0, 1000};
+        if (select(fd + 1, &set, nullptr, nullptr, &tv) > 0) {
+            ssize_t n = read(fd, buf, sizeof buf);
+            if (n <= 0) break;
+            seen.append(buf, size_t(n));
+            if (seen.find(text) != std::string::npos)
+                return std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+                    .count();
+        }
+    }
+    return -1;
 }
 
 void Drain(int fd, double seconds, size_t* bytes) {
@@ -65,6 +98,7 @@ int main(int argc, char** argv) {
     if (!mkdtemp(dir)) return 1;
     winsize ws{52, 100, 0, 0};
     int fd = -1;
+    auto started = std::chrono::steady_clock::now();
     pid_t pid = forkpty(&fd, nullptr, nullptr, &ws);
     if (pid == 0) {
         if (chdir(dir) != 0) _exit(127);
@@ -73,6 +107,11 @@ int main(int argc, char** argv) {
         execl(MRV_PATH, "mrv", static_cast<char*>(nullptr));
         _exit(127);
     }
+    // The prompt is the last thing the first frame draws.
+    double first = WaitForText(fd, "Choice", 5.0);
+    double sinceFork =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("first frame:  %.1f ms after start\n", first < 0 ? -1.0 : sinceFork * 1000.0);
     Drain(fd, 1.0, nullptr);
     std::printf("title prompt: %.2f%% of a core over %.0f s\n", IdleShare(pid, fd, seconds),
                 seconds);
@@ -80,6 +119,7 @@ int main(int argc, char** argv) {
     Drain(fd, 1.5, nullptr);
     std::printf("menu screen:  %.2f%% of a core over %.0f s\n", IdleShare(pid, fd, seconds),
                 seconds);
+    std::printf("peak memory:  %ld KiB\n", PeakKib(pid));
     if (write(fd, "\x1b", 1) != 1) return 1;
     Drain(fd, 2.0, nullptr);
     int status = 0;
