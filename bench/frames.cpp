@@ -34,6 +34,7 @@ void FullRedraw(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["bytes_per_frame"] = double(out.size());
+    state.counters["cells_per_frame"] = double(w.cellsWritten) / double(state.iterations());
 }
 
 void OneCellChange(benchmark::State& state) {
@@ -47,6 +48,7 @@ void OneCellChange(benchmark::State& state) {
     w.SetTerminalSize(80, 50);
     std::string out;
     w.Render(f, out);
+    w.cellsWritten = 0;
     size_t bytes = 0;
     int i = 0;
     for (auto _ : state) {
@@ -58,6 +60,7 @@ void OneCellChange(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["bytes_per_frame"] = double(bytes);
+    state.counters["cells_per_frame"] = double(w.cellsWritten) / double(state.iterations());
 }
 
 } // namespace

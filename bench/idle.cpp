@@ -41,9 +41,10 @@ long PeakKib(pid_t pid) {
     return -1;
 }
 
-// Reads until the output holds text, or seconds pass; returns the seconds
-// it took.
-double WaitForText(int fd, const std::string& text, double seconds) {
+// Reads and drops the program's output for up to seconds, counting bytes;
+// with a text to look for, stops as soon as the output holds it. Returns the
+// seconds it took to find it, or -1.
+double Read(int fd, double seconds, const std::string& until = "", size_t* bytes = nullptr) {
     auto start = std::chrono::steady_clock::now();
     std::string seen;
     char buf[65536];
@@ -52,38 +53,22 @@ double WaitForText(int fd, const std::string& text, double seconds) {
         FD_ZERO(&set);
         FD_SET(fd, &set);
         timeval tv{0, 1000};
-        if (select(fd + 1, &set, nullptr, nullptr, &tv) > 0) {
-            ssize_t n = read(fd, buf, sizeof buf);
-            if (n <= 0) break;
-            seen.append(buf, size_t(n));
-            if (seen.find(text) != std::string::npos)
-                return std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-                    .count();
-        }
+        if (select(fd + 1, &set, nullptr, nullptr, &tv) <= 0) continue;
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        if (bytes) *bytes += size_t(n);
+        if (until.empty()) continue;
+        seen.append(buf, size_t(n));
+        if (seen.find(until) != std::string::npos)
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     return -1;
-}
-
-void Drain(int fd, double seconds, size_t* bytes) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    char buf[65536];
-    while (std::chrono::steady_clock::now() < end) {
-        fd_set set;
-        FD_ZERO(&set);
-        FD_SET(fd, &set);
-        timeval tv{0, 20000};
-        if (select(fd + 1, &set, nullptr, nullptr, &tv) > 0) {
-            ssize_t n = read(fd, buf, sizeof buf);
-            if (n <= 0) return;
-            if (bytes) *bytes += size_t(n);
-        }
-    }
 }
 
 double IdleShare(pid_t pid, int fd, double seconds) {
     long before = CpuTicks(pid);
     size_t bytes = 0;
-    Drain(fd, seconds, &bytes);
+    Read(fd, seconds, "", &bytes);
     long after = CpuTicks(pid);
     double cpu = double(after - before) / double(sysconf(_SC_CLK_TCK));
     std::printf("    %zu bytes written while idle\n", bytes);
@@ -108,20 +93,20 @@ int main(int argc, char** argv) {
         _exit(127);
     }
     // The prompt is the last thing the first frame draws.
-    double first = WaitForText(fd, "Choice", 5.0);
+    double first = Read(fd, 5.0, "Choice");
     double sinceFork =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("first frame:  %.1f ms after start\n", first < 0 ? -1.0 : sinceFork * 1000.0);
-    Drain(fd, 1.0, nullptr);
+    Read(fd, 1.0);
     std::printf("title prompt: %.2f%% of a core over %.0f s\n", IdleShare(pid, fd, seconds),
                 seconds);
     if (write(fd, "y", 1) != 1) return 1;
-    Drain(fd, 1.5, nullptr);
+    Read(fd, 1.5);
     std::printf("menu screen:  %.2f%% of a core over %.0f s\n", IdleShare(pid, fd, seconds),
                 seconds);
     std::printf("peak memory:  %ld KiB\n", PeakKib(pid));
     if (write(fd, "\x1b", 1) != 1) return 1;
-    Drain(fd, 2.0, nullptr);
+    Read(fd, 2.0);
     int status = 0;
     waitpid(pid, &status, 0);
     std::printf("exit status %d\n", WIFEXITED(status) ? WEXITSTATUS(status) : -1);

@@ -146,7 +146,7 @@ void ScreenWriter::SetColors(int fg, int bg, std::string& out) {
 
 void ScreenWriter::Render(const Frame& frame, std::string& out) {
     out += "\x1b[?2026h";
-    int originX = (cols_ - 80) / 2, originY = (rows_ - frame.rows) / 2;
+    int originX = this->originX(), originY = this->originY(frame.rows);
     if (!valid_ || frame.rows != screenRows_ || originX != originX_ || originY != originY_) {
         // Fresh start: everything around the screen black, as a monitor's border.
         curFg_ = curBg_ = -1;

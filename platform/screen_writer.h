@@ -38,7 +38,7 @@ class ScreenWriter {
     std::string RenderHistory(const Frame& frame) const;
 
     // Where the emulated screen stands on the terminal (0-based cells).
-    int originX(int) const { return (cols_ - 80) / 2; }
+    int originX() const { return (cols_ - 80) / 2; }
     int originY(int screenRows) const { return (rows_ - screenRows) / 2; }
 
     int cols() const { return cols_; }

@@ -35,7 +35,6 @@ void TerminalHost::ReadSize() {
 void TerminalHost::Send(const std::string& s) {
     if (s.empty()) return;
     tty::Write(s.data(), s.size());
-    bytesWritten_ += s.size();
 }
 
 void TerminalHost::Present(const Frame& frame) {
@@ -92,7 +91,7 @@ void TerminalHost::ReadInput(std::vector<InputEvent>& events) {
     }
     escDeadline_ = decoder_.Pending() ? NowMs() + InputDecoder::kEscTimeoutMs : 0;
     // Mouse reports come in terminal cells; the program's screen is centred.
-    int ox = writer_.originX(screenRows_), oy = writer_.originY(screenRows_);
+    int ox = writer_.originX(), oy = writer_.originY(screenRows_);
     for (size_t i = first; i < events.size(); ++i) {
         InputEvent& e = events[i];
         if (e.kind != InputEvent::Kind::MouseReport) continue;

@@ -19,9 +19,6 @@ class TerminalHost : public Host {
     int RunProgram(const std::vector<std::string>& argv) override;
     void Finish(const Frame& last) override;
 
-    // Bytes written to the terminal, for the benchmarks.
-    uint64_t bytesWritten() const { return bytesWritten_; }
-
   private:
     void ReadSize();
     void TakeWake();
@@ -38,6 +35,5 @@ class TerminalHost : public Host {
     int screenRows_ = 25; // rows of the frame drawn last
     uint64_t escDeadline_ = 0;
     bool beep_ = false;
-    uint64_t bytesWritten_ = 0;
     std::string out_;
 };
