@@ -116,8 +116,8 @@ void Run(ColorDepth depth, const char* name) {
     Measure(host, loop, MouseAt(2, 3));
     std::printf("%-10s highlight by Down %5llu bytes in %d frame(s); by the pointer %5llu bytes in "
                 "%d frame(s)\n",
-                name, (unsigned long long)down.bytes, down.frames,
-                (unsigned long long)point.bytes, point.frames);
+                name, (unsigned long long)down.bytes, down.frames, (unsigned long long)point.bytes,
+                point.frames);
     const char* names[3] = {"Information", "Logos", "Feature VGA Art"};
     for (int i = 0; i < 3; ++i) {
         Figure sw = Measure(host, loop, Arrow('M'));

@@ -13,11 +13,11 @@
 #include <vector>
 
 // Attributes as the menu screen draws them.
-constexpr uint8_t kPanelText = 0x70;    // black on light grey: an entry
-constexpr uint8_t kHighlight = 0x7B;    // light cyan on light grey: the selected entry
-constexpr uint8_t kTitleOpen = 0x0F;    // white on black: the open menu's title
-constexpr uint8_t kTitleClosed = 0x07;  // light grey on black
-constexpr uint16_t kBlack = 0x0720;     // a blank cell, light grey on black
+constexpr uint8_t kPanelText = 0x70;   // black on light grey: an entry
+constexpr uint8_t kHighlight = 0x7B;   // light cyan on light grey: the selected entry
+constexpr uint8_t kTitleOpen = 0x0F;   // white on black: the open menu's title
+constexpr uint8_t kTitleClosed = 0x07; // light grey on black
+constexpr uint16_t kBlack = 0x0720;    // a blank cell, light grey on black
 
 // (menu, entry) of each handler run, in order.
 using Runs = std::vector<std::pair<int, int>>;

@@ -77,7 +77,12 @@ const std::vector<Case>& Cases() {
         {"a click on the top-left corner", 1, 2, Click(28, 32), 1, 2, {{1, 2}}},
         {"a click on the bottom-right corner", 1, 2, Click(52, 40), 1, 2, {{1, 2}}},
         {"a click on the empty row between two entries", 1, 1, Click(40, 35), 1, 1, {{1, 1}}},
-        {"a click on another entry's row runs the selected one", 1, 1, Click(40, 36), 1, 1,
+        {"a click on another entry's row runs the selected one",
+         1,
+         1,
+         Click(40, 36),
+         1,
+         1,
          {{1, 1}}},
         {"a click one column left of the box", 1, 1, Click(27, 34), 1, 1},
         {"a click one row below the box", 1, 1, Click(40, 41), 1, 1},
@@ -173,8 +178,8 @@ class MenuPassTest : public MenuScreen {
     for (int m = 1; m <= 3; ++m) {
         uint8_t want = m == currentmenu ? kTitleOpen : kTitleClosed;
         if (s.Attr(TBLOCX[m - 1], 50) != want)
-            return ::testing::AssertionFailure() << "title of menu " << m << " has attribute "
-                                                 << int(s.Attr(TBLOCX[m - 1], 50));
+            return ::testing::AssertionFailure()
+                   << "title of menu " << m << " has attribute " << int(s.Attr(TBLOCX[m - 1], 50));
     }
     for (int k = 1; k <= NumSelect[currentmenu - 1]; ++k) {
         const char* label = SELStrings[currentmenu - 1][k - 1];
@@ -183,8 +188,8 @@ class MenuPassTest : public MenuScreen {
         if (s.Text(col, col + int(std::strlen(label)) - 1, row) != label ||
             s.Attr(col, row) != want)
             return ::testing::AssertionFailure()
-                   << "entry " << k << " of menu " << currentmenu << ": row " << row
-                   << " reads \"" << s.Row(row) << "\" with attribute " << int(s.Attr(col, row));
+                   << "entry " << k << " of menu " << currentmenu << ": row " << row << " reads \""
+                   << s.Row(row) << "\" with attribute " << int(s.Attr(col, row));
     }
     return ::testing::AssertionSuccess();
 }
@@ -200,9 +205,8 @@ TEST_F(MenuPassTest, KeysClicksAndPointingChangeTheMenuStateAsTheyShould) {
         EXPECT_EQ(done, 0);
         EXPECT_EQ(currentmenu, c.wantMenu);
         EXPECT_EQ(currentselect, c.wantSelect);
-        EXPECT_EQ(handlerRuns, c.wantRuns)
-            << "handlers ran for " << Describe(handlerRuns) << ", " << Describe(c.wantRuns)
-            << " expected";
+        EXPECT_EQ(handlerRuns, c.wantRuns) << "handlers ran for " << Describe(handlerRuns) << ", "
+                                           << Describe(c.wantRuns) << " expected";
         EXPECT_TRUE(ScreenShowsTheState());
         // The next case starts with the pointer out of the way.
         MouseAt(2, 3, 0, host.now - start + 1);
