@@ -184,6 +184,7 @@ bool Pty::Pump(std::chrono::milliseconds timeout) {
         if (n > 0) {
             bytes_ += uint64_t(n);
             lastOutput_ = Clock::now();
+            if (onOutput) onOutput(std::string_view(buf, size_t(n)));
             Feed(buf, size_t(n));
             continue;
         }

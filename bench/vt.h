@@ -87,6 +87,8 @@ class Pty {
 
     // Called at each frame end, after the frame has reached the screen.
     std::function<void()> onFrame;
+    // Called with every stretch of output as it is read.
+    std::function<void(std::string_view)> onOutput;
 
     uint64_t bytes() const { return bytes_; }
     uint64_t frames() const { return frames_; }
