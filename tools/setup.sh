@@ -3,7 +3,7 @@
 set -euo pipefail
 # openssh-server and openssh-client: the test that serves the magazine over SSH;
 # libncurses-dev: the curses program the benchmarks measure the reader against.
-packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
+packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang libclang-rt-14-dev
   openssh-server openssh-client libncurses-dev)
 missing=()
 for p in "${packages[@]}"; do
