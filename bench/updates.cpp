@@ -109,6 +109,8 @@ class Reader {
         o.argv = {MRV_PATH};
         o.cwd = MRV_MAGAZINE_DIR;
         o.env = depth.readerEnv;
+        // Only the 24-bit terminal says so when asked.
+        o.answerDcs = depth.readerEnv.size() > 1;
         return o;
     }
 

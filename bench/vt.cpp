@@ -54,7 +54,25 @@ struct Hooks {
     static void Output(const char* s, size_t len, void* user) {
         // libvterm's answers to the program's questions (device attributes).
         auto* p = static_cast<Pty*>(user);
-        if (p->master_ >= 0 && ::write(p->master_, s, len) < 0) {
+        std::string out;
+        for (size_t i = 0; i < len; ++i) {
+            char c = s[i];
+            bool esc = p->afterEsc_;
+            p->afterEsc_ = c == '\x1b';
+            if (!p->options_.answerDcs) {
+                if (p->inDcs_) {
+                    if (esc && c == '\\') p->inDcs_ = false;
+                    continue;
+                }
+                if (esc && c == 'P') {
+                    out.pop_back(); // the ESC
+                    p->inDcs_ = true;
+                    continue;
+                }
+            }
+            out += c;
+        }
+        if (p->master_ >= 0 && !out.empty() && ::write(p->master_, out.data(), out.size()) < 0) {
         }
     }
 };

@@ -57,6 +57,10 @@ struct Options {
     std::vector<std::pair<std::string, std::string>> env; // TERM and so on
     std::string frameEnd = std::string(kReaderFrameEnd);
     bool screen = true; // false: count bytes only, no libvterm
+    // false: libvterm's DCS answers (DECRQSS) are held back, as a terminal
+    // of 256 or 16 colours that cannot say it draws 24-bit colour; the
+    // device attributes still come.
+    bool answerDcs = true;
 };
 
 class Pty {
@@ -117,6 +121,7 @@ class Pty {
     uint64_t bytes_ = 0, frames_ = 0;
     Clock::time_point started_, lastOutput_;
     bool cursorVisible_ = true;
+    bool inDcs_ = false, afterEsc_ = false; // in libvterm's answers
     friend struct Hooks;
 };
 
