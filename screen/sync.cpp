@@ -28,6 +28,11 @@ struct Shown {
 Shown shown;    // what the host drew last
 Shown lastPoll; // the frame at the previous sync point
 uint64_t lastPresentMs = 0;
+// Polls in a row that found nothing new, since the last delay. A program
+// that checks the mouse and then the keyboard once between two delays (the
+// logo prompt) is not spinning, and its steps must keep their length.
+int idlePolls = 0;
+constexpr int kIdlePollsBeforeSleep = 3;
 
 // Output pacing: bytes written since paceStartMs.
 uint64_t paceStartMs = 0;
@@ -144,6 +149,7 @@ void SetHost(Host* h) {
     shown.valid = false;
     lastPoll.valid = false;
     lastPresentMs = 0;
+    idlePolls = 0;
     paceStartMs = 0;
     pacedBytes = 0;
 }
@@ -171,7 +177,9 @@ void Sync() {
     bool blinkOn = FrameBlink(host->NowMs());
     bool activity = Differs(lastPoll, blinkOn);
     if (activity) Snapshot(lastPoll, blinkOn);
-    if (activity || !machine.keys.empty()) {
+    bool busy = activity || !machine.keys.empty();
+    idlePolls = busy ? 0 : idlePolls + 1;
+    if (busy || idlePolls < kIdlePollsBeforeSleep) {
         Collect(0);
         return;
     }
@@ -191,6 +199,7 @@ void Sleep(unsigned ms) {
         Collect(NextDrawDueMs(int(end - now)));
         MaybePresent(false);
     }
+    idlePolls = 0;
 }
 
 void WaitForKey() {

@@ -1,0 +1,34 @@
+#include "platform/free_memory.h"
+
+#include <cstdio>
+#include <sys/sysinfo.h>
+
+namespace {
+
+// "MemAvailable:   12345678 kB" in /proc/meminfo, since Linux 3.14.
+bool MemAvailable(uint64_t& bytes) {
+    FILE* f = std::fopen("/proc/meminfo", "r");
+    if (!f) return false;
+    char line[256];
+    bool found = false;
+    while (std::fgets(line, sizeof line, f)) {
+        unsigned long long kb = 0;
+        if (std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1) {
+            bytes = uint64_t(kb) * 1024;
+            found = true;
+            break;
+        }
+    }
+    std::fclose(f);
+    return found;
+}
+
+} // namespace
+
+uint64_t AvailableMemoryBytes() {
+    uint64_t bytes = 0;
+    if (MemAvailable(bytes)) return bytes;
+    struct sysinfo info {};
+    if (sysinfo(&info) == 0) return uint64_t(info.freeram) * info.mem_unit;
+    return 0;
+}
