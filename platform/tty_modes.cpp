@@ -16,6 +16,10 @@ namespace {
 // cursor hidden until a frame places it, any-motion mouse reports in SGR
 // form.
 constexpr char kEnterModes[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1003h\x1b[?1006h";
+// The same after a child program, which had the alternate screen from us:
+// ?1047 goes back to it without saving the cursor again, so the cursor that
+// ?1049 saved on the normal screen is still the one given back at the end.
+constexpr char kResumeModes[] = "\x1b[?1047h\x1b[?7l\x1b[?25l\x1b[?1003h\x1b[?1006h";
 constexpr char kLeaveRaw[] = "\x1b[?1006l\x1b[?1003l\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h";
 constexpr char kLeaveScreen[] = "\x1b[?1049l";
 
@@ -164,7 +168,8 @@ void Suspend() {
 
 void Resume() {
     if (!entered || active) return;
-    EnterModes();
+    ApplyRaw();
+    RawWrite(kResumeModes, sizeof kResumeModes - 1);
     active = 1;
 }
 
