@@ -98,6 +98,19 @@ class Magazine {
     TempDir dir_{"mrv-e2e-art"};
 };
 
+// The control sequences (CSI ... final byte) in a stretch of output.
+std::vector<std::string> ControlSequences(std::string_view out) {
+    std::vector<std::string> found;
+    for (size_t at = out.find("\x1b["); at != std::string_view::npos;
+         at = out.find("\x1b[", at + 1)) {
+        size_t end = at + 2;
+        while (end < out.size() && (out[end] < 0x40 || out[end] > 0x7E))
+            ++end;
+        if (end < out.size()) found.emplace_back(out.substr(at, end - at + 1));
+    }
+    return found;
+}
+
 const std::vector<std::string> kClosingArgs = {"MRV2.DAT", "-SUPPRESS",   "-Q", "-M",
                                                "320x200x256", "MRV11.DAT"};
 
@@ -107,8 +120,8 @@ TEST(Art, ALogoBuildsUpAndWaitsAtThePrompt) {
     OPEN_MENU_OR_SKIP(t, 2);
     t.Write(keys::kEnter);
     ASSERT_TRUE(t.WaitForTextAt(Col(35), Row25(25), "PRESS A KEY"));
-    EXPECT_EQ(t.Text(Col(31), Row25(25), 3), "·oO");
-    EXPECT_EQ(t.Text(Col(47), Row25(25), 3), "Oo·");
+    EXPECT_EQ(t.Text(Col(31), Row25(25), 3), ".oO");
+    EXPECT_EQ(t.Text(Col(47), Row25(25), 3), "Oo.");
     EXPECT_EQ(t.CellAt(Col(31), Row25(25)).fg, kDarkGrey);
     EXPECT_EQ(t.CellAt(Col(32), Row25(25)).fg, kLightGrey);
     EXPECT_EQ(t.CellAt(Col(33), Row25(25)).fg, kWhite);
@@ -236,9 +249,15 @@ TEST(Art, AHostileLogoLeavesTheTerminalsTitleAndKeyboardAlone) {
     ASSERT_TRUE(t.WaitFor([] { return false; }, "", 1s) == false);
     EXPECT_EQ(t.Text(Col(35), Row25(25), 11), "PRESS A KEY") << "the prompt ended by itself";
     std::string_view out = std::string_view(t.Output()).substr(from);
-    for (std::string_view bad : {"\x1b]", "\x1bP", "\x1b[6n", "\x1b[5n", "\x1b[c", "t\x1b", "OWNED"})
+    // The title and the clipboard are OSC strings, the requests DCS
+    // strings; reports, window operations and key changes end in n, c, t, p.
+    for (std::string_view bad : {"\x1b]", "\x1bP"})
         EXPECT_EQ(out.find(bad), std::string_view::npos)
             << ::testing::PrintToString(std::string(bad)) << " reached the terminal";
+    for (const std::string& seq : ControlSequences(out))
+        EXPECT_EQ(std::string("nctp").find(seq.back()), std::string::npos)
+            << ::testing::PrintToString(seq) << " reached the terminal";
+    EXPECT_TRUE(t.Contains("0;OWNED")) << "the title request is not shown as text\n" << t.Dump();
     t.Write("A");
     ASSERT_TRUE(AtMenuScreen(t));
     EXPECT_FALSE(t.Contains("echo owned")) << "the reassigned key typed its text\n" << t.Dump();
