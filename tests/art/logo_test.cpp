@@ -70,10 +70,11 @@ TEST_F(Logo, AnEntryEndsAtItsTerminatorOrTheEndOfTheFile) {
         const char* row1; // what the logo leaves on row 1
     };
     const Case cases[] = {
-        {"0xFA first", std::string("\xFA\xFA" "after", 7), ""},
-        {"0xFF inside", std::string("\xFA" "ab\xFF" "cd\xFA", 7), "ab"},
-        {"0xFA inside", std::string("\xFA" "ab\xFA" "cd\xFA", 7), "ab"},
-        {"end of the file", std::string("\xFA" "abc", 4), "abc"},
+        // In octal, so that no letter after a byte reads as a hex digit.
+        {"0xFA first", std::string("\372\372after"), ""},
+        {"0xFF inside", std::string("\372ab\377cd\372"), "ab"},
+        {"0xFA inside", std::string("\372ab\372cd\372"), "ab"},
+        {"end of the file", std::string("\372abc"), "abc"},
         {"the file ends before the entry", std::string(), ""},
     };
     for (const Case& c : cases) {
@@ -119,9 +120,16 @@ TEST_F(Logo, ThePromptPulsesInItsColumnsEvery100Milliseconds) {
         char ch;
         int attr;
     };
-    for (Expect e : {Expect{30, 'x', 0x0A}, {31, '.', 0x08}, {32, 'o', 0x07}, {33, 'O', 0x0F},
-                     {34, 'x', 0x0A}, {46, 'x', 0x0A}, {47, 'O', 0x0F}, {48, 'o', 0x07},
-                     {49, '.', 0x08}, {50, 'x', 0x0A}}) {
+    for (Expect e : {Expect{30, 'x', 0x0A},
+                     {31, '.', 0x08},
+                     {32, 'o', 0x07},
+                     {33, 'O', 0x0F},
+                     {34, 'x', 0x0A},
+                     {46, 'x', 0x0A},
+                     {47, 'O', 0x0F},
+                     {48, 'o', 0x07},
+                     {49, '.', 0x08},
+                     {50, 'x', 0x0A}}) {
         EXPECT_EQ(last->Char(e.col, 25), e.ch) << "column " << e.col;
         EXPECT_EQ(last->Attr(e.col, 25), e.attr) << "column " << e.col;
     }
@@ -221,15 +229,15 @@ TEST_F(Logo, WithoutTheEntryTheMenuScreenComesBackWithTheReport) {
 // the keyboard, no program runs, and the prompt waits for the reader's key.
 TEST_F(Logo, ALogoAskingTheTerminalForThingsOnlyChangesCells) {
     const std::string asks[] = {
-        "\x1b]0;owned\x07",                  // window title
-        "\x1b]52;c;ZWNobyBoaQ==\x07",        // clipboard
-        "\x1b[6n",                           // cursor position report
-        "\x1b[5n",                           // status report
-        "\x1b[21t\x1b[8;10;10t\x1b[3;0;0t",  // window operations
-        "\x1b[65;\"echo owned\";13p",        // A types a command line
-        "\x1b[0;59;\"rm -rf ~\";13p",        // so does F1
-        "\x1bP$q\"p\x1b\\",                  // DECRQSS
-        "\x1b[c\x1b[>c",                     // device attributes
+        "\x1b]0;owned\x07",                 // window title
+        "\x1b]52;c;ZWNobyBoaQ==\x07",       // clipboard
+        "\x1b[6n",                          // cursor position report
+        "\x1b[5n",                          // status report
+        "\x1b[21t\x1b[8;10;10t\x1b[3;0;0t", // window operations
+        "\x1b[65;\"echo owned\";13p",       // A types a command line
+        "\x1b[0;59;\"rm -rf ~\";13p",       // so does F1
+        "\x1bP$q\"p\x1b\\",                 // DECRQSS
+        "\x1b[c\x1b[>c",                    // device attributes
     };
     for (const std::string& ask : asks) {
         SCOPED_TRACE(::testing::PrintToString(ask));

@@ -19,11 +19,15 @@ class Picture : public ArtTest {};
 
 TEST_F(Picture, EachPictureEntryRunsTheViewerWithItsModeAndFile) {
     const Argv want[8] = {
-        ViewerArgs("640x480x256", "MRV3.DAT"), ViewerArgs("640x480x256", "MRV4.DAT"),
+        ViewerArgs("640x480x256", "MRV3.DAT"),
+        ViewerArgs("640x480x256", "MRV4.DAT"),
         // Labelled 16 colours, asked for 256 all the same.
-        ViewerArgs("640x480x256", "MRV5.DAT"), ViewerArgs("640x480x256", "MRV6.DAT"),
-        ViewerArgs("320x200x256", "MRV7.DAT"), ViewerArgs("320x200x256", "MRV8.DAT"),
-        ViewerArgs("640x480x256", "MRV9.DAT"), ViewerArgs("320x200x256", "MRV10.DAT"),
+        ViewerArgs("640x480x256", "MRV5.DAT"),
+        ViewerArgs("640x480x256", "MRV6.DAT"),
+        ViewerArgs("320x200x256", "MRV7.DAT"),
+        ViewerArgs("320x200x256", "MRV8.DAT"),
+        ViewerArgs("640x480x256", "MRV9.DAT"),
+        ViewerArgs("320x200x256", "MRV10.DAT"),
     };
     EnterMenuScreen();
     for (int k = 1; k <= 8; ++k) {

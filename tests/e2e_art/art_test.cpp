@@ -43,21 +43,20 @@ void StartMenuScreen(Terminal& t) {
 // entries need the menus: where the toolbar is not drawn in this build there
 // is nothing to choose from, and the test is skipped.
 bool OpenMenu(Terminal& t, int menu) {
-    if (!t.WaitFor([&] { return t.Text(Col(20), Row50(50), 11) == "Information"; },
-                   "the toolbar", 2s))
+    if (!t.WaitFor([&] { return t.Text(Col(20), Row50(50), 11) == "Information"; }, "the toolbar",
+                   2s))
         return false;
     for (int m = 1; m < menu; ++m)
         t.Write(keys::kRight);
     const int titleCol[] = {20, 36, 45};
-    EXPECT_TRUE(t.WaitFor(
-        [&] { return t.CellAt(Col(titleCol[menu - 1]), Row50(50)).fg == kWhite; },
-        "menu " + std::to_string(menu) + " open"));
+    EXPECT_TRUE(t.WaitFor([&] { return t.CellAt(Col(titleCol[menu - 1]), Row50(50)).fg == kWhite; },
+                          "menu " + std::to_string(menu) + " open"));
     return true;
 }
 
-#define OPEN_MENU_OR_SKIP(t, menu)                                                                \
-    do {                                                                                          \
-        if (!OpenMenu(t, menu)) GTEST_SKIP() << "the menus are not in this build";                \
+#define OPEN_MENU_OR_SKIP(t, menu)                                                                 \
+    do {                                                                                           \
+        if (!OpenMenu(t, menu)) GTEST_SKIP() << "the menus are not in this build";                 \
     } while (0)
 
 // A magazine folder of the test's own: the content file of the build (or
@@ -75,14 +74,15 @@ class Magazine {
     // terminal in its normal modes, shows a line, and ends on a key.
     void StandInViewer() {
         fs::path viewer = dir_.path() + "/MRV2.DAT";
-        std::ofstream(viewer) << "#!/bin/sh\n"
-                                 "printf '%s\\n' \"$0\" \"$@\" >> args.txt\n"
-                                 "stty -a | tr ' ;' '\\n\\n' | grep -x -E -e '-?icanon' -e '-?echo' "
-                                 ">> args.txt\n"
-                                 "stty -icanon -echo min 1\n"
-                                 "printf 'STAND-IN VIEWER'\n"
-                                 "dd bs=1 count=1 >/dev/null 2>&1\n"
-                                 "stty icanon echo\n";
+        std::ofstream(viewer)
+            << "#!/bin/sh\n"
+               "printf '%s\\n' \"$0\" \"$@\" >> args.txt\n"
+               "stty -a | tr ' ;' '\\n\\n' | grep -x -E -e '-?icanon' -e '-?echo' "
+               ">> args.txt\n"
+               "stty -icanon -echo min 1\n"
+               "printf 'STAND-IN VIEWER'\n"
+               "dd bs=1 count=1 >/dev/null 2>&1\n"
+               "stty icanon echo\n";
         fs::permissions(viewer, fs::perms::owner_all);
     }
     std::vector<std::string> Noted() const {
@@ -111,8 +111,8 @@ std::vector<std::string> ControlSequences(std::string_view out) {
     return found;
 }
 
-const std::vector<std::string> kClosingArgs = {"MRV2.DAT", "-SUPPRESS",   "-Q", "-M",
-                                               "320x200x256", "MRV11.DAT"};
+const std::vector<std::string> kClosingArgs = {"MRV2.DAT", "-SUPPRESS",   "-Q",
+                                               "-M",       "320x200x256", "MRV11.DAT"};
 
 TEST(Art, ALogoBuildsUpAndWaitsAtThePrompt) {
     Terminal t(Reader());
@@ -127,8 +127,8 @@ TEST(Art, ALogoBuildsUpAndWaitsAtThePrompt) {
     EXPECT_EQ(t.CellAt(Col(33), Row25(25)).fg, kWhite);
     // It pulses: white, then greys.
     EXPECT_TRUE(t.WaitFor([&] { return t.CellAt(Col(35), Row25(25)).fg == kWhite; }, "white"));
-    EXPECT_TRUE(t.WaitFor([&] { return t.CellAt(Col(35), Row25(25)).fg == kDarkGrey; },
-                          "dark grey"));
+    EXPECT_TRUE(
+        t.WaitFor([&] { return t.CellAt(Col(35), Row25(25)).fg == kDarkGrey; }, "dark grey"));
     t.Write("x");
     ASSERT_TRUE(AtMenuScreen(t));
     EXPECT_EQ(t.CellAt(Col(36), Row50(50)).fg, kWhite) << "another menu open after the logo";
@@ -171,9 +171,9 @@ TEST(Art, APictureEntryHandsTheTerminalToTheViewerAndTakesItBack) {
     EXPECT_FALSE(t.Contains("STAND-IN VIEWER")) << "not redrawn in full\n" << t.Dump();
     std::vector<std::string> noted = mag.Noted();
     ASSERT_GE(noted.size(), 6u);
-    EXPECT_EQ(std::vector<std::string>(noted.begin(), noted.begin() + 6),
-              (std::vector<std::string>{"MRV2.DAT", "-SUPPRESS", "-Q", "-M", "640x480x256",
-                                        "MRV5.DAT"}));
+    EXPECT_EQ(
+        std::vector<std::string>(noted.begin(), noted.begin() + 6),
+        (std::vector<std::string>{"MRV2.DAT", "-SUPPRESS", "-Q", "-M", "640x480x256", "MRV5.DAT"}));
     // Keys reach the reader again one by one, in raw mode: Esc alone leaves.
     t.Write(keys::kEsc);
     ASSERT_TRUE(t.WaitForText("STAND-IN VIEWER"));
@@ -205,10 +205,9 @@ TEST(Art, ThePictureViewerOfTheBuildDrawsAndReturnsOnAKey) {
     EXPECT_NE(t.MouseMode(), 0);
 }
 
-// Without MRV2.DAT: the four lines, a key, and the way out goes on.
-TEST(Art, WithoutTheViewerTheReportAppearsAndEscStillEndsWithTheFarewell) {
-    Magazine mag;
-    Terminal t(Reader(mag.path()));
+// The way out with a viewer that cannot be started.
+void ExpectTheReportThenTheFarewell(const Options& o) {
+    Terminal t(o);
     StartMenuScreen(t);
     t.Write(keys::kEsc);
     ASSERT_TRUE(t.WaitForText("press any key to continue"));
@@ -229,6 +228,32 @@ TEST(Art, WithoutTheViewerTheReportAppearsAndEscStillEndsWithTheFarewell) {
     EXPECT_EQ(t.History().back(), "May the shaka be with you!") << t.Dump();
 }
 
+// Without a viewer that can be started from the magazine folder: the four
+// lines, a key, and the way out goes on. One on the search path is not
+// looked for, and a file that cannot be run is not handed to a shell.
+TEST(Art, WithoutTheViewerTheReportAppearsAndEscStillEndsWithTheFarewell) {
+    enum class Viewer { None, NotExecutable, NoInterpreterLine, OnThePath };
+    for (Viewer v :
+         {Viewer::None, Viewer::NotExecutable, Viewer::NoInterpreterLine, Viewer::OnThePath}) {
+        SCOPED_TRACE(int(v));
+        Magazine mag, elsewhere;
+        Options o = Reader(mag.path());
+        if (v == Viewer::NotExecutable || v == Viewer::NoInterpreterLine) {
+            mag.StandInViewer();
+            std::string script = mag.path() + "/MRV2.DAT";
+            if (v == Viewer::NotExecutable)
+                fs::permissions(script, fs::perms::owner_read | fs::perms::owner_write);
+            else
+                std::ofstream(script) << "printf 'STAND-IN VIEWER'\n";
+        } else if (v == Viewer::OnThePath) {
+            elsewhere.StandInViewer();
+            o.env.emplace_back("PATH", elsewhere.path() + ":" + std::getenv("PATH"));
+        }
+        ExpectTheReportThenTheFarewell(o);
+        EXPECT_TRUE(mag.Noted().empty() && elsewhere.Noted().empty()) << "a viewer ran";
+    }
+}
+
 // A logo that asks for a title, the clipboard, reports and window changes,
 // and reassigns keys: none of it reaches the terminal, and no answer reaches
 // the keyboard (libvterm would answer a position report at once, and the
@@ -245,9 +270,10 @@ TEST(Art, AHostileLogoLeavesTheTerminalsTitleAndKeyboardAlone) {
     t.Write(keys::kEnter);
     ASSERT_TRUE(t.WaitForTextAt(Col(35), Row25(25), "PRESS A KEY"));
     EXPECT_TRUE(t.Contains("hostile logo")) << t.Dump();
-    // Still waiting a second later: nothing typed itself.
-    ASSERT_TRUE(t.WaitFor([] { return false; }, "", 1s) == false);
-    EXPECT_EQ(t.Text(Col(35), Row25(25), 11), "PRESS A KEY") << "the prompt ended by itself";
+    // A second of the prompt on its own: nothing typed itself.
+    EXPECT_FALSE(t.WaitFor([&] { return t.Text(Col(35), Row25(25), 11) != "PRESS A KEY"; },
+                           "the prompt ending by itself", 1s))
+        << t.Dump();
     std::string_view out = std::string_view(t.Output()).substr(from);
     // The title and the clipboard are OSC strings, the requests DCS
     // strings; reports, window operations and key changes end in n, c, t, p.
