@@ -60,6 +60,8 @@ TEST_F(Logo, EachMenuPositionPlaysItsOwnEntry) {
         EXPECT_EQ(currentmenu, c.menu);
         EXPECT_EQ(currentselect, c.select);
         EXPECT_EQ(mouse::State().showLevel, 0) << "the pointer is not shown again";
+        EXPECT_EQ(mouse::State().minY, 8);
+        EXPECT_EQ(mouse::State().maxY, 392) << "the toolbar row is out of the pointer's reach";
     }
 }
 
