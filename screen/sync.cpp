@@ -3,8 +3,11 @@
 // The program's loops poll without ever waiting, as they did on DOS. Each
 // poll is a sync point: the frame is drawn when it changed (at most every
 // kFrameIntervalMs), input is taken in, and when a poll finds nothing new
-// and nothing on the screen changed since the last one, it sleeps a few
-// milliseconds on the terminal's input, so a key still wakes it at once.
+// and nothing on the screen changed since the last one, it sleeps on the
+// terminal's input until something is due: a frame held back by the frame
+// rate, the next blink phase. A polling loop can change nothing without
+// input (its only clock is delay), so a key ends the sleep and nothing else
+// needs to.
 #include "screen/sync.h"
 
 #include "screen/machine.h"
@@ -28,11 +31,6 @@ struct Shown {
 Shown shown;    // what the host drew last
 Shown lastPoll; // the frame at the previous sync point
 uint64_t lastPresentMs = 0;
-// Polls in a row that found nothing new, since the last delay. A program
-// that checks the mouse and then the keyboard once between two delays (the
-// logo prompt) is not spinning, and its steps must keep their length.
-int idlePolls = 0;
-constexpr int kIdlePollsBeforeSleep = 3;
 
 // Output pacing: bytes written since paceStartMs.
 uint64_t paceStartMs = 0;
@@ -119,11 +117,18 @@ void Deliver(const std::vector<InputEvent>& events) {
     }
 }
 
+// Polls that may not sleep yet: input just arrived, and the program takes
+// it in only after the sync point that brought it (the mouse driver reads
+// its queue after the poll; a loop polls the mouse and then the keyboard).
+int freshPolls = 0;
+constexpr int kPollsAfterInput = 2;
+
 bool Collect(int timeoutMs) {
     std::vector<InputEvent> events;
-    bool got = host->WaitInput(timeoutMs, events);
+    bool got = host->WaitInput(timeoutMs, events) && !events.empty();
     Deliver(events);
-    return got && !events.empty();
+    if (got) freshPolls = kPollsAfterInput;
+    return got;
 }
 
 // How long the host may sleep before the screen needs drawing again: a
@@ -149,7 +154,7 @@ void SetHost(Host* h) {
     shown.valid = false;
     lastPoll.valid = false;
     lastPresentMs = 0;
-    idlePolls = 0;
+    freshPolls = 0;
     paceStartMs = 0;
     pacedBytes = 0;
 }
@@ -177,15 +182,15 @@ void Sync() {
     bool blinkOn = FrameBlink(host->NowMs());
     bool activity = Differs(lastPoll, blinkOn);
     if (activity) Snapshot(lastPoll, blinkOn);
-    bool busy = activity || !machine.keys.empty();
-    idlePolls = busy ? 0 : idlePolls + 1;
-    if (busy || idlePolls < kIdlePollsBeforeSleep) {
+    bool fresh = freshPolls > 0;
+    if (fresh) --freshPolls;
+    if (activity || fresh || !machine.keys.empty()) {
         Collect(0);
         return;
     }
     // Nothing happened since the last poll: wait on the terminal instead
     // of spinning; a key ends the wait at once.
-    if (Collect(NextDrawDueMs(kIdleWaitMs))) return;
+    if (Collect(NextDrawDueMs(kIdleWaitMaxMs))) return;
     MaybePresent(false);
 }
 
@@ -199,19 +204,25 @@ void Sleep(unsigned ms) {
         Collect(NextDrawDueMs(int(end - now)));
         MaybePresent(false);
     }
-    idlePolls = 0;
+    // A delay has waited already: the polls right after it are a program's
+    // checks between the steps of an animation (the logo prompt), not a
+    // loop that spins, and must not stretch the step.
+    freshPolls = kPollsAfterInput;
 }
 
 void WaitForKey() {
     if (!host) return;
     while (machine.keys.empty()) {
         MaybePresent(false);
-        Collect(NextDrawDueMs(1000));
+        Collect(NextDrawDueMs(kIdleWaitMaxMs));
     }
 }
 
 void PaceOutput() {
     if (!host) return;
+    // Bytes going out are activity even when they change no cell (an escape
+    // sequence): the poll that follows one must not sleep until a key.
+    freshPolls = kPollsAfterInput;
     uint64_t now = host->NowMs();
     // After a pause the driver starts afresh rather than racing to catch up.
     if (now > paceStartMs + pacedBytes * 1000 / kConsoleBytesPerSecond + 50) {

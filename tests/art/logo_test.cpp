@@ -163,6 +163,23 @@ TEST_F(Logo, AKeyStopsTheOutputAndIsThrownAwayWithTheKeysTypedAhead) {
     EXPECT_TRUE(machine.keys.empty()) << machine.keys.size() << " codes left over";
 }
 
+// Bytes that change no cell (escape sequences, a colour set again) go out
+// at the same pace as the rest: 2000 bytes in a fifth of a second.
+TEST_F(Logo, EscapeSequencesGoOutAtTheDriversPace) {
+    std::string colours;
+    while (colours.size() < 2000)
+        colours += "\x1b[0m";
+    OpenDataFile([&](int) { return colours + "end"; });
+    EnterMenuScreen();
+    uint64_t start = host.now;
+    host.Key(' ', start + 5000);
+    ASSERT_TRUE(Run(ShowAAscii, 2, 1));
+    std::vector<Step> steps = PromptSteps(start);
+    ASSERT_FALSE(steps.empty());
+    EXPECT_GE(steps[0].at, 190u);
+    EXPECT_LE(steps[0].at, 230u) << "the logo took " << steps[0].at << " ms to play";
+}
+
 TEST_F(Logo, AnExtendedKeyAtThePromptLeavesItsSecondCodeForTheMenuLoop) {
     OpenDataFile(Named);
     EnterMenuScreen();
