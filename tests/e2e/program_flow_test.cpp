@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -134,8 +135,13 @@ TEST(ProgramFlow, EscOnTheMenuScreenEndsWithTheFarewellLines) {
 }
 
 TEST(ProgramFlow, WithoutTheDataFileTheTitlePromptAndTheMenuScreenStillCome) {
+    // A copy of the reader in an empty folder: the magazine beside the
+    // reader the build made would be found.
     TempDir empty;
-    Terminal t(Reader(empty.path()));
+    std::filesystem::copy_file(MRV_E2E_PROGRAM, empty.path() + "/mrv");
+    Options o = Reader(empty.path());
+    o.argv = {empty.path() + "/mrv"};
+    Terminal t(o);
     ASSERT_TRUE(AtTitlePrompt(t));
     EXPECT_FALSE(t.Contains("ERROR")) << "the report stays over the title screen\n" << t.Dump();
     t.Write("Y");
