@@ -227,3 +227,51 @@ TEST(TerminalGivenBack, NInATooNarrowTerminalLeavesNoWrappedArt) {
 }
 
 } // namespace
+
+namespace {
+
+// The kitty keyboard protocol, where the terminal answers that it has it:
+// the "disambiguate" flag is pushed after the start's questions and popped
+// on the way out, and keys come as "CSI code ; modifiers u".
+TEST(KittyKeyboard, PushedAtStartPoppedOnEveryWayOut) {
+    struct Case {
+        const char* name;
+        std::function<void(Terminal&)> leave;
+        ExitStatus status;
+    };
+    const Case cases[] = {
+        {"Esc as CSI 27 u", [](Terminal& t) { t.Write("\x1b[27u"); }, ExitStatus::Exited(0)},
+        {"Ctrl+C as CSI 99;5 u", [](Terminal& t) { t.Write("\x1b[99;5u"); },
+         ExitStatus::Signalled(SIGINT)},
+        {"SIGTERM", [](Terminal& t) { t.Signal(SIGTERM); }, ExitStatus::Signalled(SIGTERM)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Options o = Reader();
+        o.kittyKeyboard = true;
+        Terminal t(o);
+        ASSERT_TRUE(ToTheMenuScreen(t));
+        EXPECT_NE(t.Output().find("\x1b[>1u"), std::string::npos) << "the flag was not pushed";
+        // Alt+1 and Alt+Enter in the protocol's own form.
+        t.Write("\x1b[49;3u\x1b[13;3u");
+        ASSERT_TRUE(StillOnTheMenuScreenAfter(t, 300ms));
+        size_t mark = t.Output().size();
+        c.leave(t);
+        EXPECT_EQ(t.WaitExit(), c.status) << t.Dump();
+        size_t pop = t.Output().find("\x1b[<u", mark);
+        EXPECT_NE(pop, std::string::npos) << "the flag was not popped";
+        EXPECT_LT(pop, t.Output().find("\x1b[?1049l", mark)) << "popped after leaving the screen";
+        ExpectModesGivenBack(t.Output());
+    }
+}
+
+TEST(KittyKeyboard, NotPushedWhereTheTerminalDoesNotAnswer) {
+    Terminal t(Reader());
+    ASSERT_TRUE(ToTheMenuScreen(t));
+    t.Write(keys::kEsc);
+    EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
+    EXPECT_EQ(t.Output().find("\x1b[>1u"), std::string::npos);
+    EXPECT_EQ(t.Output().find("\x1b[<u"), std::string::npos);
+}
+
+} // namespace
