@@ -90,8 +90,7 @@ TEST(ProgramFlow, OtherKeysAtTheTitlePromptChangeNothing) {
     EXPECT_TRUE(t.CursorVisible()) << "the cursor is hidden at the prompt";
     // The editing keys arrive as 0 and a scan code that the prompt reads as
     // a letter ('H', 'P', 'R', 'S', 'Q', 'G', 'O', 'I'); none of them is Y or
-    // N, and no key a terminal sends has the code of one of those (89, 78,
-    // 121, 110) as its scan code.
+    // N. (Alt+2 would be: its scan code is 121, 'y', as on DOS.)
     // The lone Esc comes last, so that it is told from a sequence by time.
     for (std::string_view key :
          {keys::kEnter, keys::kSpace, std::string_view("x"), keys::kUp, keys::kUpSs3,
