@@ -171,18 +171,21 @@ void TerminalHost::ReadInput(std::vector<InputEvent>& events) {
         // as signals: raise what the terminal's settings say they raise.
         termios t{};
         tcgetattr(STDIN_FILENO, &t);
-        for (size_t i = first; i < events.size(); ++i) {
+        for (size_t i = first; i < events.size();) {
             const InputEvent& e = events[i];
-            if (e.kind != InputEvent::Kind::Key || e.extended || e.code == 0 || !(t.c_lflag & ISIG))
-                continue;
-            int sig = e.code == t.c_cc[VINTR]   ? SIGINT
+            int sig = 0;
+            if (e.kind == InputEvent::Kind::Key && !e.extended && e.code != 0 && (t.c_lflag & ISIG))
+                sig = e.code == t.c_cc[VINTR]   ? SIGINT
                       : e.code == t.c_cc[VQUIT] ? SIGQUIT
                       : e.code == t.c_cc[VSUSP] ? SIGTSTP
                                                 : 0;
-            if (!sig) continue;
-            events.erase(events.begin() + long(i), events.end());
+            if (!sig) {
+                ++i;
+                continue;
+            }
+            // Not a key for the program; a stop returns here after fg.
+            events.erase(events.begin() + long(i));
             raise(sig);
-            break;
         }
     }
     // Mouse reports come in terminal cells; the program's screen is centred.
