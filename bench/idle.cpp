@@ -62,9 +62,9 @@ long Switches(pid_t pid) {
            StatusField(pid, "nonvoluntary_ctxt_switches");
 }
 
-// Reads and drops the program's output, answering device attributes, for up to seconds, counting bytes;
-// with a text to look for, stops as soon as the output holds it. Returns the
-// seconds it took to find it, or -1.
+// Reads and drops the program's output, answering device attributes, for up to seconds, counting
+// bytes; with a text to look for, stops as soon as the output holds it. Returns the seconds it took
+// to find it, or -1.
 double Read(int fd, double seconds, const std::string& until = "", size_t* bytes = nullptr) {
     auto start = std::chrono::steady_clock::now();
     std::string seen;

@@ -39,9 +39,9 @@ class TerminalHost : public Host {
 
     ScreenWriter writer_;
     InputDecoder decoder_;
-    bool kitty_ = false;       // the kitty keyboard protocol is on
-    bool askedColour_ = false; // the start asked whether 24-bit colour works
-    bool answered_ = false;    // the terminal's answers are all in
+    bool kitty_ = false;            // the kitty keyboard protocol is on
+    bool askedColour_ = false;      // the start asked whether 24-bit colour works
+    bool answered_ = false;         // the terminal's answers are all in
     std::vector<InputEvent> early_; // typed while the start waited for answers
     bool redraw_ = true;
     bool tooSmallShown_ = false;

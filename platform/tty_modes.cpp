@@ -55,9 +55,11 @@ void Build() {
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &old);
     Strings& s = strings[1 - current];
-    s.enterLen = std::snprintf(s.enter, sizeof s.enter, "%s%s", kEnterModes, kitty ? kKittyPush : "");
-    s.leaveLen = std::snprintf(s.leave, sizeof s.leave, "%s%s%s\x1b[%d q\x1b[?25h", kEndUpdate,
-                               kitty ? kKittyPop : "", kLeaveRaw, cursorStyle < 0 ? 0 : cursorStyle);
+    s.enterLen =
+        std::snprintf(s.enter, sizeof s.enter, "%s%s", kEnterModes, kitty ? kKittyPush : "");
+    s.leaveLen =
+        std::snprintf(s.leave, sizeof s.leave, "%s%s%s\x1b[%d q\x1b[?25h", kEndUpdate,
+                      kitty ? kKittyPop : "", kLeaveRaw, cursorStyle < 0 ? 0 : cursorStyle);
     s.sizeLen = giveCols > 0 && giveRows > 0
                     ? std::snprintf(s.size, sizeof s.size, "\x1b[8;%d;%dt", giveRows, giveCols)
                     : 0;
@@ -251,7 +253,8 @@ void SetKittyKeyboard(bool on) {
     if (on == kitty) return;
     kitty = on;
     Build();
-    if (Holding()) RawWrite(on ? kKittyPush : kKittyPop, on ? sizeof kKittyPush - 1 : sizeof kKittyPop - 1);
+    if (Holding())
+        RawWrite(on ? kKittyPush : kKittyPop, on ? sizeof kKittyPush - 1 : sizeof kKittyPop - 1);
 }
 
 int WakeFd() {

@@ -30,8 +30,8 @@ TEST(CommandLine, HelpAndVersionAnswerAndEnd) {
     EXPECT_EQ(help.err, "");
     Captured version = RunWithoutTerminal({MRV_E2E_PROGRAM, "--version"}, ".");
     EXPECT_EQ(version.status, ExitStatus::Exited(0));
-    EXPECT_EQ(version.out.rfind("mrv (Morvane reader) ", 0), 0u) << "on standard output: "
-                                                                  << version.out;
+    EXPECT_EQ(version.out.rfind("mrv (Morvane reader) ", 0), 0u)
+        << "on standard output: " << version.out;
     EXPECT_EQ(version.err, "");
 }
 
@@ -43,7 +43,8 @@ TEST(CommandLine, AnyOtherArgumentIsAnErrorWithTheUsage) {
         Captured run = RunWithoutTerminal(args, ".");
         EXPECT_EQ(run.status, ExitStatus::Exited(2));
         EXPECT_EQ(run.out, "");
-        EXPECT_NE(run.err.find("Usage: mrv"), std::string::npos) << "on standard error: " << run.err;
+        EXPECT_NE(run.err.find("Usage: mrv"), std::string::npos)
+            << "on standard error: " << run.err;
     }
 }
 

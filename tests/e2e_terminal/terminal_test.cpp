@@ -21,14 +21,15 @@ TEST(TerminalInput, AltKeysAndTerminalRepliesDoNotEndTheReader) {
     ASSERT_TRUE(ToTheMenuScreen(t));
     // Each arrives as ESC and more in one read, never as a lone Esc.
     for (std::string_view bytes : {
-             "\x1b" "1",                          // Alt+1
-             "\x1b!",                             // Alt+Shift+1
-             "\x1b ",                             // Alt+Space
-             "\x1b\r",                            // Alt+Enter, or tmux's quick Esc, Enter
-             "\x1b\x7f",                          // Alt+Backspace
-             "\x1b]11;rgb:0000/0000/0000\x1b\\",  // an OSC reply
-             "\x1bP1$r0m\x1b\\",                  // a DCS reply
-             "\x1b_Gi=31;OK\x1b\\",               // an APC reply
+             "\x1b"
+             "1",                                // Alt+1
+             "\x1b!",                            // Alt+Shift+1
+             "\x1b ",                            // Alt+Space
+             "\x1b\r",                           // Alt+Enter, or tmux's quick Esc, Enter
+             "\x1b\x7f",                         // Alt+Backspace
+             "\x1b]11;rgb:0000/0000/0000\x1b\\", // an OSC reply
+             "\x1bP1$r0m\x1b\\",                 // a DCS reply
+             "\x1b_Gi=31;OK\x1b\\",              // an APC reply
          }) {
         SCOPED_TRACE(testing::PrintToString(std::string(bytes)));
         t.Write(bytes);
@@ -77,8 +78,8 @@ TEST(TerminalSignals, AStoppedReaderEndsAtOnceOnKillWritingNothing) {
         const char* signal;
         int status;
     };
-    for (const Case& c : {Case{"TERM", 128 + SIGTERM}, Case{"HUP", 128 + SIGHUP},
-                          Case{"INT", 128 + SIGINT}}) {
+    for (const Case& c :
+         {Case{"TERM", 128 + SIGTERM}, Case{"HUP", 128 + SIGHUP}, Case{"INT", 128 + SIGINT}}) {
         SCOPED_TRACE(c.signal);
         Terminal t(UnderShell(std::string("\"$0\"; echo \"stopped: $?\"; kill -") + c.signal +
                               " %1; kill -CONT %1; for i in $(seq 500); do wait %1; s=$?; "
@@ -152,8 +153,9 @@ TEST(TerminalSignals, EveryWayOutGivesBackTheWindowSize) {
         Terminal t(o);
         ASSERT_TRUE(t.WaitForText("Yer' Choice:"));
         t.Write("Y");
-        ASSERT_TRUE(t.WaitFor([&] { return t.Output().find("\x1b[8;50;100t") != std::string::npos; },
-                              "the request for 50 rows"));
+        ASSERT_TRUE(
+            t.WaitFor([&] { return t.Output().find("\x1b[8;50;100t") != std::string::npos; },
+                      "the request for 50 rows"));
         t.Resize(100, 50); // as a terminal that allows it does
         ASSERT_TRUE(t.WaitForText("Press ESC to QUIT"));
         size_t mark = t.Output().size();
@@ -198,8 +200,8 @@ TEST(TerminalGivenBack, TextInTheNormalColoursTakesTheTerminalsOwn) {
     ASSERT_EQ(t.Row(2), "May the shaka be with you!") << t.Dump();
     for (int col = 1; col <= 26; ++col) {
         Cell c = t.CellAt(col, 2);
-        EXPECT_TRUE(c.fgDefault && c.bgDefault)
-            << "\"" << c.text << "\" in column " << col << " has colours " << c.fg << " on " << c.bg;
+        EXPECT_TRUE(c.fgDefault && c.bgDefault) << "\"" << c.text << "\" in column " << col
+                                                << " has colours " << c.fg << " on " << c.bg;
     }
 }
 

@@ -16,13 +16,13 @@ TEST(TerminalProbe, TrueColourOnlyWhenTheColourSetComesBack) {
         {"1$r48;2;1;2;3m", true},    // semicolons
         {"1$r48:2:0:1:2:3m", true},  // with a colour space id
         {"1$r0;1;48;2;1;2;3m", true},
-        {"1$r48;5;16m", false},      // the nearest of 256
-        {"1$r0m", false},            // the colour was dropped
-        {"1$r48:2::1:2:4m", false},  // another colour
-        {"1$r38:2::1:2:3m", false},  // a foreground
-        {"0$rm", false},             // request not known
-        {"1$r48;2;1;2m", false},     // cut short
-        {"1$r2 q", false},           // another question's answer
+        {"1$r48;5;16m", false},     // the nearest of 256
+        {"1$r0m", false},           // the colour was dropped
+        {"1$r48:2::1:2:4m", false}, // another colour
+        {"1$r38:2::1:2:3m", false}, // a foreground
+        {"0$rm", false},            // request not known
+        {"1$r48;2;1;2m", false},    // cut short
+        {"1$r2 q", false},          // another question's answer
         {"", false},
     };
     for (const Case& c : cases)
@@ -36,8 +36,13 @@ TEST(TerminalProbe, CursorStyleFromItsAnswer) {
     } cases[] = {
         {"1$r2 q", 2}, // xterm 379
         {"1$r1 q", 1}, // kitty 0.26
-        {"1$r0 q", 0}, {"1$r6 q", 6}, {"1$r7 q", -1}, {"1$r q", -1},
-        {"1$r12 q", -1}, {"0$r q", -1}, {"1$r0;48:2::1:2:3m", -1},
+        {"1$r0 q", 0},
+        {"1$r6 q", 6},
+        {"1$r7 q", -1},
+        {"1$r q", -1},
+        {"1$r12 q", -1},
+        {"0$r q", -1},
+        {"1$r0;48:2::1:2:3m", -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CursorStyleIn(c.answer), c.style) << c.answer;
