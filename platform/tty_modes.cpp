@@ -82,9 +82,11 @@ void RawWrite(const char* s, size_t n) {
 // Only the terminal's foreground process group may change its modes; any
 // other process that tries is stopped until it is brought to the
 // foreground, which a dying or stopping reader must never wait for.
+// A terminal that is not our controlling one (tcgetpgrp fails) stops no
+// one: it is ours to write to.
 bool Foreground() {
     pid_t fg = tcgetpgrp(STDOUT_FILENO);
-    return fg == getpgrp();
+    return fg < 0 || fg == getpgrp();
 }
 
 void ApplyRaw() {
