@@ -10,6 +10,7 @@
 // needs to.
 #include "screen/sync.h"
 
+#include "mouse/driver.h"
 #include "screen/machine.h"
 
 #include <algorithm>
@@ -189,8 +190,12 @@ void Sync() {
         return;
     }
     // Nothing happened since the last poll: wait on the terminal instead
-    // of spinning; a key ends the wait at once.
-    if (Collect(NextDrawDueMs(kIdleWaitMaxMs))) return;
+    // of spinning; a key ends the wait at once. A held mouse button is the
+    // exception to "nothing changes without input": a loop may act on it on
+    // every pass (the article viewer pages down every 100 ms while its strip
+    // is held), so then the poll looks again soon.
+    int wait = mouse::State().buttons != 0 ? kHeldButtonWaitMs : kIdleWaitMaxMs;
+    if (Collect(NextDrawDueMs(wait))) return;
     MaybePresent(false);
 }
 

@@ -66,13 +66,15 @@ std::string BottomLine(const Shot& s) {
     return s.Row(21);
 }
 
-// The menu screen is up, as the menu loop leaves it when it calls a handler.
+// The menu screen is up, as the menu loop leaves it when it calls a handler;
+// its box has zoomed open by 100 ms, when the scripts begin.
 class Viewer : public ::testing::Test {
   protected:
     void SetUp() override {
         ResetProgramState();
         pc::Reset();
         pc::SetHost(&host);
+        MenuScreen();
     }
     void TearDown() override {
         pc::SetHost(nullptr);
@@ -106,7 +108,6 @@ class Viewer : public ::testing::Test {
         RunWith();
     }
     void RunWith() {
-        MenuScreen();
         try {
             ShowArticle();
             delay(0); // the menu loop's next poll shows the screen
@@ -144,6 +145,12 @@ class Viewer : public ::testing::Test {
         }
         EXPECT_EQ(currentmenu, 1);
         EXPECT_EQ(currentselect, 1);
+        int row = 0;
+        for (int y = 26; y <= 50 && !row; ++y)
+            if (s.Row(y).find("Our Humble Beginning") != std::string::npos) row = y;
+        ASSERT_NE(row, 0) << "the Information menu is not open";
+        int col = int(s.Row(row).find("Our Humble Beginning")) + 1;
+        EXPECT_EQ(s.Attr(col, row), 0x7B) << "the first entry is not drawn selected";
         EXPECT_EQ(done, 0) << "the viewer ended the menu loop";
     }
 
@@ -387,7 +394,10 @@ TEST_F(Viewer, EveryWayOutReturnsToTheMenuScreen) {
         Run(200);
         ExpectMenuScreen();
         EXPECT_EQ(currentline, 18) << "the way out scrolled";
-        EXPECT_LT(host.frames.back().at, 250u) << "the viewer closed late";
+        uint64_t closed = 0;
+        for (const Shot& f : host.frames)
+            if (!closed && f.rows == 50 && f.at >= 200) closed = f.at;
+        EXPECT_LT(closed, 210u) << "the viewer closed late";
     }
 }
 
@@ -413,7 +423,10 @@ TEST_F(Viewer, LeftAndRightTogetherArePressAtThePointer) {
 }
 
 TEST_F(Viewer, WithoutAMouseTheKeysStillScroll) {
+    TearDown();
+    host = MarkingHost{};
     host.hasMouse = false;
+    SetUp();
     host.Extended(kPgDn, 100);
     host.Key(kEsc, 200);
     Run(200);
