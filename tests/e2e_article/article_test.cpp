@@ -1,5 +1,6 @@
 // "Our Humble Beginning" in a real terminal: chosen on the menu screen, read
 // with keys and the mouse, and left for the menu screen again.
+#include "article/textoff.h"
 #include "tests/e2e/harness.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ Options Reader() {
 int ArticleLines() {
     std::ifstream in(std::string(MRV_E2E_MAGAZINE_DIR) + "/MRV1.DAT", std::ios::binary);
     std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    size_t pos = 42104; // the byte after the article's offset
+    size_t pos = size_t(TextOff[0]) + 1;
     for (int field = 0; field < 2; ++field)
         pos = file.find('\xFA', pos) + 1;
     int lines = 0;
