@@ -33,13 +33,7 @@ class MarkingHost : public ScriptHost {
   public:
     void MarkAt(uint64_t at) { marks_.push_back(at); }
 
-    // Virtual time each look at the input costs. The sync points never sleep
-    // while a key waits unread, so a loop that does not read the keyboard
-    // would otherwise hold the clock still.
-    uint64_t pollCostMs = 0;
-
     bool WaitInput(int timeoutMs, std::vector<InputEvent>& events) override {
-        if (timeoutMs == 0) now += pollCostMs;
         bool got = ScriptHost::WaitInput(timeoutMs, events);
         while (!marks_.empty() && marks_.front() <= now) {
             marks_.erase(marks_.begin());
@@ -357,7 +351,6 @@ TEST_F(Viewer, AtTheEndAPressOnTheBlockDragsUntilTheButtonsOrTheRowChange) {
                             Ending{"another button joins", 40, 2, 3}}) {
         SCOPED_TRACE(e.what);
         Again();
-        host.pollCostMs = 1;
         host.Extended(kEnd, 100);
         Press(80, 2, 200);
         host.MarkAt(250);

@@ -84,11 +84,13 @@ TEST_F(Sync, AnIdlePollWakesForTheBlinkPhase) {
 }
 
 // A loop may act on a held button on every pass without any new input, as
-// the article viewer's strip does.
+// the article viewer's strip does; and it may leave a key unread meanwhile,
+// as the viewer's drag does, without the polls spinning.
 TEST_F(Sync, WhileAMouseButtonIsHeldAnIdlePollLooksAgainSoon) {
     mouse::PowerOn();
     Mouse = InitMouse();
     host.Mouse(10, 10, 1, 0);
+    host.Key('k', 0);
     host.Mouse(10, 10, 0, 1000);
     int x = 0, y = 0, button = 0;
     GetTextMouseStatus(&x, &y, &button);
@@ -98,8 +100,10 @@ TEST_F(Sync, WhileAMouseButtonIsHeldAnIdlePollLooksAgainSoon) {
         GetTextMouseStatus(&x, &y, &button);
         ++polls;
     }
+    EXPECT_GE(host.now, 500u) << "the polls spun while a key waited: " << polls << " polls";
     EXPECT_GE(polls, 500 / pc::kHeldButtonWaitMs - 2)
         << "the polls slept through a held button, " << polls << " in 500 ms";
+    EXPECT_EQ(machine.keys.size(), 1u);
     Mouse = 0;
 }
 
