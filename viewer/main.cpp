@@ -43,10 +43,14 @@ int main(int argc, char** argv) {
 
     if (!term::Present()) return Fail("needs a terminal on standard input and output", 1);
     if (!term::Open()) return Fail("cannot set the terminal's modes", 1);
-    Probe probe = term::Ask(kProbeTimeoutMs);
+    Probe probe;
+    term::Ask(ModeQueries(), kProbeTimeoutMs, probe);
+    term::Begin(probe.modes);
+    // A terminal that never answered the first round will not the second.
+    if (probe.answered) term::Ask(DrawingQueries(), kProbeTimeoutMs, probe);
     Method method = ChooseMethod(probe, std::getenv("TMUX") != nullptr);
     Colours colours = ChooseColours(probe, std::getenv("TERM"), std::getenv("COLORTERM"));
-    term::Begin(probe.modes, method == Method::Kitty);
+    if (method == Method::Kitty) term::DeleteKittyImagesAtEnd();
 
     term::Event event;
     do {

@@ -32,9 +32,11 @@ struct CloseGif {
     }
 };
 
-std::string Fault(int code) {
-    // A short read means the data ran out: the file was cut short.
-    if (code == D_GIF_ERR_READ_FAILED || code == D_GIF_ERR_EOF_TOO_SOON) return "is cut short";
+std::string Fault(int code, const Source& src) {
+    // Whatever giflib calls it, a fault once all the data is read means the
+    // file was cut short.
+    if (src.pos >= src.size || code == D_GIF_ERR_READ_FAILED || code == D_GIF_ERR_EOF_TOO_SOON)
+        return "is cut short";
     if (code == D_GIF_ERR_NOT_GIF_FILE) return "is not a GIF picture";
     if (code == D_GIF_ERR_NOT_ENOUGH_MEM) return "is too large to decode";
     const char* what = GifErrorString(code);
@@ -68,7 +70,7 @@ bool DecodeGif(const uint8_t* data, size_t size, Image& out, std::string& error)
     int code = 0;
     std::unique_ptr<GifFileType, CloseGif> gif(DGifOpen(&src, ReadSource, &code));
     if (!gif) {
-        error = Fault(code);
+        error = Fault(code, src);
         return false;
     }
 
@@ -76,7 +78,7 @@ bool DecodeGif(const uint8_t* data, size_t size, Image& out, std::string& error)
     for (;;) {
         GifRecordType record;
         if (DGifGetRecordType(gif.get(), &record) == GIF_ERROR) {
-            error = Fault(gif->Error);
+            error = Fault(gif->Error, src);
             return false;
         }
         if (record == TERMINATE_RECORD_TYPE) {
@@ -87,7 +89,7 @@ bool DecodeGif(const uint8_t* data, size_t size, Image& out, std::string& error)
             int kind = 0;
             GifByteType* block = nullptr;
             if (DGifGetExtension(gif.get(), &kind, &block) == GIF_ERROR) {
-                error = Fault(gif->Error);
+                error = Fault(gif->Error, src);
                 return false;
             }
             if (kind == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) {
@@ -97,7 +99,7 @@ bool DecodeGif(const uint8_t* data, size_t size, Image& out, std::string& error)
             }
             while (block) {
                 if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) {
-                    error = Fault(gif->Error);
+                    error = Fault(gif->Error, src);
                     return false;
                 }
             }
@@ -108,7 +110,7 @@ bool DecodeGif(const uint8_t* data, size_t size, Image& out, std::string& error)
             return false;
         }
         if (DGifGetImageDesc(gif.get()) == GIF_ERROR) {
-            error = Fault(gif->Error);
+            error = Fault(gif->Error, src);
             return false;
         }
         break;
@@ -144,7 +146,7 @@ bool DecodeGif(const uint8_t* data, size_t size, Image& out, std::string& error)
     if (desc.Interlace) rows = InterlacedRows(desc.Height);
     for (int i = 0; i < desc.Height; ++i) {
         if (DGifGetLine(gif.get(), line.data(), desc.Width) == GIF_ERROR) {
-            error = Fault(gif->Error);
+            error = Fault(gif->Error, src);
             return false;
         }
         int y = desc.Top + (desc.Interlace ? rows[size_t(i)] : i);

@@ -5,7 +5,14 @@
 
 namespace viewer {
 
-std::string ProbeQueries() {
+std::string ModeQueries() {
+    std::string q;
+    for (int mode : {25, 1049, 1000, 1002, 1003, 1006})
+        q += "\x1b[?" + std::to_string(mode) + "$p";
+    return q + "\x1b[c";
+}
+
+std::string DrawingQueries() {
     std::string q;
     // Kitty graphics: a query for a 1x1 image, answered "OK" where supported.
     q += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
@@ -13,10 +20,7 @@ std::string ProbeQueries() {
     q += "\x1b[48:2::1:2:3m\x1bP$qm\x1b\\\x1b[m";
     // The size of a cell in pixels: CSI 6 ; height ; width t.
     q += "\x1b[16t";
-    for (int mode : {25, 1049, 1000, 1002, 1003, 1006})
-        q += "\x1b[?" + std::to_string(mode) + "$p";
-    q += "\x1b[c";
-    return q;
+    return q + "\x1b[c";
 }
 
 namespace {

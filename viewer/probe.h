@@ -30,10 +30,14 @@ struct Probe {
     FoundModes modes;
 };
 
-// The queries, in one write: kitty graphics, 24-bit colour read back
-// (DECRQSS), cell size (XTWINOPS 16), the modes (DECRQM), then primary
-// device attributes.
-std::string ProbeQueries();
+// The queries go in two rounds, each ended by primary device attributes.
+// First the modes (DECRQM), plain control sequences that every terminal
+// passes over, before anything changes; then, on the viewer's own screen
+// where a terminal that prints what it does not know prints it out of
+// sight, the kitty graphics query, a 24-bit colour read back (DECRQSS) and
+// the cell size (XTWINOPS 16).
+std::string ModeQueries();
+std::string DrawingQueries();
 
 // Reads the answers in what the terminal sent so far; true once the device
 // attributes have come. Bytes that are no answer (keys typed meanwhile) are

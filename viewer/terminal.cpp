@@ -133,9 +133,8 @@ bool Open() {
     return true;
 }
 
-Probe Ask(int timeoutMs) {
-    Probe probe;
-    Write(ProbeQueries());
+void Ask(const std::string& queries, int timeoutMs, Probe& probe) {
+    Write(queries);
     std::string replies;
     long long deadline = NowMs() + timeoutMs;
     char buf[1024];
@@ -146,7 +145,6 @@ Probe Ask(int timeoutMs) {
         if (n > 0 && ParseProbeReplies(replies, probe)) break;
         if (replies.size() > 65536) break;
     }
-    return probe;
 }
 
 TerminalSize Size() {
@@ -163,33 +161,52 @@ TerminalSize Size() {
     return t;
 }
 
-void Begin(const FoundModes& found, bool kittyImages) {
-    std::string on;
+namespace {
+
+FoundModes foundModes;
+
+void SetUndo(bool kittyImages) {
+    // The handlers read the buffer: no signal while it changes.
+    sigset_t all, old;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &old);
     undoLen = 0;
     Add("\x1b[?2026l");
     if (kittyImages) Add("\x1b_Ga=d,d=A\x1b\\");
     Add("\x1b[m\x1b[H\x1b[2J");
-    // Mouse modes first off, then those that were on back on.
-    struct {
-        Found was;
-        const char *num;
-    } mouse[] = {{found.mouseClick, "1000"}, {found.mouseDrag, "1002"},
-                 {found.mouseMove, "1003"}, {found.mouseSgr, "1006"}};
-    on += "\x1b[?1000h\x1b[?1006h";
+    // Mouse modes off, then those that were on back on.
     Add("\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l");
-    for (auto& m : mouse) {
+    const struct {
+        Found was;
+        const char* num;
+    } mouse[] = {{foundModes.mouseClick, "1000"},
+                 {foundModes.mouseDrag, "1002"},
+                 {foundModes.mouseMove, "1003"},
+                 {foundModes.mouseSgr, "1006"}};
+    for (const auto& m : mouse) {
         if (m.was != Found::Set) continue;
         Add("\x1b[?");
         Add(m.num);
         Add("h");
     }
-    if (found.altScreen != Found::Set) {
-        on = "\x1b[?1049h" + on;
-        Add("\x1b[?1049l");
-    }
-    on += "\x1b[?25l";
-    if (found.cursor != Found::Reset) Add("\x1b[?25h");
+    if (foundModes.altScreen != Found::Set) Add("\x1b[?1049l");
+    if (foundModes.cursor != Found::Reset) Add("\x1b[?25h");
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+} // namespace
+
+void Begin(const FoundModes& found) {
+    foundModes = found;
+    SetUndo(false);
+    std::string on;
+    if (found.altScreen != Found::Set) on += "\x1b[?1049h";
+    on += "\x1b[?1000h\x1b[?1006h\x1b[?25l";
     Write(on);
+}
+
+void DeleteKittyImagesAtEnd() {
+    SetUndo(true);
 }
 
 void Close() {

@@ -17,17 +17,19 @@ bool Present();
 // False when the terminal's modes cannot be read or set.
 bool Open();
 
-// Sends the queries and reads the answers until the device attributes come
-// or timeoutMs passes.
-Probe Ask(int timeoutMs);
+// Sends queries and reads the answers into probe until the device
+// attributes come or timeoutMs passes.
+void Ask(const std::string& queries, int timeoutMs, Probe& probe);
 
 // The terminal's size in cells and, when the kernel knows it, in pixels.
 TerminalSize Size();
 
 // The alternate screen (unless it was found on), the cursor hidden, mouse
 // button reports on; and what to send to undo it, kept for the signal
-// handlers. kittyImages: kitty images are deleted on the way out.
-void Begin(const FoundModes& found, bool kittyImages);
+// handlers.
+void Begin(const FoundModes& found);
+// Kitty images are drawn: delete them on the way out.
+void DeleteKittyImagesAtEnd();
 
 // Gives everything back as Open and Begin found it. Safe to call twice.
 void Close();
