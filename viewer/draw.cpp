@@ -3,6 +3,7 @@
 #include <chafa.h>
 
 #include <memory>
+#include <vector>
 
 namespace viewer {
 
@@ -23,6 +24,25 @@ ChafaTermInfo* Sequences() {
     return info.get();
 }
 
+// Chafa 1.12 reads 3-byte pixels wrongly when a row's length is not a
+// multiple of 4 bytes (the picture comes out sheared), so it is given 4-byte
+// pixels.
+std::vector<uint8_t> Rgba(const Image& img) {
+    std::vector<uint8_t> out(size_t(img.width) * size_t(img.height) * 4, 255);
+    for (size_t i = 0, j = 0; i < img.rgb.size(); i += 3, j += 4) {
+        out[j] = img.rgb[i];
+        out[j + 1] = img.rgb[i + 1];
+        out[j + 2] = img.rgb[i + 2];
+    }
+    return out;
+}
+
+void Draw(ChafaCanvas* canvas, const Image& img) {
+    std::vector<uint8_t> rgba = Rgba(img);
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), img.width,
+                                 img.height, img.width * 4);
+}
+
 std::string MoveTo(int col, int row) {
     return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
 }
@@ -32,7 +52,7 @@ std::string MoveTo(int col, int row) {
 std::string Render(const Image& screen, const TerminalSize& term, Method method, Colours colours,
                    Layout* layoutOut) {
     bool pixels = method != Method::Blocks;
-    Layout l = ComputeLayout(term, pixels);
+    Layout l = ComputeLayout(term, method);
     if (layoutOut) *layoutOut = l;
 
     Config config(chafa_canvas_config_new());
@@ -62,12 +82,9 @@ std::string Render(const Image& screen, const TerminalSize& term, Method method,
     if (pixels) {
         // The 4:3 area to the pixel inside whole cells, so Chafa has nothing
         // left to scale.
-        Image cells = ScaleForPixels(screen, l);
-        chafa_canvas_draw_all_pixels(canvas.get(), CHAFA_PIXEL_RGB8, cells.rgb.data(), cells.width,
-                                     cells.height, cells.width * 3);
+        Draw(canvas.get(), ScaleForPixels(screen, l));
     } else {
-        chafa_canvas_draw_all_pixels(canvas.get(), CHAFA_PIXEL_RGB8, screen.rgb.data(), screen.width,
-                                     screen.height, screen.width * 3);
+        Draw(canvas.get(), screen);
     }
     GString* printed = chafa_canvas_print(canvas.get(), Sequences());
     std::string_view text(printed->str, printed->len);

@@ -23,21 +23,30 @@ void Fit43(int availW, int availH, int unitW, int unitH, int& w, int& h) {
 
 } // namespace
 
-Layout ComputeLayout(const TerminalSize& term, bool pixels) {
+Layout ComputeLayout(const TerminalSize& term, Method method) {
     Layout l;
     int cols = std::max(1, term.cols), rows = std::max(1, term.rows);
     bool known = term.cellWidth > 0 && term.cellHeight > 0;
     l.cellWidth = known ? term.cellWidth : kDefaultCellWidth;
     l.cellHeight = known ? term.cellHeight : kDefaultCellHeight;
-    if (!pixels) {
+    if (method == Method::Blocks) {
         Fit43(cols, rows, l.cellWidth, l.cellHeight, l.cols, l.rows);
     } else {
         int usable = std::max(1, rows - 1);
         Fit43(cols * l.cellWidth, usable * l.cellHeight, 1, 1, l.pictureWidth, l.pictureHeight);
-        l.cols = (l.pictureWidth + l.cellWidth - 1) / l.cellWidth;
         l.rows = (l.pictureHeight + l.cellHeight - 1) / l.cellHeight;
-        l.pictureX = (l.cols * l.cellWidth - l.pictureWidth) / 2;
-        l.pictureY = (l.rows * l.cellHeight - l.pictureHeight) / 2;
+        l.imageHeight = l.rows * l.cellHeight;
+        if (method == Method::Sixel && l.imageHeight >= 6) {
+            l.imageHeight -= l.imageHeight % 6;
+            if (l.pictureHeight > l.imageHeight) {
+                l.pictureHeight = l.imageHeight;
+                l.pictureWidth = std::max(1, (l.pictureHeight * 4 + 1) / 3);
+            }
+        }
+        l.cols = (l.pictureWidth + l.cellWidth - 1) / l.cellWidth;
+        l.imageWidth = l.cols * l.cellWidth;
+        l.pictureX = (l.imageWidth - l.pictureWidth) / 2;
+        l.pictureY = (l.imageHeight - l.pictureHeight) / 2;
         rows = usable;
     }
     l.col = (cols - l.cols) / 2;
@@ -113,8 +122,8 @@ std::vector<Span> Spans(int source, int target) {
 
 Image ScaleForPixels(const Image& screen, const Layout& layout) {
     Image out;
-    out.width = layout.cols * layout.cellWidth;
-    out.height = layout.rows * layout.cellHeight;
+    out.width = layout.imageWidth;
+    out.height = layout.imageHeight;
     out.rgb.assign(size_t(out.width) * size_t(out.height) * 3, 0);
     if (screen.width <= 0 || screen.height <= 0) return out;
     std::vector<Span> xs = Spans(screen.width, layout.pictureWidth);

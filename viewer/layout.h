@@ -5,6 +5,7 @@
 
 #include "viewer/arguments.h"
 #include "viewer/picture.h"
+#include "viewer/probe.h"
 
 namespace viewer {
 
@@ -22,17 +23,19 @@ constexpr int kDefaultCellWidth = 10, kDefaultCellHeight = 20;
 struct Layout {
     // The cells the drawing covers (0-based top-left, size).
     int col = 0, row = 0, cols = 0, rows = 0;
-    // Pixel drawing only: the cell size used, and where the 4:3 picture
-    // stands inside the cells (offset and size in pixels). The rest of the
-    // cells is black.
+    // Pixel drawing only: the cell size used; the image sent, which covers
+    // the cells (a sixel image ends on a whole band of six pixel rows, so it
+    // may stop short of the last cell's bottom); and where the 4:3 picture
+    // stands in it (offset and size in pixels). The rest is black.
     int cellWidth = 0, cellHeight = 0;
+    int imageWidth = 0, imageHeight = 0;
     int pictureX = 0, pictureY = 0, pictureWidth = 0, pictureHeight = 0;
 };
 
 // Symbols: whole cells, all rows. Pixels: the picture to the pixel, clear of
 // the bottom row, so a terminal that moves the cursor below an image does
 // not scroll.
-Layout ComputeLayout(const TerminalSize& term, bool pixels);
+Layout ComputeLayout(const TerminalSize& term, Method method);
 
 // The mode a picture is shown in when none was named: the smallest known
 // mode that holds it; a picture larger than all of them gets a 4:3 screen
@@ -45,8 +48,7 @@ Image PlaceOnScreen(const Image& picture, const Mode& mode);
 
 // The screen resampled to the layout's pixel cells: each target pixel takes
 // the source pixel under its centre when enlarging, the mean of the source
-// pixels it covers when reducing. The result is cols*cellWidth by
-// rows*cellHeight pixels.
+// pixels it covers when reducing. The result is imageWidth by imageHeight.
 Image ScaleForPixels(const Image& screen, const Layout& layout);
 
 } // namespace viewer

@@ -78,51 +78,65 @@ TEST(ViewerArguments, HelpNeedsNoPictureAndSaysHowToCallIt) {
 
 // --- The shape on the terminal
 
-double PhysicalAspect(const Layout& l, bool pixels) {
-    if (pixels) return double(l.pictureWidth) / l.pictureHeight;
+double PhysicalAspect(const Layout& l, Method method) {
+    if (method != Method::Blocks) return double(l.pictureWidth) / l.pictureHeight;
     return double(l.cols * l.cellWidth) / (l.rows * l.cellHeight);
 }
 
 TEST(ViewerLayout, FillsAsMuchOfTheTerminalAsA43ScreenCanCentred) {
     struct Case {
         TerminalSize term;
-        bool pixels;
+        Method method;
         int col, row, cols, rows; // expected cells
         int pw, ph;               // expected picture pixels (pixels only)
     };
     const Case cases[] = {
         // Cells of unknown size count as 10x20: 80x24 is limited by height.
-        {{80, 24, 0, 0}, false, 8, 0, 64, 24, 0, 0},
+        {{80, 24, 0, 0}, Method::Blocks, 8, 0, 64, 24, 0, 0},
         // 100x40: limited by width, 38 rows (37.5 rounded), one row above.
-        {{100, 40, 0, 0}, false, 0, 1, 100, 38, 0, 0},
+        {{100, 40, 0, 0}, Method::Blocks, 0, 1, 100, 38, 0, 0},
         // Square cells (8x8): 4 columns to 3 rows.
-        {{200, 30, 8, 8}, false, 80, 0, 40, 30, 0, 0},
+        {{200, 30, 8, 8}, Method::Blocks, 80, 0, 40, 30, 0, 0},
         // xterm's 6x13 font at 100x40: 600x450 pixels, clear of the last row.
-        {{100, 40, 6, 13}, true, 0, 2, 100, 35, 600, 450},
-        // Wide terminal, 10x20 cells: height 29 rows usable = 580 px.
-        {{200, 30, 10, 20}, true, 61, 0, 78, 29, 773, 580},
+        {{100, 40, 6, 13}, Method::Sixel, 0, 2, 100, 35, 600, 450},
+        {{100, 40, 6, 13}, Method::Kitty, 0, 2, 100, 35, 600, 450},
+        // Wide terminal, 10x20 cells: 29 rows usable, 580 pixels; sixel
+        // ends on a band of six, so 576.
+        {{200, 30, 10, 20}, Method::Kitty, 61, 0, 78, 29, 773, 580},
+        {{200, 30, 10, 20}, Method::Sixel, 61, 0, 77, 29, 768, 576},
         // A terminal of one cell still gets a picture.
-        {{1, 1, 0, 0}, false, 0, 0, 1, 1, 0, 0},
+        {{1, 1, 0, 0}, Method::Blocks, 0, 0, 1, 1, 0, 0},
+        {{1, 1, 0, 0}, Method::Sixel, 0, 0, 1, 1, 10, 8},
     };
     for (const Case& c : cases) {
-        Layout l = ComputeLayout(c.term, c.pixels);
+        Layout l = ComputeLayout(c.term, c.method);
+        bool pixels = c.method != Method::Blocks;
         std::string what = std::to_string(c.term.cols) + "x" + std::to_string(c.term.rows) +
-                           (c.pixels ? " pixels" : " blocks");
+                           (c.method == Method::Blocks  ? " blocks"
+                            : c.method == Method::Sixel ? " sixel"
+                                                        : " kitty");
         EXPECT_EQ(l.col, c.col) << what;
         EXPECT_EQ(l.row, c.row) << what;
         EXPECT_EQ(l.cols, c.cols) << what;
         EXPECT_EQ(l.rows, c.rows) << what;
-        if (c.pixels) {
+        if (pixels) {
             EXPECT_EQ(l.pictureWidth, c.pw) << what;
             EXPECT_EQ(l.pictureHeight, c.ph) << what;
-            EXPECT_LE(l.pictureX + l.pictureWidth, l.cols * l.cellWidth) << what;
-            EXPECT_LE(l.pictureY + l.pictureHeight, l.rows * l.cellHeight) << what;
-            EXPECT_LT(l.row + l.rows, c.term.rows) << what << ": the last row must stay free";
+            EXPECT_EQ(l.imageWidth, l.cols * l.cellWidth) << what;
+            EXPECT_LE(l.imageHeight, l.rows * l.cellHeight) << what;
+            if (c.method == Method::Sixel && l.imageHeight >= 6) {
+                EXPECT_EQ(l.imageHeight % 6, 0) << what << ": image " << l.imageHeight << " high";
+            }
+            EXPECT_LE(l.pictureX + l.pictureWidth, l.imageWidth) << what;
+            EXPECT_LE(l.pictureY + l.pictureHeight, l.imageHeight) << what;
+            if (c.term.rows > 1) {
+                EXPECT_LT(l.row + l.rows, c.term.rows) << what << ": the last row must stay free";
+            }
         }
         EXPECT_LE(l.col + l.cols, c.term.cols) << what;
         EXPECT_LE(l.row + l.rows, c.term.rows) << what;
         if (c.term.cols > 10) {
-            EXPECT_NEAR(PhysicalAspect(l, c.pixels), 4.0 / 3.0, 0.03) << what;
+            EXPECT_NEAR(PhysicalAspect(l, c.method), 4.0 / 3.0, 0.03) << what;
         }
     }
 }
@@ -142,7 +156,7 @@ std::pair<int, int> PixelSize(const Mode& mode) {
             p[1] = y == mode.height / 2 ? 255 : 0;
         }
     // Large enough that every source pixel is enlarged: 1600x1200.
-    Layout l = ComputeLayout(TerminalSize{160, 121, 10, 10}, true);
+    Layout l = ComputeLayout(TerminalSize{160, 121, 10, 10}, Method::Kitty);
     Image out = ScaleForPixels(src, l);
     int across = 0, down = 0;
     int midY = l.pictureY + l.pictureHeight / 4, midX = l.pictureX + l.pictureWidth / 4;
@@ -492,6 +506,32 @@ TEST(ViewerDraw, EachMethodDrawsThePictureInItsOwnForm) {
         EXPECT_EQ(out.substr(out.size() - 11), "\x1b[m\x1b[?2026l") << c.what;
         EXPECT_EQ(out.find('\n'), std::string::npos) << c.what << ": a line feed could scroll";
     }
+}
+
+
+TEST(ViewerDraw, APictureWhoseRowsAreNotAMultipleOfFourBytesIsNotSheared) {
+    // 322 pixels a row (966 bytes): red on the left, blue on the right.
+    Image img;
+    img.width = 322;
+    img.height = 200;
+    img.rgb.resize(size_t(img.width) * img.height * 3);
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            uint8_t* p = &img.rgb[(size_t(y) * img.width + x) * 3];
+            p[0] = x < img.width / 2 ? 255 : 0;
+            p[2] = x < img.width / 2 ? 0 : 255;
+        }
+    Layout l;
+    std::string out = Render(img, TerminalSize{40, 20, 10, 20}, Method::Blocks, Colours::Truecolor, &l);
+    // The last row: its first colour red, its last blue.
+    std::string last = "\x1b[" + std::to_string(l.row + l.rows) + ";" + std::to_string(l.col + 1) + "H";
+    size_t at = out.find(last);
+    ASSERT_NE(at, std::string::npos);
+    std::string row = out.substr(at + last.size());
+    size_t first = row.find("2;"), final = row.rfind(";2;");
+    ASSERT_NE(first, std::string::npos) << "no 24-bit colour in the last row";
+    EXPECT_EQ(row.substr(first, 9), "2;255;0;0") << "the last row starts " << row.substr(0, 40);
+    EXPECT_EQ(row.substr(final + 1, 9), "2;0;0;255") << "the last row ends " << row.substr(final);
 }
 
 } // namespace
