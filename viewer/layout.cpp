@@ -33,7 +33,13 @@ Layout ComputeLayout(const TerminalSize& term, Method method) {
         Fit43(cols, rows, l.cellWidth, l.cellHeight, l.cols, l.rows);
     } else {
         int usable = std::max(1, rows - 1);
-        Fit43(cols * l.cellWidth, usable * l.cellHeight, 1, 1, l.pictureWidth, l.pictureHeight);
+        int availW = cols * l.cellWidth, availH = usable * l.cellHeight;
+        // Whole cells within the terminal's largest image.
+        if (term.maxImageWidth > 0)
+            availW = std::min(availW, std::max(1, term.maxImageWidth / l.cellWidth) * l.cellWidth);
+        if (term.maxImageHeight > 0)
+            availH = std::min(availH, std::max(1, term.maxImageHeight / l.cellHeight) * l.cellHeight);
+        Fit43(availW, availH, 1, 1, l.pictureWidth, l.pictureHeight);
         l.rows = (l.pictureHeight + l.cellHeight - 1) / l.cellHeight;
         l.imageHeight = l.rows * l.cellHeight;
         if (method == Method::Sixel && l.imageHeight >= 6) {

@@ -14,6 +14,8 @@ namespace viewer {
 struct TerminalSize {
     int cols = 80, rows = 24;
     int cellWidth = 0, cellHeight = 0; // 0: not known
+    // The largest image the terminal draws, in pixels (0: no limit).
+    int maxImageWidth = 0, maxImageHeight = 0;
 };
 
 // A cell whose pixel size the terminal does not report is taken to be

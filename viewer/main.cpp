@@ -59,6 +59,10 @@ int main(int argc, char** argv) {
             size.cellWidth = probe.cellWidth;
             size.cellHeight = probe.cellHeight;
         }
+        if (method == Method::Sixel) {
+            size.maxImageWidth = probe.sixelMaxWidth > 0 ? probe.sixelMaxWidth : kSixelDefaultMax;
+            size.maxImageHeight = probe.sixelMaxHeight > 0 ? probe.sixelMaxHeight : kSixelDefaultMax;
+        }
         term::Write(Render(screen, size, method, colours));
         event = term::Wait();
     } while (event == term::Event::Resized);

@@ -20,6 +20,8 @@ std::string DrawingQueries() {
     q += "\x1b[48:2::1:2:3m\x1bP$qm\x1b\\\x1b[m";
     // The size of a cell in pixels: CSI 6 ; height ; width t.
     q += "\x1b[16t";
+    // The largest sixel image: CSI ? 2 ; 0 ; width ; height S.
+    q += "\x1b[?2;1S";
     return q + "\x1b[c";
 }
 
@@ -88,6 +90,12 @@ bool ParseProbeReplies(std::string_view b, Probe& probe) {
             } else if (final == 'y' && body.size() > 2 && body[0] == '?' && body.back() == '$') {
                 if (Params(body.substr(1, body.size() - 2), p, 32) == 2)
                     ModeReport(p[0], p[1], probe.modes);
+            } else if (final == 'S' && !body.empty() && body[0] == '?') {
+                if (Params(body.substr(1), p, 32) == 4 && p[0] == 2 && p[1] == 0 && p[2] > 0 &&
+                    p[3] > 0) {
+                    probe.sixelMaxWidth = p[2];
+                    probe.sixelMaxHeight = p[3];
+                }
             } else if (final == 't') {
                 if (Params(body, p, 32) == 3 && p[0] == 6 && p[1] > 0 && p[2] > 0 &&
                     p[1] < 1000 && p[2] < 1000) {

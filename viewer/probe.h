@@ -27,6 +27,7 @@ struct Probe {
     bool kitty = false;     // the kitty graphics query was answered OK
     bool truecolor = false; // a 24-bit colour set with SGR 48:2 read back
     int cellWidth = 0, cellHeight = 0; // from the cell size report, 0 if none
+    int sixelMaxWidth = 0, sixelMaxHeight = 0; // from XTSMGRAPHICS, 0 if none
     FoundModes modes;
 };
 
@@ -35,7 +36,7 @@ struct Probe {
 // passes over, before anything changes; then, on the viewer's own screen
 // where a terminal that prints what it does not know prints it out of
 // sight, the kitty graphics query, a 24-bit colour read back (DECRQSS) and
-// the cell size (XTWINOPS 16).
+// the cell size (XTWINOPS 16) and the largest sixel image (XTSMGRAPHICS).
 std::string ModeQueries();
 std::string DrawingQueries();
 
@@ -50,6 +51,11 @@ enum class Colours { Truecolor, Indexed256, Indexed16 };
 // The drawing for this terminal: tmux swallows sixel and kitty images, so
 // blocks there; else kitty, then sixel, where the terminal said so.
 Method ChooseMethod(const Probe& probe, bool insideTmux);
+
+// xterm draws no sixel image larger than this unless set up otherwise, and
+// does not say so when asked; a terminal that answers XTSMGRAPHICS gets its
+// own limit.
+constexpr int kSixelDefaultMax = 1000;
 
 // Colours for blocks: 24-bit where the terminal read it back or COLORTERM
 // says so, 256 where TERM names it (or is an xterm), else the 16.

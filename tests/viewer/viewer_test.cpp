@@ -104,6 +104,9 @@ TEST(ViewerLayout, FillsAsMuchOfTheTerminalAsA43ScreenCanCentred) {
         // ends on a band of six, so 576.
         {{200, 30, 10, 20}, Method::Kitty, 61, 0, 78, 29, 773, 580},
         {{200, 30, 10, 20}, Method::Sixel, 61, 0, 77, 29, 768, 576},
+        // xterm draws no sixel image over 1000 pixels: 1200x900 would fit,
+        // 996x747 (166 columns of 6) is drawn.
+        {{200, 75, 6, 13, 1000, 1000}, Method::Sixel, 17, 8, 166, 58, 996, 747},
         // A terminal of one cell still gets a picture.
         {{1, 1, 0, 0}, Method::Blocks, 0, 0, 1, 1, 0, 0},
         {{1, 1, 0, 0}, Method::Sixel, 0, 0, 1, 1, 10, 8},
@@ -393,6 +396,8 @@ TEST(ViewerProbe, ReadsTheAnswersOfRealTerminals) {
          0, Found::Unknown, Found::Unknown},
         {"a refused SGR read-back", "\x1bP0$r\x1b\\\x1b[?62;c", true, false, false, false, 0, 0,
          Found::Unknown, Found::Unknown},
+        {"a sixel limit", "\x1b[?2;0;1000;800S\x1b[?63;4c", true, true, false, false, 0, 0,
+         Found::Unknown, Found::Unknown},
         {"4 as the class, not an attribute", "\x1b[?4;1c", true, false, false, false, 0, 0,
          Found::Unknown, Found::Unknown},
     };
@@ -407,6 +412,13 @@ TEST(ViewerProbe, ReadsTheAnswersOfRealTerminals) {
         EXPECT_EQ(p.modes.cursor, c.cursor) << c.name;
         EXPECT_EQ(p.modes.altScreen, c.alt) << c.name;
     }
+    Probe limited;
+    ParseProbeReplies("\x1b[?2;0;1000;800S\x1b[?63;4c", limited);
+    EXPECT_EQ(limited.sixelMaxWidth, 1000);
+    EXPECT_EQ(limited.sixelMaxHeight, 800);
+    Probe refused; // status 3: the request failed
+    ParseProbeReplies("\x1b[?2;3;0S\x1b[?63;4c", refused);
+    EXPECT_EQ(refused.sixelMaxWidth, 0);
 }
 
 TEST(ViewerProbe, PicksPixelsWhereTheTerminalHasThemAndBlocksInTmux) {
