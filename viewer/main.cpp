@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     term::Ask(ModeQueries(), kProbeTimeoutMs, probe);
     term::Begin(probe.modes);
     // A terminal that never answered the first round will not the second.
-    if (probe.answered) term::Ask(DrawingQueries(), kProbeTimeoutMs, probe);
+    if (probe.answered) term::Ask(DrawingQueries(probe), kProbeTimeoutMs, probe);
     Method method = ChooseMethod(probe, std::getenv("TMUX") != nullptr);
     Colours colours = ChooseColours(probe, std::getenv("TERM"), std::getenv("COLORTERM"));
     if (method == Method::Kitty) term::DeleteKittyImagesAtEnd();
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
             size.maxImageWidth = probe.sixelMaxWidth > 0 ? probe.sixelMaxWidth : kSixelDefaultMax;
             size.maxImageHeight = probe.sixelMaxHeight > 0 ? probe.sixelMaxHeight : kSixelDefaultMax;
         }
-        term::Write(Render(screen, size, method, colours));
+        term::WriteDrawing(Render(screen, size, method, colours));
         event = term::Wait();
     } while (event == term::Event::Resized);
     term::Close();

@@ -12,7 +12,7 @@ std::string ModeQueries() {
     return q + "\x1b[c";
 }
 
-std::string DrawingQueries() {
+std::string DrawingQueries(const Probe& first) {
     std::string q;
     // Kitty graphics: a query for a 1x1 image, answered "OK" where supported.
     q += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
@@ -20,8 +20,9 @@ std::string DrawingQueries() {
     q += "\x1b[48:2::1:2:3m\x1bP$qm\x1b\\\x1b[m";
     // The size of a cell in pixels: CSI 6 ; height ; width t.
     q += "\x1b[16t";
-    // The largest sixel image: CSI ? 2 ; 0 ; width ; height S.
-    q += "\x1b[?2;1S";
+    // The largest sixel image, CSI ? 2 ; 0 ; width ; height S, from a
+    // terminal that has sixel (others may complain of the sequence).
+    if (first.sixel) q += "\x1b[?2;1S";
     return q + "\x1b[c";
 }
 

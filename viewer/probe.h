@@ -38,7 +38,7 @@ struct Probe {
 // sight, the kitty graphics query, a 24-bit colour read back (DECRQSS) and
 // the cell size (XTWINOPS 16) and the largest sixel image (XTSMGRAPHICS).
 std::string ModeQueries();
-std::string DrawingQueries();
+std::string DrawingQueries(const Probe& first);
 
 // Reads the answers in what the terminal sent so far; true once the device
 // attributes have come. Bytes that are no answer (keys typed meanwhile) are

@@ -24,6 +24,8 @@ bool opened = false;
 char undo[256];
 size_t undoLen = 0;
 volatile sig_atomic_t closing = 0;
+// Set while a drawing, which opens a synchronized update, is being written.
+volatile sig_atomic_t drawing = 0;
 int wakePipe[2] = {-1, -1};
 
 void WriteRaw(const char* data, size_t size) {
@@ -46,6 +48,7 @@ void WriteRaw(const char* data, size_t size) {
 void Restore() {
     if (closing) return;
     closing = 1;
+    if (drawing) WriteRaw("\x1b[?2026l", 8);
     WriteRaw(undo, undoLen);
     if (opened) tcsetattr(STDIN_FILENO, TCSADRAIN, &saved);
 }
@@ -171,7 +174,6 @@ void SetUndo(bool kittyImages) {
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &old);
     undoLen = 0;
-    Add("\x1b[?2026l");
     if (kittyImages) Add("\x1b_Ga=d,d=A\x1b\\");
     Add("\x1b[m\x1b[H\x1b[2J");
     // Mouse modes off, then those that were on back on.
@@ -215,6 +217,12 @@ void Close() {
 
 void Write(const std::string& bytes) {
     WriteRaw(bytes.data(), bytes.size());
+}
+
+void WriteDrawing(const std::string& bytes) {
+    drawing = 1;
+    Write(bytes);
+    drawing = 0;
 }
 
 Event Wait() {

@@ -35,6 +35,9 @@ void DeleteKittyImagesAtEnd();
 void Close();
 
 void Write(const std::string& bytes);
+// Writes a drawing from Render: a synchronized update that a signal arriving
+// meanwhile closes before giving the terminal back.
+void WriteDrawing(const std::string& bytes);
 
 enum class Event { Ended, Resized, Failed };
 // Waits for a key or a click (or a resize); then, before Ended, reads what

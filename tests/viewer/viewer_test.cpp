@@ -9,7 +9,9 @@
 #include "viewer/picture.h"
 #include "viewer/probe.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <string>
 #include <vector>
@@ -544,6 +546,44 @@ TEST(ViewerDraw, APictureWhoseRowsAreNotAMultipleOfFourBytesIsNotSheared) {
     ASSERT_NE(first, std::string::npos) << "no 24-bit colour in the last row";
     EXPECT_EQ(row.substr(first, 9), "2;255;0;0") << "the last row starts " << row.substr(0, 40);
     EXPECT_EQ(row.substr(final + 1, 9), "2;0;0;255") << "the last row ends " << row.substr(final);
+}
+
+
+TEST(ViewerDraw, AKittyImageArrivesWholeInPiecesWithTheLastOneMarked) {
+    Image img = Decoded(gifmaker::Make(gifmaker::Plasma(320, 200, 256)));
+    Layout l;
+    std::string out = Render(img, TerminalSize{80, 25, 10, 20}, Method::Kitty, Colours::Truecolor, &l);
+    std::vector<std::string> pieces;
+    for (size_t at = 0; (at = out.find("\x1b_G", at)) != std::string::npos;) {
+        size_t end = out.find("\x1b\\", at);
+        ASSERT_NE(end, std::string::npos) << "a piece without its end";
+        pieces.push_back(out.substr(at + 3, end - at - 3));
+        at = end + 2;
+    }
+    ASSERT_GT(pieces.size(), 1u) << "expected the image in several pieces";
+    std::string keys = pieces[0].substr(0, pieces[0].find(';'));
+    std::string want = "a=T,f=24,o=z,q=2,C=1,s=" + std::to_string(l.imageWidth) +
+                       ",v=" + std::to_string(l.imageHeight) + ",c=" + std::to_string(l.cols) +
+                       ",r=" + std::to_string(l.rows) + ",m=1";
+    EXPECT_EQ(keys, want);
+    std::string data;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const std::string& p = pieces[i];
+        size_t semi = p.find(';');
+        if (i > 0) {
+            EXPECT_EQ(p.substr(0, semi), i + 1 < pieces.size() ? "m=1" : "m=0") << "piece " << i;
+        }
+        EXPECT_LE(p.size() - semi - 1, 4096u) << "piece " << i;
+        data += p.substr(semi + 1);
+    }
+    gsize packedSize = 0;
+    guchar* packed = g_base64_decode(data.c_str(), &packedSize);
+    std::vector<Bytef> pixels(size_t(l.imageWidth) * l.imageHeight * 3 + 1);
+    uLongf size = uLongf(pixels.size());
+    EXPECT_EQ(uncompress(pixels.data(), &size, packed, uLong(packedSize)), Z_OK);
+    EXPECT_EQ(size, uLongf(pixels.size() - 1)) << "pixels sent for a " << l.imageWidth << "x"
+                                               << l.imageHeight << " image";
+    g_free(packed);
 }
 
 } // namespace
