@@ -47,8 +47,10 @@ int main(int argc, char** argv) {
     term::Ask(ModeQueries(), kProbeTimeoutMs, probe);
     term::Begin(probe.modes);
     // A terminal that never answered the first round will not the second.
-    if (probe.answered) term::Ask(DrawingQueries(probe), kProbeTimeoutMs, probe);
-    Method method = ChooseMethod(probe, std::getenv("TMUX") != nullptr);
+    // tmux draws blocks only, and takes the kitty query for a pane title.
+    bool tmux = std::getenv("TMUX") != nullptr;
+    if (probe.answered && !tmux) term::Ask(DrawingQueries(probe), kProbeTimeoutMs, probe);
+    Method method = ChooseMethod(probe, tmux);
     Colours colours = ChooseColours(probe, std::getenv("TERM"), std::getenv("COLORTERM"));
     if (method == Method::Kitty) term::DeleteKittyImagesAtEnd();
 

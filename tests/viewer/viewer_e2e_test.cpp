@@ -187,4 +187,17 @@ TEST(ViewerProgram, ADamagedPictureLeavesTheTerminalUntouched) {
     EXPECT_EQ(t.Output().find("\x1b["), std::string::npos) << "sent to the terminal: " << t.Output();
 }
 
+
+TEST(ViewerProgram, InsideTmuxItDrawsBlocksAndSendsNoQueryTmuxWouldTakeForATitle) {
+    Pictures pics;
+    Options o = Viewer(pics, "320x200x256", "MRV7.DAT");
+    o.env = {{"TMUX", "/tmp/tmux-0/default,1,0"}};
+    Terminal t(o);
+    ASSERT_TRUE(PictureShown(t));
+    EXPECT_EQ(t.Output().find("\x1b_G"), std::string::npos) << "a kitty query or image was sent";
+    EXPECT_EQ(t.Output().find("\x1bP"), std::string::npos) << "a DCS query or sixel was sent";
+    t.Write("q");
+    EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0));
+}
+
 } // namespace
