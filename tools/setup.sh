@@ -2,9 +2,13 @@
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
 # openssh-server and openssh-client: the test that serves the magazine over SSH;
-# libncurses-dev: the curses program the benchmarks measure the reader against.
+# libncurses-dev: the curses program the benchmarks measure the reader against;
+# libchafa-dev (with libglib2.0-dev, which its headers need) and libgif-dev: the
+# picture viewer draws with Chafa and reads GIF files with giflib; zlib1g-dev:
+# it compresses its kitty images; chafa: the command the picture benchmark
+# measures the viewer against.
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang libclang-rt-14-dev
-  openssh-server openssh-client libncurses-dev)
+  openssh-server openssh-client libncurses-dev libchafa-dev libglib2.0-dev libgif-dev zlib1g-dev chafa)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
