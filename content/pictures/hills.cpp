@@ -9,28 +9,33 @@
 namespace pictures {
 namespace {
 
-const int kMap = 512, kW = 320, kH = 200;
+// The map reaches 256 cells to the left of the world's origin as well, so
+// the far edge of the view never runs off it.
+const int kMapW = 1024, kMapH = 512, kLeft = 256, kW = 320, kH = 200;
 const float kWater = 0;
 
 struct Land {
     std::vector<float> height;
     std::vector<Rgb> colour;
-    float H(int x, int y) const { return height[size_t(std::clamp(y, 0, kMap - 1)) * kMap + size_t(std::clamp(x, 0, kMap - 1))]; }
-    const Rgb& C(int x, int y) const { return colour[size_t(std::clamp(y, 0, kMap - 1)) * kMap + size_t(std::clamp(x, 0, kMap - 1))]; }
+    size_t Cell(int x, int y) const {
+        return size_t(std::clamp(y, 0, kMapH - 1)) * kMapW + size_t(std::clamp(x + kLeft, 0, kMapW - 1));
+    }
+    float H(int x, int y) const { return height[Cell(x, y)]; }
+    const Rgb& C(int x, int y) const { return colour[Cell(x, y)]; }
 };
 
 Land MakeLand() {
     Land l;
-    l.height.resize(size_t(kMap) * kMap);
-    l.colour.resize(size_t(kMap) * kMap);
-    for (int y = 0; y < kMap; ++y)
-        for (int x = 0; x < kMap; ++x) {
+    l.height.resize(size_t(kMapW) * kMapH);
+    l.colour.resize(size_t(kMapW) * kMapH);
+    for (int y = 0; y < kMapH; ++y)
+        for (int x = -kLeft; x < kMapW - kLeft; ++x) {
             float n = Fbm(float(x) / 150.0f, float(y) / 150.0f, 7, 71);
             float h = (n - 0.3f) * 150;
-            l.height[size_t(y) * kMap + size_t(x)] = std::max(h, kWater);
+            l.height[l.Cell(x, y)] = std::max(h, kWater);
         }
-    for (int y = 0; y < kMap; ++y)
-        for (int x = 0; x < kMap; ++x) {
+    for (int y = 0; y < kMapH; ++y)
+        for (int x = -kLeft; x < kMapW - kLeft; ++x) {
             float h = l.H(x, y);
             float slope = l.H(x - 1, y) - l.H(x + 1, y) + 0.5f * (l.H(x, y - 1) - l.H(x, y + 1));
             float light = Clamp01(0.62f + slope * 0.16f);
@@ -45,11 +50,11 @@ Land MakeLand() {
                 if (bush > 0.64f && h < 90) {
                     float bloom = Noise(float(x) * 0.9f, float(y) * 0.9f, 5);
                     c = Mix(Hex(0x3A5A12), Mix(Hex(0xE8C020), Hex(0xFFF070), bloom), Smooth(0.64f, 0.68f, bush));
-                    l.height[size_t(y) * kMap + size_t(x)] += 1.2f * Smooth(0.64f, 0.72f, bush);
+                    l.height[l.Cell(x, y)] += 1.2f * Smooth(0.64f, 0.72f, bush);
                 }
                 c = c * (0.5f + light * 0.6f);
             }
-            l.colour[size_t(y) * kMap + size_t(x)] = c;
+            l.colour[l.Cell(x, y)] = c;
         }
     return l;
 }

@@ -129,7 +129,7 @@ Picture ChromeStillLife() {
             }
             canvas.At(x, y) = sum * 0.25f;
         }
-    Sign(canvas, w - 80, h - 12, "Tallow/Opal", Hex(0xF0E0C0));
+    Sign(canvas, 8, 8, "Tallow/Opal", Hex(0xF0C890));
     return Quantise(canvas, 256);
 }
 
