@@ -9,6 +9,10 @@ set -euo pipefail
 # measures the viewer against.
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang libclang-rt-14-dev
   openssh-server openssh-client libncurses-dev libchafa-dev libglib2.0-dev libgif-dev zlib1g-dev chafa)
+
+# libgif-dev: the painter of the gallery pictures writes GIFs with it.
+packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang libclang-rt-14-dev
+  openssh-server openssh-client libncurses-dev libgif-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
