@@ -1,13 +1,95 @@
-// One pass of the menu loop.
+// One pass of the menu loop: the mouse first, then the keyboard. A pass
+// never waits, so the loop runs as fast as the polls let it.
 #include "menu/menu.h"
 
+#include "menu/tables.h"
 #include "mouse/PMOUSE.h"
 #include "screen/console.h"
 #include "shell/PMAIN.h"
 
+#include <cstring>
+
 namespace {
+
 constexpr char kEsc = 27;
+constexpr char kSpace = 32;
+constexpr char kEnter = 13;
 constexpr char kNoKey = '*';
+// Second codes of the arrow keys.
+constexpr char kLeft = 'K';
+constexpr char kRight = 'M';
+constexpr char kUp = 'H';
+constexpr char kDown = 'P';
+
+// The handler of the selected entry; an empty slot does nothing.
+void RunSelected() {
+    Handler h = Action[currentmenu - 1][currentselect - 1];
+    if (h) h();
+}
+
+// The new menu opens with its first entry selected and its animation.
+void SwitchTo(int m) {
+    currentmenu = m;
+    currentselect = 1;
+    EraseMenu();
+    DrawToolBar();
+    DrawMenu();
+}
+
+bool InBox(const MenuLoop& l) {
+    return l.mx >= x1 && l.mx <= x2 && l.my >= y1 && l.my <= y2;
+}
+
+// A button held on the title of a menu that is not open opens it.
+void ToolBarHit(MenuLoop& l) {
+    if (l.my != TBLOCY) return;
+    for (l.i = 1; l.i <= 3; ++l.i) {
+        int left = TBLOCX[l.i - 1];
+        int right = left + int(std::strlen(TBStrings[l.i - 1])) - 1;
+        if (l.i != currentmenu && l.mx >= left && l.mx <= right) {
+            SwitchTo(l.i);
+            return;
+        }
+    }
+}
+
+// With no button down, the highlight follows the pointer onto an entry's
+// row, at any column of the box, but only when the pointer has moved: an
+// arrow key's choice stays until the mouse is moved again.
+void Hover(MenuLoop& l) {
+    if (!InBox(l) || !l.move) return;
+    l.y = y1 + 2;
+    for (l.i = 1; l.i <= NumSelect[currentmenu - 1]; ++l.i, l.y += 2) {
+        if (l.my == l.y && l.i != currentselect) {
+            currentselect = l.i;
+            DrawMenuSelects();
+            return;
+        }
+    }
+}
+
+void ExtendedKey(char code) {
+    int count = NumSelect[currentmenu - 1];
+    switch (code) {
+    case kLeft:
+        SwitchTo(currentmenu > 1 ? currentmenu - 1 : 3);
+        break;
+    case kRight:
+        SwitchTo(currentmenu < 3 ? currentmenu + 1 : 1);
+        break;
+    case kUp:
+        currentselect = currentselect > 1 ? currentselect - 1 : count;
+        DrawMenuSelects();
+        break;
+    case kDown:
+        currentselect = currentselect < count ? currentselect + 1 : 1;
+        DrawMenuSelects();
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 void MenuPass(MenuLoop& l) {
@@ -20,10 +102,30 @@ void MenuPass(MenuLoop& l) {
         l.move = 0;
     }
 
+    // Every pass with a button down acts, not only the one it went down in:
+    // a button held in the box runs the entry again each time its handler
+    // returns.
+    if (l.button != 0) {
+        ToolBarHit(l);
+        if (InBox(l)) RunSelected();
+    } else {
+        Hover(l);
+    }
+
     l.ch = kbhit() ? char(getch()) : kNoKey;
-    if (l.ch == kEsc) {
+    switch (l.ch) {
+    case kEsc:
         done = 1;
-    } else if (l.ch == 0) {
+        break;
+    case kSpace:
+    case kEnter:
+        RunSelected();
+        break;
+    case 0:
         l.ch = char(getch()); // the second code of an extended key
+        ExtendedKey(l.ch);
+        break;
+    default:
+        break;
     }
 }

@@ -51,8 +51,9 @@ ColorDepth DetectColorDepth() {
     if (colorterm && (!std::strcmp(colorterm, "truecolor") || !std::strcmp(colorterm, "24bit")))
         return ColorDepth::True;
     const char* term = std::getenv("TERM");
-    if (term && (std::strstr(term, "256color") || std::strstr(term, "direct")))
-        return ColorDepth::Indexed256;
+    // terminfo names direct colour "-direct" (xterm-direct, kitty-direct).
+    if (term && std::strstr(term, "direct")) return ColorDepth::True;
+    if (term && std::strstr(term, "256color")) return ColorDepth::Indexed256;
     return ColorDepth::Ansi16;
 }
 
@@ -84,11 +85,17 @@ std::string ColorSgr(int color, bool background, ColorDepth depth) {
     return s;
 }
 
-ScreenWriter::ScreenWriter(ColorDepth depth) : depth_(depth) {
+ScreenWriter::ScreenWriter(ColorDepth depth) {
+    SetDepth(depth);
+}
+
+void ScreenWriter::SetDepth(ColorDepth depth) {
+    depth_ = depth;
     for (int c = 0; c < 16; ++c)
         fgSgr_[c] = ColorSgr(c, false, depth);
     for (int c = 0; c < 8; ++c)
         bgSgr_[c] = ColorSgr(c, true, depth);
+    valid_ = false;
 }
 
 void ScreenWriter::SetTerminalSize(int cols, int rows) {
@@ -231,13 +238,13 @@ void ScreenWriter::RenderTooSmall(int needCols, int needRows, std::string& out) 
 }
 
 std::string ScreenWriter::RenderHistory(const Frame& frame) const {
-    std::string out;
     int lastRow = frame.cursorY, lastCol = frame.cursorX - 1;
     if (lastRow > frame.rows) lastRow = frame.rows;
+    // How much of each row stays: trailing blanks on black stay out, so the
+    // shell's own background shows after each line.
+    std::vector<int> widths;
     for (int y = 0; y < lastRow; ++y) {
         int width = y == lastRow - 1 ? lastCol : 80;
-        // Trailing blanks on black stay out, so the shell's own background
-        // shows after each line.
         while (width > 0) {
             uint16_t c = frame.cells[y * 80 + width - 1];
             uint8_t ch = uint8_t(c & 0xFF), bg = (c >> 12) & 7;
@@ -246,14 +253,27 @@ std::string ScreenWriter::RenderHistory(const Frame& frame) const {
             else
                 break;
         }
+        // Art wrapped by a narrow terminal is worse than none.
+        if (width > cols_) return "";
+        widths.push_back(width);
+    }
+    std::string out;
+    for (int y = 0; y < lastRow; ++y) {
+        int width = widths[size_t(y)];
         if (y == lastRow - 1 && width == 0) break;
         int fg = -1, bg = -1;
         for (int x = 0; x < width; ++x) {
             uint16_t c = frame.cells[y * 80 + x];
             int f = (c >> 8) & 0x0F, b = (c >> 12) & 7;
             if (f != fg || b != bg) {
-                out +=
-                    "\x1b[0;" + ColorSgr(f, false, depth_) + ";" + ColorSgr(b, true, depth_) + "m";
+                // Text in the console's normal colours, light grey on black,
+                // takes the terminal's own colours, so it reads like the
+                // shell's text on any theme; art keeps its colours.
+                if (f == 7 && b == 0)
+                    out += "\x1b[0m";
+                else
+                    out += "\x1b[0;" + ColorSgr(f, false, depth_) + ";" + ColorSgr(b, true, depth_) +
+                           "m";
                 fg = f;
                 bg = b;
             }

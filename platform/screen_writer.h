@@ -20,6 +20,9 @@ std::string ColorSgr(int color, bool background, ColorDepth depth);
 class ScreenWriter {
   public:
     explicit ScreenWriter(ColorDepth depth);
+    // A new colour depth; the next frame draws everything.
+    void SetDepth(ColorDepth depth);
+    ColorDepth depth() const { return depth_; }
 
     // The terminal's size; a change makes the next frame a full redraw.
     void SetTerminalSize(int cols, int rows);
@@ -34,7 +37,8 @@ class ScreenWriter {
     void RenderTooSmall(int needCols, int needRows, std::string& out);
 
     // The part of a frame that stays on the terminal's normal screen at
-    // exit: rows above the cursor, and the cursor row up to the cursor.
+    // exit: rows above the cursor, and the cursor row up to the cursor;
+    // nothing when a row would not fit the terminal's width.
     std::string RenderHistory(const Frame& frame) const;
 
     // Where the emulated screen stands on the terminal (0-based cells).

@@ -4,22 +4,80 @@
 
 #include "platform/child.h"
 #include "platform/clock.h"
+#include "platform/terminal_probe.h"
 #include "platform/tty_modes.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
-TerminalHost::TerminalHost() : writer_(DetectColorDepth()) {}
+namespace {
+
+// Over SSH the bytes of one key can arrive apart, and answers take a round
+// trip over the network.
+bool OverSsh() {
+    const char* ssh = std::getenv("SSH_CONNECTION");
+    return ssh && *ssh;
+}
+
+} // namespace
+
+TerminalHost::TerminalHost()
+    : writer_(DetectColorDepth()),
+      decoder_(OverSsh() ? InputDecoder::kEscTimeoutSshMs : InputDecoder::kEscTimeoutMs) {}
 
 bool TerminalHost::Start() {
     if (!tty::Enter()) return false;
     ReadSize();
     oldCols_ = writer_.cols();
     oldRows_ = writer_.rows();
+    Probe();
     return true;
+}
+
+// Asks what the environment does not say: whether 24-bit colour works, the
+// cursor style to give back, the kitty keyboard protocol. Keys typed
+// meanwhile are kept; answers that come after the wait are swallowed by
+// the decoder like any other reply.
+void TerminalHost::Probe() {
+    bool askColour = writer_.depth() != ColorDepth::True;
+    Send(ProbeQuestions(askColour));
+    uint64_t deadline = NowMs() + uint64_t(OverSsh() ? kProbeTimeoutSshMs : kProbeTimeoutMs);
+    bool trueColour = false, kitty = false, ended = false;
+    int cursorStyle = -1;
+    while (!ended) {
+        uint64_t now = NowMs();
+        if (now >= deadline) break;
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        if (::poll(&p, 1, int(deadline - now)) <= 0) continue;
+        if (!(p.revents & POLLIN)) break;
+        ReadInput(early_);
+        for (const InputDecoder::Reply& r : decoder_.TakeReplies()) {
+            switch (r.kind) {
+            case InputDecoder::Reply::Kind::Dcs:
+                trueColour = trueColour || ConfirmsTrueColour(r.body);
+                if (int style = CursorStyleIn(r.body); style >= 0) cursorStyle = style;
+                break;
+            case InputDecoder::Reply::Kind::KittyKeyboard:
+                kitty = true;
+                break;
+            case InputDecoder::Reply::Kind::DeviceAttributes:
+                ended = true;
+                break;
+            }
+        }
+    }
+    if (askColour && trueColour) writer_.SetDepth(ColorDepth::True);
+    tty::SetCursorStyle(cursorStyle);
+    if (kitty) {
+        tty::SetKittyKeyboard(true);
+        kitty_ = true;
+    }
 }
 
 uint64_t TerminalHost::NowMs() {
@@ -30,6 +88,18 @@ void TerminalHost::ReadSize() {
     winsize ws{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0)
         writer_.SetTerminalSize(ws.ws_col, ws.ws_row);
+    UpdateSizeToGiveBack();
+}
+
+// The old size goes back only when the terminal took the size we asked for
+// and kept it; a window resized by hand stays as the user made it.
+void TerminalHost::UpdateSizeToGiveBack() {
+    bool give = askedResize_ && writer_.cols() == askedCols_ && writer_.rows() == askedRows_ &&
+                (askedCols_ != oldCols_ || askedRows_ != oldRows_);
+    if (give)
+        tty::SetSizeToGiveBack(oldCols_, oldRows_);
+    else
+        tty::SetSizeToGiveBack(0, 0);
 }
 
 void TerminalHost::Send(const std::string& s) {
@@ -38,8 +108,14 @@ void TerminalHost::Send(const std::string& s) {
 }
 
 void TerminalHost::Present(const Frame& frame) {
-    out_.clear();
     screenRows_ = frame.rows;
+    if (!tty::Holding()) {
+        // Stopped, or continued in the background: the terminal is the
+        // shell's. Everything is drawn again once it is ours.
+        redraw_ = true;
+        return;
+    }
+    out_.clear();
     if (beep_) {
         out_ += '\a';
         beep_ = false;
@@ -71,9 +147,10 @@ void TerminalHost::Beep() {
 
 void TerminalHost::TakeWake() {
     tty::Wake w = tty::Drain();
-    if (w.resized) ReadSize();
-    if (w.resized || w.continued) redraw_ = true;
-    if (w.continued) ReadSize();
+    if (w.resized || w.continued) {
+        ReadSize();
+        redraw_ = true;
+    }
 }
 
 void TerminalHost::ReadInput(std::vector<InputEvent>& events) {
@@ -82,14 +159,32 @@ void TerminalHost::ReadInput(std::vector<InputEvent>& events) {
     for (;;) {
         ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
         if (n > 0) {
-            decoder_.Feed(buf, size_t(n), events);
+            decoder_.Feed(buf, size_t(n), NowMs(), events);
             if (size_t(n) < sizeof buf) break;
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
         break;
     }
-    escDeadline_ = decoder_.Pending() ? NowMs() + InputDecoder::kEscTimeoutMs : 0;
+    if (kitty_) {
+        // With the kitty protocol on, Ctrl+C and Ctrl+Z come as keys, not
+        // as signals: raise what the terminal's settings say they raise.
+        termios t{};
+        tcgetattr(STDIN_FILENO, &t);
+        for (size_t i = first; i < events.size(); ++i) {
+            const InputEvent& e = events[i];
+            if (e.kind != InputEvent::Kind::Key || e.extended || e.code == 0 || !(t.c_lflag & ISIG))
+                continue;
+            int sig = e.code == t.c_cc[VINTR]   ? SIGINT
+                      : e.code == t.c_cc[VQUIT] ? SIGQUIT
+                      : e.code == t.c_cc[VSUSP] ? SIGTSTP
+                                                : 0;
+            if (!sig) continue;
+            events.erase(events.begin() + long(i), events.end());
+            raise(sig);
+            break;
+        }
+    }
     // Mouse reports come in terminal cells; the program's screen is centred.
     int ox = writer_.originX(), oy = writer_.originY(screenRows_);
     for (size_t i = first; i < events.size(); ++i) {
@@ -102,14 +197,16 @@ void TerminalHost::ReadInput(std::vector<InputEvent>& events) {
 
 bool TerminalHost::WaitInput(int timeoutMs, std::vector<InputEvent>& events) {
     size_t before = events.size();
-    uint64_t now = NowMs();
-    if (escDeadline_ && now >= escDeadline_) {
-        decoder_.Timeout(events);
-        escDeadline_ = 0;
+    if (!early_.empty()) {
+        events.insert(events.end(), early_.begin(), early_.end());
+        early_.clear();
     }
+    uint64_t now = NowMs();
+    decoder_.Timeout(now, events);
     if (events.size() > before) return true;
     int wait = timeoutMs;
-    if (escDeadline_) wait = std::min<int>(wait, int(escDeadline_ - now));
+    if (uint64_t due = decoder_.DeadlineMs())
+        wait = std::min<int64_t>(wait, due > now ? int64_t(due - now) : 0);
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {tty::WakeFd(), POLLIN, 0}};
     int nfds = fds[1].fd >= 0 ? 2 : 1;
     int r = ::poll(fds, nfds, std::max(wait, 0));
@@ -122,10 +219,7 @@ bool TerminalHost::WaitInput(int timeoutMs, std::vector<InputEvent>& events) {
             _exit(129);
         }
     }
-    if (escDeadline_ && NowMs() >= escDeadline_) {
-        decoder_.Timeout(events);
-        escDeadline_ = 0;
-    }
+    decoder_.Timeout(NowMs(), events);
     return events.size() > before;
 }
 
@@ -142,10 +236,5 @@ int TerminalHost::RunProgram(const std::vector<std::string>& argv) {
 
 void TerminalHost::Finish(const Frame& last) {
     tty::Leave();
-    // The old size goes back only when the terminal took the size we asked
-    // for and kept it; a window resized by hand stays as the user made it.
-    if (askedResize_ && writer_.cols() == askedCols_ && writer_.rows() == askedRows_ &&
-        (askedCols_ != oldCols_ || askedRows_ != oldRows_))
-        Send("\x1b[8;" + std::to_string(oldRows_) + ";" + std::to_string(oldCols_) + "t");
     Send(writer_.RenderHistory(last));
 }

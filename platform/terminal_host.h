@@ -5,10 +5,14 @@
 #include "platform/input_decoder.h"
 #include "platform/screen_writer.h"
 
+#include <string>
+#include <vector>
+
 class TerminalHost : public Host {
   public:
     TerminalHost();
-    // Enters the terminal's modes; false when there is no terminal.
+    // Enters the terminal's modes and asks the terminal what it can do;
+    // false when there is no terminal.
     bool Start();
 
     uint64_t NowMs() override;
@@ -19,21 +23,29 @@ class TerminalHost : public Host {
     int RunProgram(const std::vector<std::string>& argv) override;
     void Finish(const Frame& last) override;
 
+    // How long the start waits for the terminal's answers at most.
+    static constexpr int kProbeTimeoutMs = 150;
+    static constexpr int kProbeTimeoutSshMs = 500;
+
   private:
+    void Probe();
     void ReadSize();
     void TakeWake();
     void ReadInput(std::vector<InputEvent>& events);
+    void Deliver(std::vector<InputEvent>& from, size_t first, std::vector<InputEvent>& events);
     void Send(const std::string& s);
+    void UpdateSizeToGiveBack();
 
     ScreenWriter writer_;
     InputDecoder decoder_;
+    bool kitty_ = false; // the kitty keyboard protocol is on
+    std::vector<InputEvent> early_; // typed while the start waited for answers
     bool redraw_ = true;
     bool tooSmallShown_ = false;
     bool askedResize_ = false;
     int oldCols_ = 0, oldRows_ = 0;
     int askedCols_ = 0, askedRows_ = 0;
     int screenRows_ = 25; // rows of the frame drawn last
-    uint64_t escDeadline_ = 0;
     bool beep_ = false;
     std::string out_;
 };

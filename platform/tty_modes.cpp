@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <initializer_list>
@@ -16,14 +17,53 @@ namespace {
 // cursor hidden until a frame places it, any-motion mouse reports in SGR
 // form.
 constexpr char kEnterModes[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1003h\x1b[?1006h";
-constexpr char kLeaveRaw[] = "\x1b[?1006l\x1b[?1003l\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h";
+constexpr char kKittyPush[] = "\x1b[>1u";
+// Whatever was in flight, a synchronized update is ended first, so the
+// terminal shows what follows.
+constexpr char kEndUpdate[] = "\x1b[?2026l";
+constexpr char kKittyPop[] = "\x1b[<u";
+constexpr char kLeaveRaw[] = "\x1b[?1006l\x1b[?1003l\x1b[0m\x1b[?7h";
 constexpr char kLeaveScreen[] = "\x1b[?1049l";
 
 termios saved;
-bool entered = false;
-volatile sig_atomic_t active = 0; // our modes are on the terminal
 int wakePipe[2] = {-1, -1};
 volatile sig_atomic_t resizedFlag = 0, continuedFlag = 0;
+
+// The reader's hold on the terminal, read by the signal handlers.
+volatile sig_atomic_t entered = 0;   // between Enter and Leave
+volatile sig_atomic_t suspended = 0; // a child program has it
+volatile sig_atomic_t givenBack = 0; // given back for a stop
+
+// The strings to enter and leave with, made ahead so that a signal
+// handler only writes them. Two copies of each: the handlers read the one
+// that `current` names while the other is made.
+struct Strings {
+    char enter[64];
+    char leave[128];
+    char size[32];
+    int enterLen, leaveLen, sizeLen;
+};
+Strings strings[2];
+volatile sig_atomic_t current = 0;
+int cursorStyle = -1;
+bool kitty = false;
+int giveCols = 0, giveRows = 0;
+
+void Build() {
+    // No handler runs while the new copy is made and put in force.
+    sigset_t all, old;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &old);
+    Strings& s = strings[1 - current];
+    s.enterLen = std::snprintf(s.enter, sizeof s.enter, "%s%s", kEnterModes, kitty ? kKittyPush : "");
+    s.leaveLen = std::snprintf(s.leave, sizeof s.leave, "%s%s%s\x1b[%d q\x1b[?25h", kEndUpdate,
+                               kitty ? kKittyPop : "", kLeaveRaw, cursorStyle < 0 ? 0 : cursorStyle);
+    s.sizeLen = giveCols > 0 && giveRows > 0
+                    ? std::snprintf(s.size, sizeof s.size, "\x1b[8;%d;%dt", giveRows, giveCols)
+                    : 0;
+    current = 1 - current;
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+}
 
 void RawWrite(const char* s, size_t n) {
     while (n > 0) {
@@ -35,6 +75,14 @@ void RawWrite(const char* s, size_t n) {
         s += w;
         n -= size_t(w);
     }
+}
+
+// Only the terminal's foreground process group may change its modes; any
+// other process that tries is stopped until it is brought to the
+// foreground, which a dying or stopping reader must never wait for.
+bool Foreground() {
+    pid_t fg = tcgetpgrp(STDOUT_FILENO);
+    return fg == getpgrp();
 }
 
 void ApplyRaw() {
@@ -49,15 +97,18 @@ void ApplyRaw() {
 }
 
 // Everything here is async-signal-safe: write and tcsetattr.
-void RestoreModes(bool leaveScreen) {
-    RawWrite(kLeaveRaw, sizeof kLeaveRaw - 1);
+void RestoreModes(bool leaveScreen, bool giveBackSize) {
+    const Strings& s = strings[current];
+    RawWrite(s.leave, size_t(s.leaveLen));
     if (leaveScreen) RawWrite(kLeaveScreen, sizeof kLeaveScreen - 1);
+    if (giveBackSize) RawWrite(s.size, size_t(s.sizeLen));
     tcsetattr(STDIN_FILENO, TCSADRAIN, &saved);
 }
 
 void EnterModes() {
     ApplyRaw();
-    RawWrite(kEnterModes, sizeof kEnterModes - 1);
+    const Strings& s = strings[current];
+    RawWrite(s.enter, size_t(s.enterLen));
 }
 
 void Poke() {
@@ -66,10 +117,12 @@ void Poke() {
 }
 
 // Ctrl+C, SIGTERM, SIGHUP and crashes: give the terminal back, then die of
-// the same signal so the shell sees the usual status.
+// the same signal so the shell sees the usual status. A reader that gave
+// the terminal back already, or that another job has it from, writes
+// nothing and ends at once.
 void OnFatal(int sig) {
-    if (active) RestoreModes(true);
-    active = 0;
+    if (entered && !givenBack && Foreground()) RestoreModes(true, true);
+    entered = 0;
     std::signal(sig, SIG_DFL);
     raise(sig);
 }
@@ -80,7 +133,10 @@ void OnContinue(int);
 
 void OnStop(int) {
     int e = errno;
-    if (active) RestoreModes(true);
+    if (entered && !givenBack && Foreground()) {
+        RestoreModes(true, false);
+        givenBack = 1;
+    }
     sig_atomic_t before = continues;
     std::signal(SIGTSTP, SIG_DFL);
     // SIGTSTP is blocked while its handler runs: unblock it, so the stop
@@ -106,7 +162,12 @@ void OnContinue(int) {
     sa.sa_handler = OnStop;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGTSTP, &sa, nullptr);
-    if (active) EnterModes();
+    // Continued in the background (bg), the terminal stays the shell's;
+    // the next fg continues the reader again in the foreground.
+    if (entered && givenBack && !suspended && Foreground()) {
+        EnterModes();
+        givenBack = 0;
+    }
     continuedFlag = 1;
     Poke();
     errno = e;
@@ -138,34 +199,59 @@ bool Enter() {
             fcntl(fd, F_SETFD, FD_CLOEXEC);
         }
     }
+    Build();
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
         Install(sig, OnFatal, SA_RESETHAND);
     Install(SIGTSTP, OnStop, 0);
     Install(SIGCONT, OnContinue, SA_RESTART);
     Install(SIGWINCH, OnResize, SA_RESTART);
     EnterModes();
-    entered = true;
-    active = 1;
+    entered = 1;
     return true;
 }
 
 void Leave() {
     if (!entered) return;
-    active = 0;
-    RestoreModes(true);
-    entered = false;
+    bool hold = !givenBack;
+    entered = 0;
+    if (hold) RestoreModes(true, true);
 }
 
 void Suspend() {
-    if (!active) return;
-    active = 0;
-    RestoreModes(false);
+    if (!Holding()) return;
+    suspended = 1;
+    RestoreModes(false, false);
 }
 
 void Resume() {
-    if (!entered || active) return;
+    if (!entered || !suspended) return;
+    suspended = 0;
+    if (givenBack && !Foreground()) return; // stopped meanwhile: fg takes it back
     EnterModes();
-    active = 1;
+    givenBack = 0;
+}
+
+bool Holding() {
+    return entered && !suspended && !givenBack;
+}
+
+void SetCursorStyle(int style) {
+    cursorStyle = style >= 0 && style <= 6 ? style : -1;
+    Build();
+}
+
+void SetSizeToGiveBack(int cols, int rows) {
+    if (cols == giveCols && rows == giveRows) return;
+    giveCols = cols;
+    giveRows = rows;
+    Build();
+}
+
+void SetKittyKeyboard(bool on) {
+    if (on == kitty) return;
+    kitty = on;
+    Build();
+    if (Holding()) RawWrite(on ? kKittyPush : kKittyPop, on ? sizeof kKittyPush - 1 : sizeof kKittyPop - 1);
 }
 
 int WakeFd() {

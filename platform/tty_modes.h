@@ -18,6 +18,19 @@ void Leave();
 void Suspend();
 void Resume();
 
+// True while the reader's modes are on the terminal: not stopped, not
+// handed to a child, not left. Only then may frames be written.
+bool Holding();
+
+// What the terminal is given back with, besides the modes it had:
+// the cursor style it answered when asked (DECSCUSR 0-6; -1: its default),
+// and the window size to ask for again (0, 0: none).
+void SetCursorStyle(int style);
+void SetSizeToGiveBack(int cols, int rows);
+// The kitty keyboard protocol's "disambiguate" flag, pushed while the
+// reader holds the terminal and popped whenever it lets go.
+void SetKittyKeyboard(bool on);
+
 // A file descriptor that becomes readable when a signal wants the host's
 // attention (resize, continue after Ctrl+Z); Drain reads it empty and says
 // what happened.

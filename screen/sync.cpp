@@ -3,8 +3,11 @@
 // The program's loops poll without ever waiting, as they did on DOS. Each
 // poll is a sync point: the frame is drawn when it changed (at most every
 // kFrameIntervalMs), input is taken in, and when a poll finds nothing new
-// and nothing on the screen changed since the last one, it sleeps a few
-// milliseconds on the terminal's input, so a key still wakes it at once.
+// and nothing on the screen changed since the last one, it sleeps on the
+// terminal's input until something is due: a frame held back by the frame
+// rate, the next blink phase. A polling loop can change nothing without
+// input (its only clock is delay), so a key ends the sleep and nothing else
+// needs to.
 #include "screen/sync.h"
 
 #include "screen/machine.h"
@@ -114,11 +117,18 @@ void Deliver(const std::vector<InputEvent>& events) {
     }
 }
 
+// Polls that may not sleep yet: input just arrived, and the program takes
+// it in only after the sync point that brought it (the mouse driver reads
+// its queue after the poll; a loop polls the mouse and then the keyboard).
+int freshPolls = 0;
+constexpr int kPollsAfterInput = 2;
+
 bool Collect(int timeoutMs) {
     std::vector<InputEvent> events;
-    bool got = host->WaitInput(timeoutMs, events);
+    bool got = host->WaitInput(timeoutMs, events) && !events.empty();
     Deliver(events);
-    return got && !events.empty();
+    if (got) freshPolls = kPollsAfterInput;
+    return got;
 }
 
 // How long the host may sleep before the screen needs drawing again: a
@@ -144,6 +154,7 @@ void SetHost(Host* h) {
     shown.valid = false;
     lastPoll.valid = false;
     lastPresentMs = 0;
+    freshPolls = 0;
     paceStartMs = 0;
     pacedBytes = 0;
 }
@@ -171,13 +182,15 @@ void Sync() {
     bool blinkOn = FrameBlink(host->NowMs());
     bool activity = Differs(lastPoll, blinkOn);
     if (activity) Snapshot(lastPoll, blinkOn);
-    if (activity || !machine.keys.empty()) {
+    bool fresh = freshPolls > 0;
+    if (fresh) --freshPolls;
+    if (activity || fresh || !machine.keys.empty()) {
         Collect(0);
         return;
     }
     // Nothing happened since the last poll: wait on the terminal instead
     // of spinning; a key ends the wait at once.
-    if (Collect(NextDrawDueMs(kIdleWaitMs))) return;
+    if (Collect(NextDrawDueMs(kIdleWaitMaxMs))) return;
     MaybePresent(false);
 }
 
@@ -197,7 +210,7 @@ void WaitForKey() {
     if (!host) return;
     while (machine.keys.empty()) {
         MaybePresent(false);
-        Collect(NextDrawDueMs(1000));
+        Collect(NextDrawDueMs(kIdleWaitMaxMs));
     }
 }
 

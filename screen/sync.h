@@ -11,8 +11,9 @@ void SetHost(Host* host);
 Host* CurrentHost();
 
 // A poll of the program's (kbhit, the mouse status calls): draws the frame if
-// it changed, takes in input, and when nothing at all happens sleeps a few
-// milliseconds on the terminal's input so a polling loop costs no CPU.
+// it changed, takes in input, and when nothing at all happens sleeps on the
+// terminal's input until input comes or the screen needs drawing again (a
+// blink phase), so a polling loop costs no CPU.
 void Sync();
 
 // delay: shows the frame at once, then waits ms milliseconds, keeping every
@@ -38,8 +39,9 @@ Frame CurrentFrame();
 constexpr int kConsoleBytesPerSecond = 10000;
 // Frames are drawn no more often than this, except by delay.
 constexpr int kFrameIntervalMs = 10;
-// Longest sleep on input while a polling loop finds nothing to do.
-constexpr int kIdleWaitMs = 5;
+// Longest sleep on input while a polling loop finds nothing to do; input,
+// a resize or a continue after Ctrl+Z wake it sooner.
+constexpr int kIdleWaitMaxMs = 1000;
 // Half period of the VGA blink: 16 frames at 70 Hz.
 constexpr int kBlinkHalfPeriodMs = 229;
 

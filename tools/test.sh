@@ -6,4 +6,9 @@ cd "$(dirname "$0")/.."
 tools/setup.sh
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMRV_SANITIZE=ON >/dev/null
 cmake --build build/test
+# Every reader of outside input under libFuzzer for a short while (15 s each
+# in CI, 3 s at the desk; MRV_FUZZ_SECONDS overrides); tools/fuzz.sh with a
+# longer time does the long runs.
+if [ "${CI:-}" = true ]; then default_fuzz=15; else default_fuzz=3; fi
+tools/fuzz.sh "${MRV_FUZZ_SECONDS:-$default_fuzz}"
 ctest --test-dir build/test --output-on-failure -j "$(nproc)"

@@ -132,7 +132,9 @@ TempDir::~TempDir() {
 // libvterm's callbacks, which reach the terminal's private state.
 struct Hooks {
     static void Output(const char* s, size_t len, void* user) {
-        static_cast<Terminal*>(user)->WriteAll(s, len, false);
+        auto* t = static_cast<Terminal*>(user);
+        if (!t->answersStatusRequests_ && len >= 2 && s[0] == '\x1b' && s[1] == 'P') return;
+        t->WriteAll(s, len, false);
     }
     static int TermProp(VTermProp prop, VTermValue* val, void* user) {
         auto* t = static_cast<Terminal*>(user);
@@ -172,7 +174,9 @@ const VTermScreenCallbacks kScreenCallbacks = {
 } // namespace
 
 Terminal::Terminal(Options options)
-    : logs_("mrv-e2e-log"), cols_(options.cols), rows_(options.rows) {
+    : logs_("mrv-e2e-log"), cols_(options.cols), rows_(options.rows),
+      answersStatusRequests_(options.answersStatusRequests),
+      kittyKeyboard_(options.kittyKeyboard) {
     vt_ = vterm_new(rows_, cols_);
     vterm_set_utf8(vt_, 1);
     vterm_output_set_callback(vt_, Hooks::Output, this);
@@ -308,6 +312,11 @@ void Terminal::Pump(std::chrono::milliseconds timeout) {
             ssize_t n = ::read(master_, buf, sizeof buf);
             if (n > 0) {
                 output_.append(buf, size_t(n));
+                // kitty answers its keyboard query before the device
+                // attributes that follow it.
+                if (kittyKeyboard_ && std::string_view(buf, size_t(n)).find("\x1b[?u") !=
+                                          std::string_view::npos)
+                    WriteAll("\x1b[?0u", 5, false);
                 vterm_input_write(vt_, buf, size_t(n));
                 continue;
             }

@@ -126,6 +126,12 @@ struct Options {
     std::string colorterm = "truecolor"; // empty: COLORTERM unset
     // More variables, or replacements (an empty value is still set).
     std::vector<std::pair<std::string, std::string>> env;
+    // What the terminal answers besides device attributes: libvterm answers
+    // DECRQSS (colours and cursor style, as xterm and kitty do); false
+    // leaves it unanswered, as tmux does. kittyKeyboard answers the kitty
+    // keyboard query ("CSI ? u") as kitty does.
+    bool answersStatusRequests = true;
+    bool kittyKeyboard = false;
 };
 
 class Terminal {
@@ -216,6 +222,7 @@ class Terminal {
     std::vector<std::string> scrollback_;
     bool cursorVisible_ = true, altScreen_ = false;
     int mouseMode_ = 0;
+    bool answersStatusRequests_ = true, kittyKeyboard_ = false;
 };
 
 // The last setting of a DEC private mode (CSI ? n h / CSI ? n l, also within

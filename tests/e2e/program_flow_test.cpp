@@ -76,7 +76,8 @@ TEST(ProgramFlow, NEndsAtOnceAndLeavesTheTitleScreenInTheHistory) {
         EXPECT_EQ(last.find("Are you ready to get a major buzz?"), 8u) << "row 23 left: " << last;
         EXPECT_EQ(last.find("(Y/N)"), 44u) << "row 23 left: " << last;
         EXPECT_EQ(last.find("Yer' Choice:"), 53u) << "row 23 left: " << last;
-        EXPECT_EQ(t.CellAt(54, 23).fg, kLightGrey) << "the prompt left behind in another colour";
+        EXPECT_TRUE(t.CellAt(54, 23).fgDefault && t.CellAt(54, 23).bgDefault)
+            << "the prompt in light grey on black is left in the terminal's own colours";
         ExpectTerminalGivenBack(t);
     }
 }
@@ -292,13 +293,17 @@ TEST(ProgramFlow, ColoursFollowWhatTheTerminalOffers) {
         const char* name;
         const char* term;
         const char* colorterm;
+        bool confirms; // the terminal answers when asked whether 24-bit colour works
         Colour grey, white, black;
     };
+    const Colour grey24{-1, kLightGrey}, white24{-1, kWhite}, black24{-1, kBlack};
     const Depth depths[] = {
-        {"24-bit", "xterm-256color", "truecolor", {-1, kLightGrey}, {-1, kWhite}, {-1, kBlack}},
+        {"24-bit", "xterm-256color", "truecolor", false, grey24, white24, black24},
         // The nearest of the 256: grey 168 (248), white (231), black (16).
-        {"256 colours", "xterm-256color", "", {248, {}}, {231, {}}, {16, {}}},
-        {"16 colours", "xterm", "", {7, {}}, {15, {}}, {0, {}}},
+        {"256 colours", "xterm-256color", "", false, {248, {}}, {231, {}}, {16, {}}},
+        {"16 colours", "xterm", "", false, {7, {}}, {15, {}}, {0, {}}},
+        {"TERM names direct colour", "xterm-direct", "", false, grey24, white24, black24},
+        {"the terminal confirms 24-bit colour", "xterm", "", true, grey24, white24, black24},
     };
     auto matches = [](const Colour& want, int index, Rgb rgb) {
         return want.index == index && (want.index >= 0 || want.rgb == rgb);
@@ -314,6 +319,7 @@ TEST(ProgramFlow, ColoursFollowWhatTheTerminalOffers) {
         Options o = Reader();
         o.term = d.term;
         o.colorterm = d.colorterm;
+        o.answersStatusRequests = d.confirms;
         Terminal t(o);
         ASSERT_TRUE(AtTitlePrompt(t));
         for (int col = 54; col < 54 + 12; ++col) {

@@ -55,15 +55,30 @@ TEST_F(Sync, AKeyDuringOutputIsSeenAtOnce) {
     EXPECT_NEAR(written, 1000, 120) << "output stopped long after the key arrived";
 }
 
-TEST_F(Sync, AnIdlePollSleepsBrieflyAndDrawsNothingNew) {
+TEST_F(Sync, AnIdlePollSleepsUntilInputAndDrawsNothingNew) {
     kbhit();
     size_t framesAfterFirst = host.frames.size();
-    uint64_t before = host.now;
-    for (int i = 0; i < 100; ++i)
-        kbhit();
-    EXPECT_GT(host.now, before) << "a loop of empty polls must sleep, not spin";
-    EXPECT_LE(host.now - before, uint64_t(100 * pc::kIdleWaitMs));
+    host.Key('k', 700);
+    int polls = 0;
+    while (!kbhit() && polls < 1000)
+        ++polls;
+    EXPECT_EQ(host.now, 700u) << "the key was seen late, or the poll did not sleep";
+    EXPECT_LE(polls, 2) << "an idle polling loop woke " << polls << " times before the key";
     EXPECT_EQ(host.frames.size(), framesAfterFirst) << "an unchanged screen is not drawn again";
+}
+
+TEST_F(Sync, AnIdlePollWakesForTheBlinkPhase) {
+    textcolor(140);
+    cprintf("ERROR");
+    kbhit();
+    host.Key('k', 1000);
+    int polls = 0;
+    while (!kbhit() && polls < 1000)
+        ++polls;
+    // Four phase changes in a second, each drawn.
+    EXPECT_GE(polls, 4);
+    EXPECT_LE(polls, 10) << "an idle polling loop woke " << polls << " times in a second";
+    EXPECT_GE(host.frames.size(), 5u) << "the blinking cells were not drawn in each phase";
 }
 
 TEST_F(Sync, FramesAreLimitedToTheFrameRate) {

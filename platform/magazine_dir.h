@@ -1,0 +1,13 @@
+// Where the magazine's files are: the current folder, else the folder of
+// the mrv being run, else the folder it was installed with.
+#pragma once
+
+#include <string>
+
+// Changes to the first of those folders that holds a readable `file`, and
+// returns "". Where none does, stays in the current folder and returns the
+// folders looked in, for the report.
+std::string FindMagazineDir(const char* file);
+
+// share/morvane beside the bin/ folder of the installed mrv.
+std::string InstalledMagazineDir();
