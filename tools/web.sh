@@ -5,13 +5,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
-# The content is made by the native tools, as for the terminal.
-cmake -S . -B build/web-content -G Ninja -DCMAKE_BUILD_TYPE=Release -DMRV_TESTS=OFF -DMRV_BENCH=OFF >/dev/null
-cmake --build build/web-content
+# The content is made by the native tools, as for the terminal; a native
+# build that has it already can be named in MRV_WEB_CONTENT.
+content="${MRV_WEB_CONTENT:-}"
+if [ -z "$content" ]; then
+  content="$PWD/build/web-content"
+  cmake -S . -B "$content" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMRV_TESTS=OFF -DMRV_BENCH=OFF >/dev/null
+  cmake --build "$content"
+fi
 # emcc runs its JavaScript with whichever node comes first, and finds
 # its modules only where Debian keeps them.
 export NODE_PATH=/usr/share/nodejs
 emcmake cmake -S . -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DMRV_WEB_CONTENT="$PWD/build/web-content" >/dev/null
+  -DMRV_WEB_CONTENT="$(realpath "$content")" >/dev/null
 cmake --build build/web
 echo "The page: $PWD/build/web/page/index.html"
