@@ -46,11 +46,15 @@ Module.mrv = (function () {
     }
 
     mrv.present = function (cells, frameRows, pixels, cursorVisible, cx, cy, cw, ch, color,
-                            pointerShown, pointerCol, pointerRow, blinkOn) {
+                            pointerShown, pointerCol, pointerRow, blinkOn,
+                            cursorX, cursorY, cursorShape) {
         rows = frameRows;
         image.data.set(HEAPU8.subarray(pixels, pixels + 640 * 400 * 4));
         ctx.putImageData(image, 0, 0);
         mrv.cursorDrawn = false;
+        // The program's pointer is a cell of the screen; the browser's own
+        // arrow would stand on top of it.
+        screen.style.cursor = pointerShown ? 'none' : 'default';
         const c = color >>> 0;
         cursor = { visible: !!cursorVisible, x: cx, y: cy, width: cw, height: ch,
                    style: `rgb(${c & 255},${(c >> 8) & 255},${(c >> 16) & 255})` };
@@ -64,9 +68,10 @@ Module.mrv = (function () {
         mrv.frame = {
             rows: frameRows,
             cells: HEAPU16.slice(cells >> 1, (cells >> 1) + frameRows * 80),
-            cursor: cursorVisible ? { x: cx / 8 + 1, y: Math.floor(cy / (400 / frameRows)) + 1 } : null,
+            cursor: { x: cursorX, y: cursorY, shape: cursorShape },
             pointer: pointerShown ? { col: pointerCol, row: pointerRow } : null,
             blinkOn: !!blinkOn,
+            at: performance.now(),
         };
         if (!mrv.frames++) mrv.firstFrameAt = performance.now();
         if (mrv.state === 'loading') mrv.state = 'running';

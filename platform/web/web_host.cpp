@@ -31,10 +31,10 @@ void Push(const InputEvent& e) {
 EM_JS(void, mrv_present,
       (const uint16_t* cells, int rows, const uint32_t* image, int cursorVisible, int cx, int cy,
        int cw, int ch, uint32_t color, int pointerShown, int pointerCol, int pointerRow,
-       int blinkOn),
+       int blinkOn, int cursorX, int cursorY, int cursorShape),
       {
           Module.mrv.present(cells, rows, image, cursorVisible, cx, cy, cw, ch, color, pointerShown,
-                             pointerCol, pointerRow, blinkOn);
+                             pointerCol, pointerRow, blinkOn, cursorX, cursorY, cursorShape);
       });
 EM_JS(void, mrv_beep, (), { Module.mrv.beep(); });
 EM_JS(void, mrv_finished, (), { Module.mrv.finished(); });
@@ -50,7 +50,8 @@ void Draw(const Frame& frame) {
     vga::DrawCells(frame, pixels);
     const vga::CursorBox c = vga::Cursor(frame);
     mrv_present(frame.cells, frame.rows, pixels, c.visible, c.x, c.y, c.width, c.height, c.color,
-                frame.pointerShown, frame.pointerCol, frame.pointerRow, frame.blinkOn);
+                frame.pointerShown, frame.pointerCol, frame.pointerRow, frame.blinkOn,
+                frame.cursorX, frame.cursorY, frame.cursorShape);
 }
 
 } // namespace
