@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang libclang-rt-14-dev)
+# openssh-server and openssh-client: the test that serves the magazine over SSH;
+# libncurses-dev: the curses program the benchmarks measure the reader against.
+packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang libclang-rt-14-dev
+  openssh-server openssh-client libncurses-dev)
 # The web page: emscripten builds it, console-data holds the PC's console
 # fonts it draws with, and its tests run in Chromium.
 packages+=(emscripten console-data chromium)

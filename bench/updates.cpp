@@ -1,0 +1,340 @@
+// Bytes written to the terminal for each kind of change, and the time from a
+// key to its complete frame, for the reader and for a curses program drawing
+// the very same screens.
+//
+//   bench_updates [samples]     (default 20 samples of each timed change)
+//
+// The real mrv runs in a pseudo-terminal of 100x52 read through libvterm; the
+// benchmark types what a reader types (Y, Down, Right, Enter on the article,
+// PgDn, a window resize) and keeps every frame the terminal showed, cut at
+// the reader's frame ends. bench_curses_peer then draws the same frames into
+// a pseudo-terminal of the same size, one frame per key, and the bytes
+// ncurses sends for each change are counted the same way. The peer's screen
+// is checked against the reader's after every frame. All of it runs once per
+// colour depth: 24-bit, 256 colours and 16 colours.
+#include "bench/peer/frames_file.h"
+#include "bench/vt.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using vt::Clock;
+
+struct Depth {
+    // The peer's 24-bit terminal is xterm-direct2 ("38:2:r:g:b"): libvterm
+    // misreads xterm-direct's "38:2::r:g:b", and the shorter form only
+    // favours the peer.
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> readerEnv;
+    const char* peerTerm; // the same colours through terminfo
+};
+
+// One change: the screen before it, and every frame it drew.
+struct Step {
+    vt::Screen before;
+    std::vector<vt::Screen> frames, framesRgb;
+    uint64_t bytes = 0;
+    double msToLastFrame = -1;
+    bool repaint = false;
+};
+
+struct Change {
+    std::string name;
+    std::vector<Step> steps; // the first is the one whose bytes are shown
+    bool timed = false;      // a single frame per step: its latency is a figure
+};
+
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The reader with every frame kept while recording.
+class Reader {
+  public:
+    explicit Reader(const Depth& depth) : pty_(Make(depth)) {
+        pty_.onFrame = [this] {
+            auto now = Clock::now();
+            if (!firstFrame_ && AtTitlePrompt()) firstFrame_ = now;
+            if (!recording_) return;
+            step_.frames.push_back(pty_.Snapshot());
+            step_.framesRgb.push_back(pty_.Snapshot(true));
+            lastFrame_ = now;
+        };
+    }
+
+    vt::Pty& pty() { return pty_; }
+
+    bool AtTitlePrompt() const { return pty_.Text(11 + 53, 14 + 22, 12) == "Yer' Choice:"; }
+    bool AtMenuScreen() const { return pty_.Text(11 + 25, 2 + 24, 17) == "Press ESC to QUIT"; }
+    double msToFirstFrame() const {
+        return firstFrame_ ? Ms(*firstFrame_ - pty_.started()) : -1;
+    }
+
+    // Does what, and keeps the frames until the reader has been still for
+    // quiet.
+    Step Record(const std::function<void()>& what, std::chrono::milliseconds quiet = 300ms) {
+        pty_.WaitQuiet(quiet, 5s);
+        step_ = Step{};
+        step_.before = pty_.Snapshot();
+        uint64_t bytes = pty_.bytes();
+        recording_ = true;
+        auto start = Clock::now();
+        what();
+        pty_.WaitQuiet(quiet, 10s);
+        recording_ = false;
+        step_.bytes = pty_.bytes() - bytes;
+        if (!step_.frames.empty()) step_.msToLastFrame = Ms(lastFrame_ - start);
+        return step_;
+    }
+
+  private:
+    static vt::Options Make(const Depth& depth) {
+        vt::Options o;
+        o.argv = {MRV_PATH};
+        o.cwd = MRV_MAGAZINE_DIR;
+        o.env = depth.readerEnv;
+        // Only the 24-bit terminal says so when asked.
+        o.answerDcs = depth.readerEnv.size() > 1;
+        return o;
+    }
+
+    vt::Pty pty_;
+    bool recording_ = false;
+    Step step_;
+    std::optional<Clock::time_point> firstFrame_;
+    Clock::time_point lastFrame_;
+};
+
+int32_t Number(const vt::Colour& c) {
+    return c.kind == vt::Colour::Default ? -1 : int32_t(c.value);
+}
+
+bool WriteFrames(const std::string& path, const std::vector<const vt::Screen*>& frames,
+                 const std::vector<bool>& repaint) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(peer::kMagic, 4);
+    int32_t count = int32_t(frames.size());
+    out.write(reinterpret_cast<const char*>(&count), sizeof count);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const vt::Screen& s = *frames[i];
+        peer::FrameHeader h{s.cols, s.rows, s.cursorVisible, s.cursorCol, s.cursorRow,
+                            repaint[i] ? 1 : 0};
+        out.write(reinterpret_cast<const char*>(&h), sizeof h);
+        for (const vt::Cell& c : s.cells) {
+            peer::FrameCell fc{c.ch, Number(c.fg), Number(c.bg),
+                               (c.bold ? peer::kBold : 0u) | (c.reverse ? peer::kReverse : 0u)};
+            out.write(reinterpret_cast<const char*>(&fc), sizeof fc);
+        }
+    }
+    return bool(out);
+}
+
+struct PeerFigures {
+    std::vector<uint64_t> bytes;    // per step
+    std::vector<double> msPerFrame; // key to frame, every frame
+    int cellsDiffering = 0;         // over all frames, against the reader's
+    double msToFirstFrame = -1;
+    std::string error;
+};
+
+// The peer draws each step's "before" screen once at the start and then
+// every frame of every step, one key each.
+PeerFigures Replay(const Change& change, const Depth& depth, bool idlok,
+                   const std::string& scratch) {
+    PeerFigures fig;
+    std::vector<const vt::Screen*> frames;
+    std::vector<bool> repaint;
+    frames.push_back(&change.steps.front().before);
+    repaint.push_back(false);
+    for (const Step& s : change.steps)
+        for (size_t i = 0; i < s.frames.size(); ++i) {
+            frames.push_back(&s.frames[i]);
+            repaint.push_back(s.repaint && i == 0);
+        }
+    std::string file = scratch + "/frames";
+    if (!WriteFrames(file, frames, repaint)) {
+        fig.error = "cannot write " + file;
+        return fig;
+    }
+    vt::Options o;
+    o.argv = {MRV_PEER_PATH};
+    if (idlok) o.argv.push_back("--idlok");
+    o.argv.push_back(file);
+    o.cols = frames.front()->cols;
+    o.rows = frames.front()->rows;
+    o.env = {{"TERM", depth.peerTerm}, {"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}};
+    o.frameEnd = peer::kFrameEnd;
+    vt::Pty p(o);
+    Clock::time_point shown;
+    p.onFrame = [&] { shown = Clock::now(); };
+    if (!p.WaitFor([&] { return p.frames() >= 1; }, 10s)) {
+        fig.error = "the peer drew nothing";
+        return fig;
+    }
+    fig.msToFirstFrame = Ms(shown - p.started());
+    const uint64_t marker = sizeof peer::kFrameEnd - 1;
+    for (const Step& s : change.steps) {
+        uint64_t bytes = 0;
+        for (size_t i = 0; i < s.frames.size(); ++i) {
+            uint64_t before = p.bytes(), framesBefore = p.frames();
+            auto start = Clock::now();
+            p.Write(s.repaint && i == 0 ? "R" : "n");
+            if (!p.WaitFor([&] { return p.frames() > framesBefore; }, 10s)) {
+                fig.error = "the peer stopped drawing";
+                return fig;
+            }
+            fig.msPerFrame.push_back(Ms(shown - start));
+            bytes += p.bytes() - before - marker;
+            fig.cellsDiffering += vt::CellsDiffering(p.Snapshot(true), s.framesRgb[i]);
+        }
+        fig.bytes.push_back(bytes);
+    }
+    p.Write("q");
+    p.WaitExit(5s);
+    return fig;
+}
+
+size_t FrameCount(const Change& c) {
+    return c.steps.front().frames.size();
+}
+
+void Report(const Depth& depth, const std::vector<Change>& changes, const std::string& scratch,
+            double readerFirstMs) {
+    std::printf("\n== %s (reader: %s; peer: TERM=%s)\n", depth.name,
+                depth.readerEnv.size() > 1 ? "TERM=xterm-256color COLORTERM=truecolor"
+                                           : ("TERM=" + depth.readerEnv[0].second).c_str(),
+                depth.peerTerm);
+    std::printf("%-34s %8s %7s %10s %14s %9s\n", "change", "reader", "frames", "ncurses",
+                "ncurses+idlok", "differ");
+    double peerFirstMs = -1;
+    for (const Change& c : changes) {
+        if (c.steps.empty() || c.steps.front().frames.empty()) {
+            std::printf("%-34s   (not measured: the reader drew nothing for it)\n",
+                        c.name.c_str());
+            continue;
+        }
+        PeerFigures plain = Replay(c, depth, false, scratch);
+        PeerFigures idl = Replay(c, depth, true, scratch);
+        if (!plain.error.empty() || !idl.error.empty()) {
+            std::printf("%-34s   peer failed: %s%s\n", c.name.c_str(), plain.error.c_str(),
+                        idl.error.c_str());
+            continue;
+        }
+        if (peerFirstMs < 0 && c.name.rfind("title", 0) == 0) peerFirstMs = plain.msToFirstFrame;
+        std::printf("%-34s %8llu %7zu %10llu %14llu %9d\n", c.name.c_str(),
+                    (unsigned long long)c.steps.front().bytes, FrameCount(c),
+                    (unsigned long long)plain.bytes.front(), (unsigned long long)idl.bytes.front(),
+                    plain.cellsDiffering + idl.cellsDiffering);
+        if (c.timed) {
+            std::vector<double> reader;
+            for (const Step& s : c.steps)
+                reader.push_back(s.msToLastFrame);
+            std::printf("    key to complete frame, median of %zu: reader %.2f ms, ncurses %.2f ms\n",
+                        c.steps.size(), Median(reader), Median(plain.msPerFrame));
+        }
+    }
+    std::printf("start to first complete frame (title prompt): reader %.1f ms", readerFirstMs);
+    if (peerFirstMs >= 0) std::printf(", ncurses (drawing the same screen) %.1f ms", peerFirstMs);
+    std::printf("\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int samples = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    char scratch[] = "/tmp/mrv-bench-updates-XXXXXX";
+    if (!mkdtemp(scratch)) return 1;
+    const Depth depths[] = {
+        {"24-bit colour", {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}}, "xterm-direct2"},
+        {"256 colours", {{"TERM", "xterm-256color"}}, "xterm-256color"},
+        {"16 colours", {{"TERM", "xterm-16color"}}, "xterm-16color"},
+    };
+    std::printf("bytes written per change; \"differ\": cells where the peer's screen is not the "
+                "reader's (0 is a fair match)\n");
+    int status = 0;
+    for (const Depth& depth : depths) {
+        Reader r(depth);
+        vt::Pty& p = r.pty();
+        std::vector<Change> changes;
+        Change title{"title screen (first frame)", {}, false};
+        if (!p.WaitFor([&] { return r.AtTitlePrompt(); }, 10s)) {
+            std::printf("%s: the reader never showed its title prompt\n", depth.name);
+            status = 1;
+            continue;
+        }
+        p.WaitQuiet(300ms, 5s);
+        // The title screen as a change from a blank terminal.
+        {
+            Step s;
+            s.before = p.Snapshot();
+            for (vt::Cell& c : s.before.cells)
+                c = vt::Cell{};
+            s.frames.push_back(p.Snapshot());
+            s.framesRgb.push_back(p.Snapshot(true));
+            s.bytes = p.bytes();
+            title.steps.push_back(s);
+        }
+        changes.push_back(title);
+
+        Change menu{"Y: menu screen with its animation", {r.Record([&] { p.Write("y"); }, 500ms)}};
+        changes.push_back(menu);
+        if (!r.AtMenuScreen()) {
+            std::printf("%s: no menu screen after Y; row 26 reads \"%s\"\n", depth.name,
+                        p.Text(1, 26, 100).c_str());
+            status = 1;
+            continue;
+        }
+        Change move{"highlight move (Down/Up)", {}, true};
+        for (int i = 0; i < samples; ++i)
+            move.steps.push_back(
+                r.Record([&] { p.Write(i % 2 ? "\x1b[A" : "\x1b[B"); }, 150ms));
+        changes.push_back(move);
+        Change sw{"menu switch with animation (Right)", {r.Record([&] { p.Write("\x1b[C"); })}};
+        changes.push_back(sw);
+        r.Record([&] { p.Write("\x1b[D"); });
+
+        // The article: Enter on the first entry of the first menu.
+        Step open = r.Record([&] { p.Write("\r"); }, 500ms);
+        Change article{"article page step (PgDn/PgUp)", {}, true};
+        if (!r.AtMenuScreen()) {
+            changes.push_back(Change{"open the article (Enter)", {open}});
+            for (int i = 0; i < samples; ++i)
+                article.steps.push_back(
+                    r.Record([&] { p.Write(i % 2 ? "\x1b[5~" : "\x1b[6~"); }, 150ms));
+            r.Record([&] { p.Write("\x1b"); }, 500ms);
+        }
+        changes.push_back(article);
+
+        // A full redraw: one column wider keeps the screen where it stands
+        // but makes the reader draw it all again.
+        Step redraw = r.Record([&] { p.Resize(101, 52); }, 500ms);
+        redraw.repaint = true;
+        if (!redraw.frames.empty()) {
+            // The peer repaints the same screen it already shows.
+            redraw.before = redraw.frames.back();
+            redraw.frames = {redraw.frames.back()};
+            redraw.framesRgb = {redraw.framesRgb.back()};
+        }
+        changes.push_back(Change{"full redraw (menu screen)", {redraw}});
+        Report(depth, changes, scratch, r.msToFirstFrame());
+    }
+    std::string rm = std::string("rm -rf ") + scratch;
+    if (std::system(rm.c_str()) != 0) status = 1;
+    return status;
+}

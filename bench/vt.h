@@ -1,0 +1,140 @@
+// A program in a pseudo-terminal of its own, its output read into libvterm,
+// for the benchmarks: the bytes it writes are counted, the screen can be
+// read cell by cell, and the stream is cut into frames at a marker (the
+// reader ends each frame with the end of a synchronized update).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <sys/types.h>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace vt {
+
+using Clock = std::chrono::steady_clock;
+
+// Where the reader ends a frame.
+inline constexpr std::string_view kReaderFrameEnd = "\x1b[?2026l";
+
+// A colour as the terminal holds it: default, a palette index, or 24-bit.
+struct Colour {
+    enum Kind : uint8_t { Default, Index, Rgb } kind = Default;
+    uint32_t value = 0; // the index, or 0xRRGGBB
+    bool operator==(const Colour&) const = default;
+};
+
+struct Cell {
+    uint32_t ch = ' '; // one code point; a blank cell is a space
+    Colour fg, bg;
+    bool bold = false, reverse = false;
+    bool operator==(const Cell&) const = default;
+};
+
+struct Screen {
+    int cols = 0, rows = 0;
+    std::vector<Cell> cells; // row by row
+    bool cursorVisible = true;
+    int cursorCol = 0, cursorRow = 0; // 0-based
+    bool operator==(const Screen&) const = default;
+};
+
+// Cells that differ between two screens of the same size (all of them when
+// the sizes differ).
+int CellsDiffering(const Screen& a, const Screen& b);
+
+struct Options {
+    std::vector<std::string> argv; // argv[0] is the program's path
+    std::string cwd = ".";
+    int cols = 100, rows = 52;
+    std::vector<std::pair<std::string, std::string>> env; // TERM and so on
+    std::string frameEnd = std::string(kReaderFrameEnd);
+    bool screen = true; // false: count bytes only, no libvterm
+    // false: libvterm's DCS answers (DECRQSS) are held back, as a terminal
+    // of 256 or 16 colours that cannot say it draws 24-bit colour; the
+    // device attributes still come.
+    bool answerDcs = true;
+};
+
+class Pty {
+  public:
+    explicit Pty(Options options);
+    ~Pty(); // kills the program if it still runs
+    Pty(const Pty&) = delete;
+    Pty& operator=(const Pty&) = delete;
+
+    bool ok() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
+    int fd() const { return master_; }
+    Clock::time_point started() const { return started_; }
+
+    void Write(std::string_view bytes);
+    void Resize(int cols, int rows);
+
+    // Reads what is there now (up to timeout for the first bytes); false at
+    // the end of the output.
+    bool Pump(std::chrono::milliseconds timeout = std::chrono::milliseconds(0));
+    // Pumps until the condition holds; false on timeout or the end.
+    bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+    // Pumps until nothing has come for quiet since the call; false on
+    // timeout.
+    bool WaitQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds timeout);
+    // Waits for the program's end; its exit status, or -1.
+    int WaitExit(std::chrono::milliseconds timeout);
+
+    // Called at each frame end, after the frame has reached the screen.
+    std::function<void()> onFrame;
+    // Called with every stretch of output as it is read.
+    std::function<void(std::string_view)> onOutput;
+
+    uint64_t bytes() const { return bytes_; }
+    uint64_t frames() const { return frames_; }
+    Clock::time_point lastOutput() const { return lastOutput_; }
+
+    std::string Text(int col, int row, int len) const; // 1-based
+    // Colours as the program gave them, or all as 24-bit (libvterm's
+    // palette for the indexed ones), to compare screens across colour modes.
+    Screen Snapshot(bool asRgb = false) const;
+    int cols() const { return cols_; }
+    int rows() const { return rows_; }
+
+  private:
+    void Feed(const char* data, size_t n);
+
+    Options options_;
+    int cols_, rows_;
+    int master_ = -1;
+    pid_t pid_ = -1;
+    bool exited_ = false;
+    int status_ = -1;
+    bool eof_ = false;
+    VTerm* vt_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+    std::string held_; // the start of a frame end, until its rest comes
+    uint64_t bytes_ = 0, frames_ = 0;
+    Clock::time_point started_, lastOutput_;
+    bool cursorVisible_ = true;
+    bool inDcs_ = false, afterEsc_ = false; // in libvterm's answers
+    friend struct Hooks;
+};
+
+// Fewer open files or terminals than wanted: raises the soft limit on open
+// files to what is needed (up to the hard limit) and says what stands in
+// the way of count more terminals, or "" when nothing does.
+std::string RoomForTerminals(int count);
+
+// utime + stime of a process in seconds; -1 when it is gone.
+double CpuSeconds(pid_t pid);
+// A field of /proc/PID/status in KiB (VmRSS, VmHWM), or of smaps_rollup
+// (Pss); -1 when unknown.
+long StatusKib(pid_t pid, const char* field);
+long PssKib(pid_t pid);
+
+} // namespace vt

@@ -1,0 +1,134 @@
+// The menus in a real terminal: the arrows and SGR mouse reports switch menus
+// and move the highlight, and the terminal shows it.
+#include "tests/e2e/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using namespace e2e;
+
+// SGR button codes: a move without buttons, the left button.
+constexpr int kMove = 35, kLeftButton = 0;
+
+constexpr Rgb kBlack = RgbOf(0x000000);
+constexpr Rgb kLightGrey = RgbOf(0xAAAAAA);
+constexpr Rgb kLightCyan = RgbOf(0x55FFFF);
+constexpr Rgb kWhite = RgbOf(0xFFFFFF);
+
+struct Colours {
+    Rgb fg, bg;
+};
+constexpr Colours kSelected{kLightCyan, kLightGrey};
+constexpr Colours kEntry{kBlack, kLightGrey};
+constexpr Colours kOpenTitle{kWhite, kBlack};
+constexpr Colours kTitle{kLightGrey, kBlack};
+
+// Text at a cell of the 80x50 screen, every character in these colours.
+bool ShowsIn(const Terminal& t, int col, int row, std::string_view text, Colours c) {
+    if (t.Text(Col(col), Row50(row), int(text.size())) != text) return false;
+    for (int i = 0; i < int(text.size()); ++i) {
+        Cell cell = t.CellAt(Col(col + i), Row50(row));
+        if (!(cell.fg == c.fg) || !(cell.bg == c.bg)) return false;
+    }
+    return true;
+}
+
+::testing::AssertionResult WaitShows(Terminal& t, int col, int row, std::string_view text,
+                                     Colours c) {
+    std::ostringstream what;
+    what << "\"" << text << "\" at column " << col << ", row " << row << " in " << c.fg << " on "
+         << c.bg;
+    return t.WaitFor([&] { return ShowsIn(t, col, row, text, c); }, what.str());
+}
+
+void MoveTo(Terminal& t, int col, int row) {
+    t.Write(SgrMouse(kMove, Col(col), Row50(row)));
+}
+
+// Press and release in one write, as one read of the terminal brings them.
+void ClickAt(Terminal& t, int col, int row) {
+    t.Write(SgrMouse(kLeftButton, Col(col), Row50(row)) +
+            SgrMouse(kLeftButton, Col(col), Row50(row), false));
+}
+
+Options Reader() {
+    Options o;
+    o.argv = {MRV_E2E_PROGRAM};
+    o.cwd = MRV_E2E_MAGAZINE_DIR;
+    return o;
+}
+
+class Menus : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(t.WaitForTextAt(Col(54), Row25(23), "Yer' Choice:"));
+        t.Write("Y");
+        ASSERT_TRUE(WaitShows(t, 30, 34, "Our Humble Beginning", kSelected));
+    }
+    void TearDown() override {
+        t.Write(keys::kEsc);
+        EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0));
+    }
+
+    Terminal t{Reader()};
+};
+
+TEST_F(Menus, TheFirstScreenShowsInformationOpen) {
+    EXPECT_TRUE(WaitShows(t, 20, 50, "Information", kOpenTitle));
+    EXPECT_TRUE(WaitShows(t, 36, 50, "Logos", kTitle));
+    EXPECT_TRUE(WaitShows(t, 45, 50, "Feature VGA Art", kTitle));
+    EXPECT_TRUE(WaitShows(t, 34, 36, "Site Listing", kEntry));
+    EXPECT_TRUE(WaitShows(t, 33, 38, "Member Listing", kEntry));
+}
+
+TEST_F(Menus, ArrowsSwitchMenusAndMoveTheHighlight) {
+    t.Write(keys::kRight);
+    ASSERT_TRUE(WaitShows(t, 33, 30, "by Krait [Opal]", kSelected)) << "Logos did not open";
+    EXPECT_TRUE(WaitShows(t, 36, 50, "Logos", kOpenTitle));
+    EXPECT_TRUE(WaitShows(t, 20, 50, "Information", kTitle));
+
+    t.Write(keys::kDown);
+    EXPECT_TRUE(WaitShows(t, 29, 32, "by Orrin [Velvet Vault]", kSelected));
+    EXPECT_TRUE(WaitShows(t, 33, 30, "by Krait [Opal]", kEntry));
+
+    // Up from entry 1 wraps to the last entry.
+    t.Write(keys::kLeft);
+    ASSERT_TRUE(WaitShows(t, 30, 34, "Our Humble Beginning", kSelected));
+    t.Write(keys::kUp);
+    EXPECT_TRUE(WaitShows(t, 33, 38, "Member Listing", kSelected));
+    EXPECT_TRUE(WaitShows(t, 30, 34, "Our Humble Beginning", kEntry));
+
+    // Left from the first menu opens the last; the application cursor keys
+    // work as well.
+    t.Write(keys::kLeftSs3);
+    EXPECT_TRUE(WaitShows(t, 26, 29, "640x480x256", kSelected)) << "Feature VGA Art did not open";
+    EXPECT_TRUE(WaitShows(t, 45, 50, "Feature VGA Art", kOpenTitle));
+}
+
+TEST_F(Menus, ThePointerMovesTheHighlightAndAClickOnATitleOpensItsMenu) {
+    // Column 29 is the panel beside the labels, so the pointer covers none
+    // of them.
+    MoveTo(t, 29, 36);
+    EXPECT_TRUE(WaitShows(t, 34, 36, "Site Listing", kSelected));
+    EXPECT_TRUE(WaitShows(t, 30, 34, "Our Humble Beginning", kEntry));
+
+    ClickAt(t, 36, 50);
+    ASSERT_TRUE(WaitShows(t, 33, 30, "by Krait [Opal]", kSelected)) << "Logos did not open";
+    EXPECT_TRUE(WaitShows(t, 37, 50, "ogos", kOpenTitle)) << "the pointer stands on the L";
+
+    MoveTo(t, 27, 34);
+    EXPECT_TRUE(WaitShows(t, 31, 34, "by Cinder [Apiary]", kSelected));
+
+    ClickAt(t, 45, 50);
+    EXPECT_TRUE(WaitShows(t, 26, 29, "640x480x256", kSelected)) << "Feature VGA Art did not open";
+    ClickAt(t, 20, 50);
+    EXPECT_TRUE(WaitShows(t, 30, 34, "Our Humble Beginning", kSelected))
+        << "Information did not open";
+}
+
+} // namespace

@@ -1,0 +1,61 @@
+#include "tests/menu/menu_fixture.h"
+
+#include "mouse/PMOUSE.h"
+#include "screen/machine.h"
+#include "screen/sync.h"
+#include "shell/PMAIN.h"
+
+Runs handlerRuns;
+
+namespace {
+
+void Recorded() {
+    handlerRuns.emplace_back(currentmenu, currentselect);
+    DrawMainMenu();
+}
+
+} // namespace
+
+void MenuScreen::SetUp() {
+    ResetProgramState();
+    pc::Reset();
+    pc::SetHost(&host);
+    host.idleLimitMs = 1000;
+    handlerRuns.clear();
+
+    GoMenu1();
+    InitVars();
+    for (auto& row : Action)
+        for (Handler& slot : row)
+            if (slot) slot = Recorded;
+    Mouse = InitMouse();
+    HighRes();
+    SetMouseMinMaxY(8, 392);
+    SetMousePosition(8, 16);
+    ShowMouse();
+    DrawMainMenu();
+    GetTextMouseStatus(&loop.mx, &loop.my, &loop.button);
+    loop.oldmx = loop.mx;
+    loop.oldmy = loop.my;
+    start = host.now;
+}
+
+void MenuScreen::TearDown() {
+    pc::SetHost(nullptr);
+}
+
+void MenuScreen::RunPasses() {
+    try {
+        while (!done)
+            MenuPass(loop);
+    } catch (const ScriptEnd&) {
+    }
+}
+
+void MenuScreen::MouseAt(int col, int row, int buttons, uint64_t ms) {
+    host.Mouse(col - 1, row - 1, buttons, At(ms));
+}
+
+Shot MenuScreen::Screen() {
+    return TakeShot(pc::CurrentFrame(), 0);
+}

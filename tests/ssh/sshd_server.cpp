@@ -1,0 +1,281 @@
+#include "tests/ssh/sshd_server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace sshd {
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool WriteFile(const std::string& path, const std::string& text, mode_t mode) {
+    {
+        std::ofstream out(path, std::ios::trunc);
+        out << text;
+        if (!out) return false;
+    }
+    return chmod(path.c_str(), mode) == 0;
+}
+
+// Quoted for the user's shell, which runs the ForceCommand.
+std::string ShellQuoted(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) {
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
+    }
+    return out + "'";
+}
+
+// Runs a program to its end, its output dropped; the exit status, or -1.
+int Run(const std::vector<std::string>& argv) {
+    pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        std::vector<char*> args;
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A loopback port nobody listens on just now.
+int FreePort() {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    if (s < 0) return 0;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int port = 0;
+    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+        port = ntohs(a.sin_port);
+    close(s);
+    return port;
+}
+
+// The readers' user for this run: the test user, made when missing.
+std::string ReaderUser(std::string& error) {
+    // Without root, sshd cannot give the session's terminal to the user
+    // nor write the login records, and ends every login that asks for a
+    // terminal.
+    if (geteuid() != 0) {
+        error = "skip: sshd needs root to hand a terminal to a login; run as root (as CI does)";
+        return "";
+    }
+    if (!getpwnam(kTestUser)) {
+        Run({"/usr/sbin/useradd", "--system", "--no-create-home", "--home-dir", "/", "--shell",
+             "/bin/sh", "--password", "*", kTestUser});
+        // Another run may have made it at the same moment.
+        if (!getpwnam(kTestUser)) {
+            error = std::string("cannot make the system user ") + kTestUser + " with useradd";
+            return "";
+        }
+    }
+    return kTestUser;
+}
+
+} // namespace
+
+Server::~Server() {
+    Stop();
+    if (!dir_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+}
+
+std::string Server::Log() const {
+    return dir_.empty() ? "" : ReadFile(dir_ + "/sshd.log");
+}
+
+std::string Server::Start(const Setup& setup) {
+    for (const std::string* tool : {&setup.sshd, &setup.ssh, &setup.keygen})
+        if (access(tool->c_str(), X_OK) != 0)
+            return "skip: " + *tool + " is not installed (openssh-server, openssh-client)";
+    ssh_ = setup.ssh;
+    std::string error;
+    user_ = ReaderUser(error);
+    if (user_.empty()) return error;
+    // sshd running as root insists on its privilege separation folder.
+    if (geteuid() == 0) mkdir("/run/sshd", 0755);
+
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "mrv-sshd-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return "cannot make a temporary folder " + pattern;
+    dir_ = pattern;
+    // The readers' user reads the key list here.
+    chmod(dir_.c_str(), 0755);
+    if (mkdir(WritableDir().c_str(), 0777) != 0 || chmod(WritableDir().c_str(), 01777) != 0)
+        return "cannot make " + WritableDir();
+    error = MakeFiles(setup);
+    if (!error.empty()) return error;
+    return Launch(setup);
+}
+
+std::string Server::MakeFiles(const Setup& setup) {
+    for (const char* key : {"host_key", "client_key"})
+        if (Run({setup.keygen, "-q", "-t", "ed25519", "-N", "", "-C", std::string("mrv-") + key,
+                 "-f", dir_ + "/" + key}) != 0)
+            return std::string("ssh-keygen could not make the ") + key;
+    if (!WriteFile(dir_ + "/authorized_keys", ReadFile(dir_ + "/client_key.pub"), 0644))
+        return "cannot write the key list";
+
+    std::string config = ReadFile(setup.configTemplate);
+    if (config.empty()) return "cannot read " + setup.configTemplate;
+    // The sysop's drop-in, with the user, the key list and the reader's
+    // place made this run's own; every other line as it stands.
+    std::ostringstream dropIn;
+    std::istringstream lines(config);
+    bool forced = false;
+    for (std::string line; std::getline(lines, line);) {
+        std::string word = line.substr(0, line.find_first_of(" \t", line.find_first_not_of(" \t")));
+        word.erase(0, word.find_first_not_of(" \t"));
+        std::string indent = line.substr(0, line.find_first_not_of(" \t"));
+        if (word == "Match") {
+            line = "Match User " + user_;
+        } else if (word == "ForceCommand") {
+            std::string prefix = setup.commandPrefix ? setup.commandPrefix(WritableDir()) : "";
+            line = indent + "ForceCommand cd " + ShellQuoted(setup.magazineDir) + " && exec " +
+                   prefix + (prefix.empty() ? "" : " ") + ShellQuoted(setup.program);
+            forced = true;
+        } else if (word == "AuthorizedKeysFile") {
+            line = indent + "AuthorizedKeysFile " + dir_ + "/authorized_keys";
+        }
+        dropIn << line << "\n";
+    }
+    if (!forced) return setup.configTemplate + " has no ForceCommand";
+    if (!WriteFile(dir_ + "/morvane.conf", dropIn.str(), 0644)) return "cannot write the drop-in";
+    return "";
+}
+
+std::string Server::Launch(const Setup& setup) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        port_ = FreePort();
+        if (port_ == 0) return "no free loopback port";
+        // What a sysop's sshd_config holds around the drop-in, for this
+        // server alone. PAM stays out: its session modules expect a real
+        // login (pam_loginuid fails in containers). The key list lives in
+        // the temporary folder, whose parent is world-writable, hence
+        // StrictModes off.
+        std::ostringstream cfg;
+        cfg << "Include " << dir_ << "/morvane.conf\n"
+            << "ListenAddress 127.0.0.1:" << port_ << "\n"
+            << "HostKey " << dir_ << "/host_key\n"
+            << "PidFile none\n"
+            << "UsePAM no\n"
+            << "StrictModes no\n"
+            << "PermitRootLogin no\n"
+            << "AllowUsers " << user_ << "\n"
+            << "AuthenticationMethods publickey\n"
+            << "PasswordAuthentication no\n"
+            << "KbdInteractiveAuthentication no\n"
+            << "PrintMotd no\n"
+            << "PrintLastLog no\n";
+        if (!WriteFile(dir_ + "/sshd_config", cfg.str(), 0644)) return "cannot write the config";
+        std::string known = "[127.0.0.1]:" + std::to_string(port_) + " " +
+                            ReadFile(dir_ + "/host_key.pub");
+        if (!WriteFile(dir_ + "/known_hosts", known, 0644)) return "cannot write known hosts";
+
+        std::string log = dir_ + "/sshd.log";
+        pid_ = fork();
+        if (pid_ < 0) return std::string("fork: ") + std::strerror(errno);
+        if (pid_ == 0) {
+            int null = open("/dev/null", O_RDONLY);
+            int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(null, 0);
+            dup2(out, 1);
+            dup2(out, 2);
+            // Its own process group, so that a stray terminal signal of the
+            // test's never reaches it.
+            setpgid(0, 0);
+            std::string config = dir_ + "/sshd_config";
+            execl(setup.sshd.c_str(), setup.sshd.c_str(), "-D", "-e", "-f", config.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (Log().find("Server listening on") != std::string::npos) return "";
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (pid_ > 0) {
+            Stop();
+            return "sshd did not start listening within 10 s:\n" + Log();
+        }
+        // Someone took the port in between: try another.
+        if (Log().find("Address already in use") == std::string::npos)
+            return "sshd ended at its start:\n" + Log();
+    }
+    return "no loopback port could be had for sshd:\n" + Log();
+}
+
+void Server::Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    int status = 0;
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+    pid_ = -1;
+}
+
+std::vector<std::string> Server::ClientArgv(const std::vector<std::string>& extra) const {
+    std::vector<std::string> argv = {
+        ssh_, "-F", "/dev/null", "-q", "-tt", "-p", std::to_string(port_), "-l", user_,
+        "-i", dir_ + "/client_key",
+        "-o", "IdentitiesOnly=yes",
+        "-o", "BatchMode=yes",
+        "-o", "UserKnownHostsFile=" + dir_ + "/known_hosts",
+        "-o", "GlobalKnownHostsFile=/dev/null",
+        "-o", "StrictHostKeyChecking=yes",
+        "-o", "SendEnv=COLORTERM",
+        "-o", "ConnectTimeout=10",
+    };
+    // Options first, then the host, then a command if any: extra holds
+    // options up to "--" and the command after it.
+    auto split = std::find(extra.begin(), extra.end(), "--");
+    argv.insert(argv.end(), extra.begin(), split);
+    argv.push_back("127.0.0.1");
+    if (split != extra.end()) argv.insert(argv.end(), split + 1, extra.end());
+    return argv;
+}
+
+} // namespace sshd
