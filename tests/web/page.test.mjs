@@ -63,12 +63,15 @@ test('a reader walks from the title prompt through the menus, the article, a log
         ran.push('Right', 'click on a title');
 
         if (built.article) {
+            // The reader frame: the title on row 3 from column 32, how far in
+            // the reader is in columns 70-73.
+            const percent = f => rowText(f, 3).slice(69, 73);
             await page.keyboard.press('Enter');
-            f = await waitFor(page, 'the article', f => f.rows === 25 && onScreen(f, 'Our Humble Beginning'));
-            const before = screenText(f);
+            f = await waitFor(page, 'the article', f => f.rows === 25 && rowText(f, 3).slice(31).startsWith('Our Humble Beginning'));
+            assert.equal(percent(f), '  0%', `the article opens at the top:\n${screenText(f)}`);
             await shot(page, '4-article');
             await page.keyboard.press('PageDown');
-            f = await waitFor(page, 'the article a page on', f => f.rows === 25 && screenText(f) !== before);
+            f = await waitFor(page, 'the article a page on', f => f.rows === 25 && percent(f) !== '  0%');
             await shot(page, '5-article-pgdn');
             await page.keyboard.press('Escape');
             await waitFor(page, 'the menu screen after the article', f => atMenu(f) && onScreen(f, 'Our Humble Beginning'));
@@ -186,3 +189,23 @@ test('a picture file that is not there gets the viewer\'s message, and a key goe
         await browser.close();
     }
 });
+
+test('"N" at the title prompt leaves the title screen down to the prompt, and the page offers to start again', async () => {
+    const { browser, page } = await openPage();
+    try {
+        await toTitlePrompt(page);
+        await page.keyboard.press('n');
+        await waitForState(page, 'finished');
+        const f = await frame(page);
+        // As the terminal's history keeps it: every row down to the cursor's,
+        // that one up to the cursor, nothing after.
+        assert.match(rowText(f, 23), /Yer' Choice:$/, `the prompt's row:\n${screenText(f)}`);
+        for (let y = 24; y <= 25; ++y) assert.equal(rowText(f, y), '', `row ${y} after the prompt:\n${screenText(f)}`);
+        assert.ok(await page.$eval('#ending', e => !e.hidden), 'the page offers to start again');
+        await page.keyboard.press('Enter');
+        await waitFor(page, 'the title prompt again after Enter', f => f.rows === 25 && rowText(f, 23).includes("Yer' Choice:"));
+    } finally {
+        await browser.close();
+    }
+});
+
