@@ -40,9 +40,16 @@ Module.mrv = (function () {
     function cursorPhase() {
         return Math.floor(performance.now() / CURSOR_HALF_PERIOD_MS) % 2 === 0;
     }
+    // The cursor's blink, woken at each change of phase and only while the
+    // cursor is shown.
     function blinkCursor() {
         const on = cursorPhase();
         if (on !== mrv.cursorDrawn) drawCursor(on);
+        cursorTimer = setTimeout(blinkCursor, CURSOR_HALF_PERIOD_MS - performance.now() % CURSOR_HALF_PERIOD_MS + 1);
+    }
+    function stopCursor() {
+        clearTimeout(cursorTimer);
+        cursorTimer = 0;
     }
 
     mrv.present = function (cells, frameRows, pixels, cursorVisible, cx, cy, cw, ch, color,
@@ -58,13 +65,8 @@ Module.mrv = (function () {
         const c = color >>> 0;
         cursor = { visible: !!cursorVisible, x: cx, y: cy, width: cw, height: ch,
                    style: `rgb(${c & 255},${(c >> 8) & 255},${(c >> 16) & 255})` };
-        if (cursor.visible) {
-            if (cursorPhase()) drawCursor(true);
-            if (!cursorTimer) cursorTimer = setInterval(blinkCursor, CURSOR_HALF_PERIOD_MS / 2);
-        } else if (cursorTimer) {
-            clearInterval(cursorTimer);
-            cursorTimer = 0;
-        }
+        stopCursor();
+        if (cursor.visible) blinkCursor();
         mrv.frame = {
             rows: frameRows,
             cells: HEAPU16.slice(cells >> 1, (cells >> 1) + frameRows * 80),
@@ -153,8 +155,7 @@ Module.mrv = (function () {
     };
 
     mrv.finished = function () {
-        if (cursorTimer) clearInterval(cursorTimer);
-        cursorTimer = 0;
+        stopCursor();
         if (cursor.visible && !mrv.cursorDrawn) drawCursor(true);
         mrv.state = 'finished';
         ending.hidden = false;
