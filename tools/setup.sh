@@ -13,6 +13,11 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmar
 # libgif-dev: the painter of the gallery pictures writes GIFs with it.
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang libclang-rt-14-dev
   openssh-server openssh-client libncurses-dev libgif-dev)
+
+  openssh-server openssh-client libncurses-dev)
+# The web page: emscripten builds it, console-data holds the PC's console
+# fonts it draws with, and its tests run in Chromium.
+packages+=(emscripten console-data chromium)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
