@@ -29,8 +29,8 @@ Options Reader(const std::string& cwd = MRV_E2E_MAGAZINE_DIR) {
     return o;
 }
 
-::testing::AssertionResult AtMenuScreen(Terminal& t) {
-    return t.WaitForTextAt(Col(26), Row50(25), "Press ESC to QUIT");
+::testing::AssertionResult AtMenuScreen(Terminal& t, std::chrono::milliseconds timeout = kTimeout) {
+    return t.WaitForTextAt(Col(26), Row50(25), "Press ESC to QUIT", timeout);
 }
 
 void StartMenuScreen(Terminal& t) {
@@ -196,12 +196,11 @@ TEST(Art, ThePictureViewerOfTheBuildDrawsAndReturnsOnAKey) {
                    t.Output().size() > from + 2000;
         },
         "the viewer drawing"));
-    ASSERT_TRUE(t.WaitFor(
-        [&] {
-            t.Write(" ");
-            return t.Text(Col(26), Row50(25), 17) == "Press ESC to QUIT";
-        },
-        "the menu screen after a key"));
+    // A key that the menu screen ignores (Space would choose the picture
+    // again), typed until the viewer has taken one.
+    for (int tries = 0; tries < 20 && !AtMenuScreen(t, 500ms); ++tries)
+        t.Write("x");
+    ASSERT_TRUE(AtMenuScreen(t));
     EXPECT_NE(t.MouseMode(), 0);
 }
 
