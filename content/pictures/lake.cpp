@@ -61,10 +61,16 @@ Picture MoonlitLake() {
             float top = l.base - l.height * Ridge(float(x), l.scale, l.seed);
             for (int y = std::max(0, int(top)); y < kShore; ++y) {
                 float below = float(y) - top;
-                // Moonlight catches the upper slopes as snow and rock.
-                float snow = Smooth(30, 0, below) * Smooth(l.base - l.height * 0.45f, l.base - l.height * 0.8f, top);
+                // Rock relief from noise, lit from the moon's side (the
+                // left); snow lies in streaks on the upper slopes.
+                float fx = float(x) / (l.scale * 0.25f), fy = float(y) / (l.scale * 0.1f);
+                float relief = Fbm(fx, fy, 4, l.seed + 20);
+                float facing = (relief - Fbm(fx + 0.1f, fy, 4, l.seed + 20)) * 2.5f;
+                float high = Smooth(l.base - l.height * 0.35f, l.base - l.height * 0.75f, top);
+                float snow = Smooth(0.5f, 0.62f, relief + 0.35f * high - below / (l.height * 0.6f));
+                Rgb rock = l.colour * Clamp01(0.8f + facing);
+                Rgb c = Mix(rock, l.snow * Clamp01(0.85f + facing * 0.6f), snow * high);
                 float haze = Smooth(0, 90, below) * 0.35f;
-                Rgb c = Mix(l.colour, l.snow, snow * (0.6f + 0.4f * Noise(float(x) / 3, float(y) / 3, l.seed)));
                 canvas.At(x, y) = Mix(c, Hex(0x5C4478), haze * (l.seed == 3 ? 1.0f : 0.3f));
             }
         }
