@@ -32,17 +32,18 @@ Rgb Sky(int x, int y) {
     return c;
 }
 
-}  // namespace
+} // namespace
 
 Picture MoonlitLake() {
     Canvas canvas(kW, kH);
     for (int y = 0; y < kShore; ++y)
-        for (int x = 0; x < kW; ++x) canvas.At(x, y) = Sky(x, y);
+        for (int x = 0; x < kW; ++x)
+            canvas.At(x, y) = Sky(x, y);
     Rng rng(61);
     for (int i = 0; i < 260; ++i) {
         int x = rng.Below(kW), y = rng.Below(kShore - 90);
         float dx = float(x) - kMoonX, dy = float(y) - kMoonY;
-        if (dx * dx + dy * dy < 110 * 110) continue;  // the moon outshines them
+        if (dx * dx + dy * dy < 110 * 110) continue; // the moon outshines them
         canvas.Blend(x, y, Hex(0xFFFFF0), rng.Range(0.3f, 1.0f));
     }
     // Three ridges, each nearer one darker and less hazy.
@@ -88,7 +89,8 @@ Picture MoonlitLake() {
     for (int y = kShore; y < kH; ++y) {
         float depth = float(y - kShore) / float(kH - kShore);
         for (int x = 0; x < kW; ++x) {
-            float wave = std::sin(float(y) * 0.9f + Noise(float(x) / 40, float(y) / 4, 8) * 6) * (1 + depth * 9);
+            float wave = std::sin(float(y) * 0.9f + Noise(float(x) / 40, float(y) / 4, 8) * 6) *
+                         (1 + depth * 9);
             int sx = std::clamp(int(float(x) + wave), 0, kW - 1);
             int sy = std::clamp(2 * kShore - y - 1, 0, kShore - 1);
             Rgb c = canvas.At(sx, sy) * 0.62f + Hex(0x06081C) * 0.3f;
@@ -103,13 +105,11 @@ Picture MoonlitLake() {
     }
     Sign(canvas, kW - 56, kH - 12, "Velleity", Hex(0xB8B8D8));
 
-    Picture p = MakePicture(kW, kH, 16);
-    const uint32_t kPalette[16] = {0x000000, 0x06081C, 0x0E1434, 0x1A2250, 0x2A3470, 0x40508E,
-                                   0x6070B0, 0x8A90C8, 0x3A2E5C, 0x5C4478, 0x0C1222, 0x222C50,
-                                   0xB8B8D8, 0xE8E4C8, 0xFFFFF0, 0x7A6498};
-    for (int i = 0; i < 16; ++i) p.palette[size_t(i)] = ToDac(Hex(kPalette[i]));
-    OrderedDither(canvas, p, 0.1f);
-    return p;
+    return OrderedDither(canvas,
+                         {0x000000, 0x06081C, 0x0E1434, 0x1A2250, 0x2A3470, 0x40508E, 0x6070B0,
+                          0x8A90C8, 0x3A2E5C, 0x5C4478, 0x0C1222, 0x222C50, 0xB8B8D8, 0xE8E4C8,
+                          0xFFFFF0, 0x7A6498},
+                         0.1f);
 }
 
-}  // namespace pictures
+} // namespace pictures
