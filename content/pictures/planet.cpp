@@ -42,8 +42,8 @@ Rgb Planet(Vec3 n) {
     float lat = Dot(n, kPole);
     Vec3 east = Unit(Cross(kPole, Vec3{0, 0, 1}));
     float lon = std::atan2(Dot(n, Cross(kPole, east)), Dot(n, east));
-    float swirl = Fbm(lon * 3.0f, lat * 9.0f, 4, 51);
-    float band = 0.5f + 0.5f * std::sin(lat * 17.0f + swirl * 3.5f);
+    float swirl = Fbm(lon * 2.5f, lat * 14.0f, 4, 51);
+    float band = 0.5f + 0.5f * std::sin(lat * 21.0f + swirl * 2.2f);
     Rgb c = Mix(Hex(0x8A4420), Hex(0xE8C080), band);
     c = Mix(c, Hex(0xFFF0D0), Smooth(0.6f, 0.9f, swirl) * 0.5f);
     float light = std::max(0.0f, Dot(n, kSun));
