@@ -271,6 +271,9 @@ void Report(const Depth& depth, const std::vector<Change>& changes, const std::s
                     (unsigned long long)c.steps.front().bytes, FrameCount(c),
                     (unsigned long long)plain.bytes.front(), (unsigned long long)idl.bytes.front(),
                     plain.cellsDiffering + idl.cellsDiffering);
+        if (!c.timed && FrameCount(c) > 1)
+            std::printf("    key to its last frame: reader %.1f ms (its pauses included)\n",
+                        c.steps.front().msToLastFrame);
         if (c.timed) {
             std::vector<double> reader;
             for (const Step& s : c.steps)
