@@ -128,6 +128,28 @@ bool ParseProbeReplies(std::string_view b, Probe& probe) {
     return fence;
 }
 
+ModeSequences ModeChanges(const FoundModes& found, bool kittyImages) {
+    ModeSequences m;
+    if (found.altScreen != Found::Set) m.on += "\x1b[?1049h";
+    m.on += "\x1b[?1000h\x1b[?1006h\x1b[?25l";
+    if (kittyImages) m.undo += "\x1b_Ga=d,d=A\x1b\\";
+    m.undo += "\x1b[m\x1b[H\x1b[2J";
+    // Mouse modes off, then those that were on back on.
+    m.undo += "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l";
+    const struct {
+        Found was;
+        const char* num;
+    } mouse[] = {{found.mouseClick, "1000"},
+                 {found.mouseDrag, "1002"},
+                 {found.mouseMove, "1003"},
+                 {found.mouseSgr, "1006"}};
+    for (const auto& mode : mouse)
+        if (mode.was == Found::Set) m.undo += std::string("\x1b[?") + mode.num + "h";
+    if (found.altScreen != Found::Set) m.undo += "\x1b[?1049l";
+    if (found.cursor != Found::Reset) m.undo += "\x1b[?25h";
+    return m;
+}
+
 Method ChooseMethod(const Probe& probe, bool insideTmux) {
     if (insideTmux) return Method::Blocks;
     if (probe.kitty) return Method::Kitty;

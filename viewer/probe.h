@@ -45,6 +45,16 @@ std::string DrawingQueries(const Probe& first);
 // passed over.
 bool ParseProbeReplies(std::string_view bytes, Probe& probe);
 
+// What puts the viewer's modes on (the alternate screen unless it was found
+// on, the cursor hidden, mouse button reports in SGR form), and what gives
+// back the modes as they were found: the screen cleared, kitty images
+// deleted where some were drawn, a mode found unknown taken as the
+// terminal's default (alternate screen and mouse reports off, cursor shown).
+struct ModeSequences {
+    std::string on, undo;
+};
+ModeSequences ModeChanges(const FoundModes& found, bool kittyImages);
+
 enum class Method { Blocks, Sixel, Kitty };
 enum class Colours { Truecolor, Indexed256, Indexed16 };
 

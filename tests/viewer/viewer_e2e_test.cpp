@@ -200,4 +200,24 @@ TEST(ViewerProgram, InsideTmuxItDrawsBlocksAndSendsNoQueryTmuxWouldTakeForATitle
     EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0));
 }
 
+
+TEST(ViewerProgram, StartedWithTheCursorHiddenItLeavesItHidden) {
+    // As the reader starts it, with its cursor hidden. (libvterm does not
+    // report the alternate screen's mode, so that half is tested on the
+    // sequences alone.)
+    Pictures pics;
+    Options o = Viewer(pics, "320x200x256", "MRV7.DAT");
+    o.argv = {"/bin/sh", "-c", "printf '\\033[?25lREADER'; exec \"$0\" \"$@\"",
+              kViewer, "-SUPPRESS", "-Q", "-M", "320x200x256", "MRV7.DAT"};
+    Terminal t(o);
+    ASSERT_TRUE(PictureShown(t));
+    size_t handedOver = t.Output().find("READER") + 6;
+    t.Write(" ");
+    EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0));
+    EXPECT_EQ(DecModeIn(t.Output().substr(handedOver), 25), std::optional(false))
+        << "the cursor was shown again";
+    EXPECT_FALSE(t.CursorVisible());
+    EXPECT_EQ(t.MouseMode(), 0);
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // The viewer's parts: its command line, the 4:3 layout for each mode, GIF
 // reading (good pictures and damaged ones), the terminal's answers, and what
 // ends the picture.
+#include "tests/e2e/harness.h"
 #include "tests/viewer/gif_maker.h"
 #include "viewer/arguments.h"
 #include "viewer/draw.h"
@@ -13,12 +14,14 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace viewer;
+using e2e::DecModeIn;
 
 // --- The command line
 
@@ -441,6 +444,42 @@ TEST(ViewerProbe, PicksPixelsWhereTheTerminalHasThemAndBlocksInTmux) {
     EXPECT_EQ(ChooseColours(none, "xterm", nullptr), Colours::Indexed256);
     EXPECT_EQ(ChooseColours(none, "linux", nullptr), Colours::Indexed16);
     EXPECT_EQ(ChooseColours(none, nullptr, nullptr), Colours::Indexed16);
+}
+
+TEST(ViewerProbe, GivesBackEachModeAsItWasFound) {
+    FoundModes unknown, reader, tracking;
+    // The reader hands over on its own screen with the cursor hidden.
+    reader.altScreen = Found::Set;
+    reader.cursor = Found::Reset;
+    reader.mouseClick = reader.mouseSgr = Found::Reset;
+    tracking.mouseMove = tracking.mouseSgr = Found::Set;
+    struct Case {
+        const char* name;
+        FoundModes found;
+        bool kitty;
+        std::optional<bool> altOn, altAfter, cursorAfter, moveAfter, sgrAfter;
+        bool deletesImages;
+    };
+    const Case cases[] = {
+        {"nothing known", unknown, false, true, false, true, false, false, false},
+        {"the reader's screen", reader, false, std::nullopt, std::nullopt, std::nullopt, false,
+         false, false},
+        {"mouse tracking on", tracking, false, true, false, true, true, true, false},
+        {"kitty images drawn", unknown, true, true, false, true, false, false, true},
+    };
+    for (const Case& c : cases) {
+        ModeSequences m = ModeChanges(c.found, c.kitty);
+        EXPECT_EQ(DecModeIn(m.on, 1049), c.altOn) << c.name << ": " << testing::PrintToString(m.on);
+        EXPECT_EQ(DecModeIn(m.on, 25), std::optional(false)) << c.name;
+        EXPECT_EQ(DecModeIn(m.on, 1000), std::optional(true)) << c.name;
+        EXPECT_EQ(DecModeIn(m.undo, 1049), c.altAfter) << c.name << ": " << testing::PrintToString(m.undo);
+        EXPECT_EQ(DecModeIn(m.undo, 25), c.cursorAfter) << c.name;
+        EXPECT_EQ(DecModeIn(m.undo, 1000), std::optional(false)) << c.name;
+        EXPECT_EQ(DecModeIn(m.undo, 1003), c.moveAfter) << c.name;
+        EXPECT_EQ(DecModeIn(m.undo, 1006), c.sgrAfter) << c.name;
+        EXPECT_EQ(m.undo.find("\x1b_Ga=d") != std::string::npos, c.deletesImages) << c.name;
+        EXPECT_NE(m.undo.find("\x1b[2J"), std::string::npos) << c.name << ": the screen is not cleared";
+    }
 }
 
 // --- What ends the picture
