@@ -167,10 +167,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     const Profile profiles[] = {
-        {"sixel", "\x1b[?63;1;2;4;6;9;15;16;22;28c", false,
+        {"sixel",
+         "\x1b[?63;1;2;4;6;9;15;16;22;28c",
+         false,
          {"-f", "sixels", "--scale", "max", "--animate", "off"}},
         {"kitty", "\x1b[?62;c", true, {"-f", "kitty", "--scale", "max", "--animate", "off"}},
-        {"blocks, 24-bit", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", false,
+        {"blocks, 24-bit",
+         "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c",
+         false,
          {"-f", "symbols", "-c", "full", "--symbols", "block+space", "--animate", "off"}},
     };
     std::printf("%s, %dx%d cells of %dx%d pixels, median of %d runs\n", picture.c_str(), kCols,

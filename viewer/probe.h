@@ -22,11 +22,11 @@ struct FoundModes {
 };
 
 struct Probe {
-    bool answered = false;  // the device attributes came
-    bool sixel = false;     // attribute 4 among them
-    bool kitty = false;     // the kitty graphics query was answered OK
-    bool truecolor = false; // a 24-bit colour set with SGR 48:2 read back
-    int cellWidth = 0, cellHeight = 0; // from the cell size report, 0 if none
+    bool answered = false;                     // the device attributes came
+    bool sixel = false;                        // attribute 4 among them
+    bool kitty = false;                        // the kitty graphics query was answered OK
+    bool truecolor = false;                    // a 24-bit colour set with SGR 48:2 read back
+    int cellWidth = 0, cellHeight = 0;         // from the cell size report, 0 if none
     int sixelMaxWidth = 0, sixelMaxHeight = 0; // from XTSMGRAPHICS, 0 if none
     FoundModes modes;
 };

@@ -92,7 +92,6 @@ ssize_t ReadSome(char* buf, size_t size, int timeoutMs, bool* resized = nullptr)
     return 0;
 }
 
-
 } // namespace
 
 bool Present() {
