@@ -66,7 +66,7 @@ void Idle(vt::Pty& p, pid_t who, const char* screen, double seconds) {
     while (Clock::now() < end)
         p.Pump(50ms);
     double used = vt::CpuSeconds(who) - before;
-    std::printf("%-34s %6.2f%% of a core over %.0f s, %llu bytes written\n", screen,
+    std::printf("%-34s %7.4f%% of a core over %.0f s, %llu bytes written\n", screen,
                 used / seconds * 100.0, seconds, (unsigned long long)(p.bytes() - bytes));
 }
 

@@ -150,6 +150,7 @@ struct PeerFigures {
     std::vector<double> msPerFrame; // key to frame, every frame
     int cellsDiffering = 0;         // over all frames, against the reader's
     double msToFirstFrame = -1;
+    long peakKib = -1;
     std::string error;
 };
 
@@ -205,6 +206,7 @@ PeerFigures Replay(const Change& change, const Depth& depth, bool idlok,
         }
         fig.bytes.push_back(bytes);
     }
+    fig.peakKib = vt::StatusKib(p.pid(), "VmHWM");
     p.Write("q");
     p.WaitExit(5s);
     return fig;
@@ -223,6 +225,7 @@ void Report(const Depth& depth, const std::vector<Change>& changes, const std::s
     std::printf("%-34s %8s %7s %10s %14s %9s\n", "change", "reader", "frames", "ncurses",
                 "ncurses+idlok", "differ");
     double peerFirstMs = -1;
+    long peerPeak = -1;
     for (const Change& c : changes) {
         if (c.steps.empty() || c.steps.front().frames.empty()) {
             std::printf("%-34s   (not measured: the reader drew nothing for it)\n",
@@ -237,6 +240,7 @@ void Report(const Depth& depth, const std::vector<Change>& changes, const std::s
             continue;
         }
         if (peerFirstMs < 0 && c.name.rfind("title", 0) == 0) peerFirstMs = plain.msToFirstFrame;
+        peerPeak = std::max({peerPeak, plain.peakKib, idl.peakKib});
         std::printf("%-34s %8llu %7zu %10llu %14llu %9d\n", c.name.c_str(),
                     (unsigned long long)c.steps.front().bytes, FrameCount(c),
                     (unsigned long long)plain.bytes.front(), (unsigned long long)idl.bytes.front(),
@@ -251,7 +255,7 @@ void Report(const Depth& depth, const std::vector<Change>& changes, const std::s
     }
     std::printf("start to first complete frame (title prompt): reader %.1f ms", readerFirstMs);
     if (peerFirstMs >= 0) std::printf(", ncurses (drawing the same screen) %.1f ms", peerFirstMs);
-    std::printf("\n");
+    std::printf("\npeak resident memory of the ncurses peer: %ld KiB\n", peerPeak);
 }
 
 } // namespace

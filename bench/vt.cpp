@@ -320,6 +320,13 @@ std::string RoomForTerminals(int count) {
 }
 
 double CpuSeconds(pid_t pid) {
+    // The scheduler's own count in nanoseconds, where the kernel keeps it;
+    // the clock ticks of stat are 10 ms coarse.
+    {
+        std::ifstream sched("/proc/" + std::to_string(pid) + "/schedstat");
+        unsigned long long ns = 0;
+        if (sched >> ns && ns > 0) return double(ns) / 1e9;
+    }
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string s((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     size_t close = s.rfind(')');

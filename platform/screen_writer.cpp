@@ -272,8 +272,8 @@ std::string ScreenWriter::RenderHistory(const Frame& frame) const {
                 if (f == 7 && b == 0)
                     out += "\x1b[0m";
                 else
-                    out += "\x1b[0;" + ColorSgr(f, false, depth_) + ";" + ColorSgr(b, true, depth_) +
-                           "m";
+                    out += "\x1b[0;" + ColorSgr(f, false, depth_) + ";" +
+                           ColorSgr(b, true, depth_) + "m";
                 fg = f;
                 bg = b;
             }

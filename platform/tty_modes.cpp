@@ -55,9 +55,11 @@ void Build() {
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &old);
     Strings& s = strings[1 - current];
-    s.enterLen = std::snprintf(s.enter, sizeof s.enter, "%s%s", kEnterModes, kitty ? kKittyPush : "");
-    s.leaveLen = std::snprintf(s.leave, sizeof s.leave, "%s%s%s\x1b[%d q\x1b[?25h", kEndUpdate,
-                               kitty ? kKittyPop : "", kLeaveRaw, cursorStyle < 0 ? 0 : cursorStyle);
+    s.enterLen =
+        std::snprintf(s.enter, sizeof s.enter, "%s%s", kEnterModes, kitty ? kKittyPush : "");
+    s.leaveLen =
+        std::snprintf(s.leave, sizeof s.leave, "%s%s%s\x1b[%d q\x1b[?25h", kEndUpdate,
+                      kitty ? kKittyPop : "", kLeaveRaw, cursorStyle < 0 ? 0 : cursorStyle);
     s.sizeLen = giveCols > 0 && giveRows > 0
                     ? std::snprintf(s.size, sizeof s.size, "\x1b[8;%d;%dt", giveRows, giveCols)
                     : 0;
@@ -80,9 +82,11 @@ void RawWrite(const char* s, size_t n) {
 // Only the terminal's foreground process group may change its modes; any
 // other process that tries is stopped until it is brought to the
 // foreground, which a dying or stopping reader must never wait for.
+// A terminal that is not our controlling one (tcgetpgrp fails) stops no
+// one: it is ours to write to.
 bool Foreground() {
     pid_t fg = tcgetpgrp(STDOUT_FILENO);
-    return fg == getpgrp();
+    return fg < 0 || fg == getpgrp();
 }
 
 void ApplyRaw() {
@@ -251,7 +255,8 @@ void SetKittyKeyboard(bool on) {
     if (on == kitty) return;
     kitty = on;
     Build();
-    if (Holding()) RawWrite(on ? kKittyPush : kKittyPop, on ? sizeof kKittyPush - 1 : sizeof kKittyPop - 1);
+    if (Holding())
+        RawWrite(on ? kKittyPush : kKittyPop, on ? sizeof kKittyPush - 1 : sizeof kKittyPop - 1);
 }
 
 int WakeFd() {

@@ -10,6 +10,7 @@
 // needs to.
 #include "screen/sync.h"
 
+#include "mouse/driver.h"
 #include "screen/machine.h"
 
 #include <algorithm>
@@ -184,13 +185,19 @@ void Sync() {
     if (activity) Snapshot(lastPoll, blinkOn);
     bool fresh = freshPolls > 0;
     if (fresh) --freshPolls;
-    if (activity || fresh || !machine.keys.empty()) {
+    // A held mouse button is the exception to "nothing changes without
+    // input": a loop may act on it on every pass (the article viewer pages
+    // down every 100 ms while its strip is held), so then an idle poll looks
+    // again soon. It also may not read the keyboard meanwhile (the viewer's
+    // drag does not), so a waiting key does not keep such a poll spinning.
+    bool held = mouse::State().buttons != 0;
+    if (activity || fresh || (!machine.keys.empty() && !held)) {
         Collect(0);
         return;
     }
     // Nothing happened since the last poll: wait on the terminal instead
     // of spinning; a key ends the wait at once.
-    if (Collect(NextDrawDueMs(kIdleWaitMaxMs))) return;
+    if (Collect(NextDrawDueMs(held ? kHeldButtonWaitMs : kIdleWaitMaxMs))) return;
     MaybePresent(false);
 }
 

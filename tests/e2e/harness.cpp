@@ -175,8 +175,7 @@ const VTermScreenCallbacks kScreenCallbacks = {
 
 Terminal::Terminal(Options options)
     : logs_("mrv-e2e-log"), cols_(options.cols), rows_(options.rows),
-      answersStatusRequests_(options.answersStatusRequests),
-      kittyKeyboard_(options.kittyKeyboard) {
+      answersStatusRequests_(options.answersStatusRequests), kittyKeyboard_(options.kittyKeyboard) {
     vt_ = vterm_new(rows_, cols_);
     vterm_set_utf8(vt_, 1);
     vterm_output_set_callback(vt_, Hooks::Output, this);
@@ -314,8 +313,8 @@ void Terminal::Pump(std::chrono::milliseconds timeout) {
                 output_.append(buf, size_t(n));
                 // kitty answers its keyboard query before the device
                 // attributes that follow it.
-                if (kittyKeyboard_ && std::string_view(buf, size_t(n)).find("\x1b[?u") !=
-                                          std::string_view::npos)
+                if (kittyKeyboard_ &&
+                    std::string_view(buf, size_t(n)).find("\x1b[?u") != std::string_view::npos)
                     WriteAll("\x1b[?0u", 5, false);
                 vterm_input_write(vt_, buf, size_t(n));
                 continue;

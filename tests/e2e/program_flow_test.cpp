@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -89,8 +90,7 @@ TEST(ProgramFlow, OtherKeysAtTheTitlePromptChangeNothing) {
     EXPECT_TRUE(t.CursorVisible()) << "the cursor is hidden at the prompt";
     // The editing keys arrive as 0 and a scan code that the prompt reads as
     // a letter ('H', 'P', 'R', 'S', 'Q', 'G', 'O', 'I'); none of them is Y or
-    // N, and no key a terminal sends has the code of one of those (89, 78,
-    // 121, 110) as its scan code.
+    // N. (Alt+2 would be: its scan code is 121, 'y', as on DOS.)
     // The lone Esc comes last, so that it is told from a sequence by time.
     for (std::string_view key :
          {keys::kEnter, keys::kSpace, std::string_view("x"), keys::kUp, keys::kUpSs3,
@@ -134,8 +134,13 @@ TEST(ProgramFlow, EscOnTheMenuScreenEndsWithTheFarewellLines) {
 }
 
 TEST(ProgramFlow, WithoutTheDataFileTheTitlePromptAndTheMenuScreenStillCome) {
+    // A copy of the reader in an empty folder: the magazine beside the
+    // reader the build made would be found.
     TempDir empty;
-    Terminal t(Reader(empty.path()));
+    std::filesystem::copy_file(MRV_E2E_PROGRAM, empty.path() + "/mrv");
+    Options o = Reader(empty.path());
+    o.argv = {empty.path() + "/mrv"};
+    Terminal t(o);
     ASSERT_TRUE(AtTitlePrompt(t));
     EXPECT_FALSE(t.Contains("ERROR")) << "the report stays over the title screen\n" << t.Dump();
     t.Write("Y");
