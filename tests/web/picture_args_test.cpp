@@ -42,10 +42,11 @@ TEST_F(PictureArgs, ThePictureTablesModesShowTheFileInTheirSize) {
 }
 
 TEST_F(PictureArgs, AnotherProgramIsNotThere) {
-    for (std::vector<std::string> argv : {std::vector<std::string>{},
-                                          {"MRV2.EXE", "-SUPPRESS", "-Q", "-M", "640x480x256", file_},
-                                          {"./MRV2.DAT", "-SUPPRESS", "-Q", "-M", "640x480x256", file_},
-                                          {"mrv2.dat"}})
+    for (std::vector<std::string> argv :
+         {std::vector<std::string>{},
+          {"MRV2.EXE", "-SUPPRESS", "-Q", "-M", "640x480x256", file_},
+          {"./MRV2.DAT", "-SUPPRESS", "-Q", "-M", "640x480x256", file_},
+          {"mrv2.dat"}})
         EXPECT_EQ(ReadPictureRequest(argv).result, Result::NotAProgram)
             << (argv.empty() ? "(no arguments)" : argv[0]);
 }
@@ -59,11 +60,13 @@ TEST_F(PictureArgs, TheViewerSaysWhatItCannotShowAsTheTerminalsViewerDoes) {
         {{"MRV2.DAT"}, "MRV2.DAT: no picture file given\nTry \"MRV2.DAT --help\".", 2},
         {{"MRV2.DAT", "-SUPPRESS", "-Q", "-M"}, "MRV2.DAT: -M needs a screen mode", 2},
         {{"MRV2.DAT", "-SUPPRESS", "-Q", "-M", "800x601x256", file_},
-         "MRV2.DAT: unknown screen mode \"800x601x256\"", 2},
+         "MRV2.DAT: unknown screen mode \"800x601x256\"",
+         2},
         {{"MRV2.DAT", "-X", file_}, "MRV2.DAT: unknown option \"-X\"", 2},
         {{"MRV2.DAT", file_, file_}, "MRV2.DAT: one picture file only", 2},
         {{"MRV2.DAT", "-SUPPRESS", "-Q", "-M", "640x480x256", file_ + ".missing"},
-         ": No such file or directory", 1},
+         ": No such file or directory",
+         1},
         {{"MRV2.DAT", "--help"}, "Usage: MRV2.DAT", 0},
     };
     for (const auto& c : cases) {
