@@ -43,7 +43,26 @@ struct Profile {
 struct Run {
     double ms = -1;
     size_t bytes = 0;
+    std::string size; // of the image drawn, in pixels
 };
+
+// The pixel size an image in the output declares: sixel raster attributes
+// ("1;1;W;H) or kitty's s= and v=.
+std::string ImageSize(const std::string& out) {
+    int w = 0, h = 0;
+    size_t at = out.find("\x1bP");
+    if (at != std::string::npos && (at = out.find('"', at)) != std::string::npos &&
+        std::sscanf(out.c_str() + at, "\"%*d;%*d;%d;%d", &w, &h) == 2)
+        return std::to_string(w) + "x" + std::to_string(h);
+    // The image, not the viewer's query: the first that is transmitted (a=T).
+    for (at = out.find("\x1b_G"); at != std::string::npos; at = out.find("\x1b_G", at + 1))
+        if (out.substr(at, out.find(';', at) - at).find("a=T") != std::string::npos) break;
+    size_t s = out.find("s=", at), v = out.find("v=", at);
+    if (at != std::string::npos && s != std::string::npos && v != std::string::npos)
+        return std::to_string(std::atoi(out.c_str() + s + 2)) + "x" +
+               std::to_string(std::atoi(out.c_str() + v + 2));
+    return "cells";
+}
 
 // Starts argv in a new pty; its output is read by Drive.
 pid_t Start(const std::vector<std::string>& argv, int& master) {
@@ -117,6 +136,7 @@ Run Viewer(const Profile& p, const std::string& picture) {
     });
     size_t end = out.find("\x1b[?2026l", out.find("\x1b[?2026h"));
     r.bytes = end == std::string::npos ? out.size() : end + 8;
+    r.size = ImageSize(out);
     if (write(master, "q", 1) < 0) r.ms = -1;
     Finish(pid, master);
     return r;
@@ -134,6 +154,7 @@ Run Chafa(const Profile& p, const std::string& picture) {
     std::string out;
     r.ms = Drive(master, p, out, start, [](const std::string&) { return false; });
     r.bytes = out.size();
+    r.size = ImageSize(out);
     Finish(pid, master);
     return r;
 }
@@ -167,15 +188,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     const Profile profiles[] = {
-        {"sixel", "\x1b[?63;1;2;4;6;9;15;16;22;28c", false,
+        {"sixel",
+         "\x1b[?63;1;2;4;6;9;15;16;22;28c",
+         false,
          {"-f", "sixels", "--scale", "max", "--animate", "off"}},
         {"kitty", "\x1b[?62;c", true, {"-f", "kitty", "--scale", "max", "--animate", "off"}},
-        {"blocks, 24-bit", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", false,
+        {"blocks, 24-bit",
+         "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c",
+         false,
          {"-f", "symbols", "-c", "full", "--symbols", "block+space", "--animate", "off"}},
     };
     std::printf("%s, %dx%d cells of %dx%d pixels, median of %d runs\n", picture.c_str(), kCols,
                 kRows, kCellW, kCellH, runs);
-    std::printf("%-16s %12s %12s %12s %12s\n", "", "MRV2.DAT ms", "bytes", "chafa ms", "bytes");
+    std::printf("%-16s %12s %10s %10s %10s %10s %10s\n", "", "MRV2.DAT ms", "bytes", "image",
+                "chafa ms", "bytes", "image");
     for (const Profile& p : profiles) {
         std::vector<Run> mine, theirs;
         for (int i = 0; i < runs; ++i) {
@@ -183,7 +209,8 @@ int main(int argc, char** argv) {
             theirs.push_back(Chafa(p, picture));
         }
         Run m = Median(mine), t = Median(theirs);
-        std::printf("%-16s %12.1f %12zu %12.1f %12zu\n", p.name, m.ms, m.bytes, t.ms, t.bytes);
+        std::printf("%-16s %12.1f %10zu %10s %10.1f %10zu %10s\n", p.name, m.ms, m.bytes,
+                    m.size.c_str(), t.ms, t.bytes, t.size.c_str());
     }
     return 0;
 }

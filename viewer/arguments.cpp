@@ -8,9 +8,8 @@ namespace viewer {
 const std::vector<Mode>& KnownModes() {
     // The VGA modes, and the VESA ones that pictures of the time were drawn in.
     static const std::vector<Mode> modes = {
-        {320, 200, 256}, {320, 240, 256}, {640, 350, 16},
-        {640, 400, 256}, {640, 480, 16},  {640, 480, 256}, {800, 600, 16},
-        {800, 600, 256}, {1024, 768, 16}, {1024, 768, 256},
+        {320, 200, 256}, {320, 240, 256}, {640, 350, 16},  {640, 400, 256}, {640, 480, 16},
+        {640, 480, 256}, {800, 600, 16},  {800, 600, 256}, {1024, 768, 16}, {1024, 768, 256},
     };
     return modes;
 }

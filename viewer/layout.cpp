@@ -38,7 +38,8 @@ Layout ComputeLayout(const TerminalSize& term, Method method) {
         if (term.maxImageWidth > 0)
             availW = std::min(availW, std::max(1, term.maxImageWidth / l.cellWidth) * l.cellWidth);
         if (term.maxImageHeight > 0)
-            availH = std::min(availH, std::max(1, term.maxImageHeight / l.cellHeight) * l.cellHeight);
+            availH =
+                std::min(availH, std::max(1, term.maxImageHeight / l.cellHeight) * l.cellHeight);
         Fit43(availW, availH, 1, 1, l.pictureWidth, l.pictureHeight);
         l.rows = (l.pictureHeight + l.cellHeight - 1) / l.cellHeight;
         l.imageHeight = l.rows * l.cellHeight;
@@ -135,9 +136,9 @@ Image ScaleForPixels(const Image& screen, const Layout& layout) {
     std::vector<Span> xs = Spans(screen.width, layout.pictureWidth);
     std::vector<Span> ys = Spans(screen.height, layout.pictureHeight);
     for (int y = 0; y < layout.pictureHeight; ++y) {
-        uint8_t* d = &out.rgb[(size_t(layout.pictureY + y) * size_t(out.width) +
-                               size_t(layout.pictureX)) *
-                              3];
+        uint8_t* d =
+            &out.rgb[(size_t(layout.pictureY + y) * size_t(out.width) + size_t(layout.pictureX)) *
+                     3];
         const Span& sy = ys[size_t(y)];
         for (int x = 0; x < layout.pictureWidth; ++x, d += 3) {
             const Span& sx = xs[size_t(x)];

@@ -29,8 +29,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     Arguments a;
     std::string error;
-    if (!ParseArguments(args, a, error))
-        return Fail(error + "\nTry \"MRV2.DAT --help\".", 2);
+    if (!ParseArguments(args, a, error)) return Fail(error + "\nTry \"MRV2.DAT --help\".", 2);
     if (a.help) {
         std::fputs(Usage().c_str(), stdout);
         return 0;
@@ -63,7 +62,8 @@ int main(int argc, char** argv) {
         }
         if (method == Method::Sixel) {
             size.maxImageWidth = probe.sixelMaxWidth > 0 ? probe.sixelMaxWidth : kSixelDefaultMax;
-            size.maxImageHeight = probe.sixelMaxHeight > 0 ? probe.sixelMaxHeight : kSixelDefaultMax;
+            size.maxImageHeight =
+                probe.sixelMaxHeight > 0 ? probe.sixelMaxHeight : kSixelDefaultMax;
         }
         term::WriteDrawing(Render(screen, size, method, colours));
         event = term::Wait();

@@ -124,9 +124,8 @@ bool DecodeGif(const uint8_t* data, size_t size, Image& out, std::string& error)
     // A logical screen of no size is taken to be the image's own.
     int width = gif->SWidth > 0 ? gif->SWidth : desc.Left + desc.Width;
     int height = gif->SHeight > 0 ? gif->SHeight : desc.Top + desc.Height;
-    if (desc.Width > kMaxSide || desc.Height > kMaxSide || width > kMaxSide ||
-        height > kMaxSide || long(width) * height > kMaxPixels ||
-        long(desc.Width) * desc.Height > kMaxPixels) {
+    if (desc.Width > kMaxSide || desc.Height > kMaxSide || width > kMaxSide || height > kMaxSide ||
+        long(width) * height > kMaxPixels || long(desc.Width) * desc.Height > kMaxPixels) {
         error = "is too large (" + std::to_string(std::max(width, desc.Width)) + "x" +
                 std::to_string(std::max(height, desc.Height)) + " pixels)";
         return false;

@@ -49,16 +49,28 @@ int Params(std::string_view s, int* out, int max) {
 
 void ModeReport(int mode, int value, FoundModes& m) {
     // DECRPM: 1 set, 2 reset, 3 permanently set, 4 permanently reset.
-    Found f = value == 1 || value == 3 ? Found::Set
+    Found f = value == 1 || value == 3   ? Found::Set
               : value == 2 || value == 4 ? Found::Reset
                                          : Found::Unknown;
     switch (mode) {
-    case 25: m.cursor = f; break;
-    case 1049: m.altScreen = f; break;
-    case 1000: m.mouseClick = f; break;
-    case 1002: m.mouseDrag = f; break;
-    case 1003: m.mouseMove = f; break;
-    case 1006: m.mouseSgr = f; break;
+    case 25:
+        m.cursor = f;
+        break;
+    case 1049:
+        m.altScreen = f;
+        break;
+    case 1000:
+        m.mouseClick = f;
+        break;
+    case 1002:
+        m.mouseDrag = f;
+        break;
+    case 1003:
+        m.mouseMove = f;
+        break;
+    case 1006:
+        m.mouseSgr = f;
+        break;
     }
 }
 
@@ -98,8 +110,8 @@ bool ParseProbeReplies(std::string_view b, Probe& probe) {
                     probe.sixelMaxHeight = p[3];
                 }
             } else if (final == 't') {
-                if (Params(body, p, 32) == 3 && p[0] == 6 && p[1] > 0 && p[2] > 0 &&
-                    p[1] < 1000 && p[2] < 1000) {
+                if (Params(body, p, 32) == 3 && p[0] == 6 && p[1] > 0 && p[2] > 0 && p[1] < 1000 &&
+                    p[2] < 1000) {
                     probe.cellHeight = p[1];
                     probe.cellWidth = p[2];
                 }
@@ -128,6 +140,28 @@ bool ParseProbeReplies(std::string_view b, Probe& probe) {
     return fence;
 }
 
+ModeSequences ModeChanges(const FoundModes& found, bool kittyImages) {
+    ModeSequences m;
+    if (found.altScreen != Found::Set) m.on += "\x1b[?1049h";
+    m.on += "\x1b[?1000h\x1b[?1006h\x1b[?25l";
+    if (kittyImages) m.undo += "\x1b_Ga=d,d=A\x1b\\";
+    m.undo += "\x1b[m\x1b[H\x1b[2J";
+    // Mouse modes off, then those that were on back on.
+    m.undo += "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l";
+    const struct {
+        Found was;
+        const char* num;
+    } mouse[] = {{found.mouseClick, "1000"},
+                 {found.mouseDrag, "1002"},
+                 {found.mouseMove, "1003"},
+                 {found.mouseSgr, "1006"}};
+    for (const auto& mode : mouse)
+        if (mode.was == Found::Set) m.undo += std::string("\x1b[?") + mode.num + "h";
+    if (found.altScreen != Found::Set) m.undo += "\x1b[?1049l";
+    if (found.cursor != Found::Reset) m.undo += "\x1b[?25h";
+    return m;
+}
+
 Method ChooseMethod(const Probe& probe, bool insideTmux) {
     if (insideTmux) return Method::Blocks;
     if (probe.kitty) return Method::Kitty;
@@ -137,7 +171,8 @@ Method ChooseMethod(const Probe& probe, bool insideTmux) {
 
 Colours ChooseColours(const Probe& probe, const char* term, const char* colorterm) {
     if (probe.truecolor) return Colours::Truecolor;
-    if (colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
+    if (colorterm &&
+        (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
         return Colours::Truecolor;
     if (term && (std::strstr(term, "256") || std::strncmp(term, "xterm", 5) == 0))
         return Colours::Indexed256;

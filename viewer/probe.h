@@ -22,11 +22,11 @@ struct FoundModes {
 };
 
 struct Probe {
-    bool answered = false;  // the device attributes came
-    bool sixel = false;     // attribute 4 among them
-    bool kitty = false;     // the kitty graphics query was answered OK
-    bool truecolor = false; // a 24-bit colour set with SGR 48:2 read back
-    int cellWidth = 0, cellHeight = 0; // from the cell size report, 0 if none
+    bool answered = false;                     // the device attributes came
+    bool sixel = false;                        // attribute 4 among them
+    bool kitty = false;                        // the kitty graphics query was answered OK
+    bool truecolor = false;                    // a 24-bit colour set with SGR 48:2 read back
+    int cellWidth = 0, cellHeight = 0;         // from the cell size report, 0 if none
     int sixelMaxWidth = 0, sixelMaxHeight = 0; // from XTSMGRAPHICS, 0 if none
     FoundModes modes;
 };
@@ -44,6 +44,16 @@ std::string DrawingQueries(const Probe& first);
 // attributes have come. Bytes that are no answer (keys typed meanwhile) are
 // passed over.
 bool ParseProbeReplies(std::string_view bytes, Probe& probe);
+
+// What puts the viewer's modes on (the alternate screen unless it was found
+// on, the cursor hidden, mouse button reports in SGR form), and what gives
+// back the modes as they were found: the screen cleared, kitty images
+// deleted where some were drawn, a mode found unknown taken as the
+// terminal's default (alternate screen and mouse reports off, cursor shown).
+struct ModeSequences {
+    std::string on, undo;
+};
+ModeSequences ModeChanges(const FoundModes& found, bool kittyImages);
 
 enum class Method { Blocks, Sixel, Kitty };
 enum class Colours { Truecolor, Indexed256, Indexed16 };

@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -91,14 +92,6 @@ ssize_t ReadSome(char* buf, size_t size, int timeoutMs, bool* resized = nullptr)
     return 0;
 }
 
-void Add(const char* s) {
-    size_t n = std::strlen(s);
-    if (undoLen + n <= sizeof undo) {
-        std::memcpy(undo + undoLen, s, n);
-        undoLen += n;
-    }
-}
-
 } // namespace
 
 bool Present() {
@@ -169,30 +162,13 @@ namespace {
 FoundModes foundModes;
 
 void SetUndo(bool kittyImages) {
+    std::string undoText = ModeChanges(foundModes, kittyImages).undo;
     // The handlers read the buffer: no signal while it changes.
     sigset_t all, old;
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &old);
-    undoLen = 0;
-    if (kittyImages) Add("\x1b_Ga=d,d=A\x1b\\");
-    Add("\x1b[m\x1b[H\x1b[2J");
-    // Mouse modes off, then those that were on back on.
-    Add("\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l");
-    const struct {
-        Found was;
-        const char* num;
-    } mouse[] = {{foundModes.mouseClick, "1000"},
-                 {foundModes.mouseDrag, "1002"},
-                 {foundModes.mouseMove, "1003"},
-                 {foundModes.mouseSgr, "1006"}};
-    for (const auto& m : mouse) {
-        if (m.was != Found::Set) continue;
-        Add("\x1b[?");
-        Add(m.num);
-        Add("h");
-    }
-    if (foundModes.altScreen != Found::Set) Add("\x1b[?1049l");
-    if (foundModes.cursor != Found::Reset) Add("\x1b[?25h");
+    undoLen = std::min(undoText.size(), sizeof undo);
+    std::memcpy(undo, undoText.data(), undoLen);
     sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
@@ -201,10 +177,7 @@ void SetUndo(bool kittyImages) {
 void Begin(const FoundModes& found) {
     foundModes = found;
     SetUndo(false);
-    std::string on;
-    if (found.altScreen != Found::Set) on += "\x1b[?1049h";
-    on += "\x1b[?1000h\x1b[?1006h\x1b[?25l";
-    Write(on);
+    Write(ModeChanges(found, false).on);
 }
 
 void DeleteKittyImagesAtEnd() {

@@ -13,8 +13,8 @@ const int kW = 640, kH = 480, kHorizon = 338;
 
 Rgb SkyAt(int x, int y) {
     float t = float(y) / kHorizon;
-    std::vector<Rgb> stops = {Hex(0x06081E), Hex(0x1A1A50), Hex(0x4A3478), Hex(0xA05A7A),
-                              Hex(0xE88A60), Hex(0xFFC878)};
+    std::vector<Rgb> stops = {Hex(0x06081E), Hex(0x1A1A50), Hex(0x4A3478),
+                              Hex(0xA05A7A), Hex(0xE88A60), Hex(0xFFC878)};
     float s = std::pow(Clamp01(t), 1.6f) * float(stops.size() - 1);
     size_t k = std::min(size_t(s), stops.size() - 2);
     Rgb c = Mix(stops[k], stops[k + 1], s - float(k));
@@ -61,12 +61,13 @@ void Block(Canvas& c, float x0, float y0, float x1, float y1, Rgb colour) {
         }
 }
 
-}  // namespace
+} // namespace
 
 Picture EveningStar() {
     Canvas canvas(kW, kH);
     for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) canvas.At(x, y) = SkyAt(x, std::min(y, kHorizon));
+        for (int x = 0; x < kW; ++x)
+            canvas.At(x, y) = SkyAt(x, std::min(y, kHorizon));
 
     // Stars come out where the sky is already dark.
     Rng rng(9);
@@ -99,7 +100,8 @@ Picture EveningStar() {
 
     // The land: rolling fields against the glow, nearly black, rim-lit.
     for (int x = 0; x < kW; ++x) {
-        float top = float(kHorizon) - 16 * Fbm(float(x) / 130.0f, 0.3f, 4, 17) - 6 * std::sin(float(x) / 90.0f) + 4;
+        float top = float(kHorizon) - 16 * Fbm(float(x) / 130.0f, 0.3f, 4, 17) -
+                    6 * std::sin(float(x) / 90.0f) + 4;
         for (int y = int(top); y < kH; ++y) {
             float below = float(y) - top;
             Rgb ground = Mix(Hex(0x2A1A30), Hex(0x0A0810), Smooth(0, 14, below));
@@ -113,7 +115,7 @@ Picture EveningStar() {
         float half = (float(y) - 300) * 1.2f;
         Block(canvas, 91 - half, float(y), 91 + half, float(y) + 1, Hex(0x08060C));
     }
-    Block(canvas, 102, 304, 106, 318, Hex(0x08060C));  // chimney
+    Block(canvas, 102, 304, 106, 318, Hex(0x08060C)); // chimney
     Block(canvas, 80, 325, 86, 331, Hex(0xFFC050));
     Glow(canvas, 83, 328, 4, Hex(0xFF9030), 0.25f);
 
@@ -126,7 +128,8 @@ Picture EveningStar() {
     std::vector<Pole> poles;
     for (int i = -1; i < 16; ++i) {
         float d = std::pow(1.42f, float(i));
-        poles.push_back({vpX + (nearX - vpX) / d, vpY + (nearTop - vpY) / d, vpY + (nearFoot - vpY) / d, 1 / d});
+        poles.push_back({vpX + (nearX - vpX) / d, vpY + (nearTop - vpY) / d,
+                         vpY + (nearFoot - vpY) / d, 1 / d});
     }
     const float arms[3] = {-46, -22, 38};
     for (size_t i = 1; i < poles.size(); ++i) {
@@ -134,11 +137,11 @@ Picture EveningStar() {
         float half = std::max(0.6f, 6 * p.scale);
         Block(canvas, p.x - half, p.top, p.x + half, std::min(p.foot, float(kH)), Hex(0x05040A));
         float armY = p.top + 16 * p.scale;
-        Block(canvas, p.x - 54 * p.scale, armY, p.x + 46 * p.scale, armY + std::max(0.8f, 5 * p.scale),
-              Hex(0x05040A));
+        Block(canvas, p.x - 54 * p.scale, armY, p.x + 46 * p.scale,
+              armY + std::max(0.8f, 5 * p.scale), Hex(0x05040A));
         for (float a : arms)
-            Block(canvas, p.x + a * p.scale - 2.5f * p.scale, armY - 7 * p.scale, p.x + a * p.scale + 2.5f * p.scale,
-                  armY, Hex(0x05040A));
+            Block(canvas, p.x + a * p.scale - 2.5f * p.scale, armY - 7 * p.scale,
+                  p.x + a * p.scale + 2.5f * p.scale, armY, Hex(0x05040A));
     }
     for (size_t i = 0; i + 1 < poles.size(); ++i) {
         const Pole& a = poles[i];
@@ -158,12 +161,12 @@ Picture EveningStar() {
     for (float bx : {452.0f, 466.0f}) {
         float t = (bx - x0) / (x1 - x0);
         float by = y0 + (y1 - y0) * t + (a.x - b.x) * 0.06f * 4 * t * (1 - t);
-        Block(canvas, bx - 2, by - 6, bx + 3, by, Hex(0x05040A));       // body
-        Block(canvas, bx + 1, by - 8, bx + 4, by - 5, Hex(0x05040A));   // head
-        Block(canvas, bx - 6, by - 3, bx - 2, by - 1, Hex(0x05040A));   // tail
+        Block(canvas, bx - 2, by - 6, bx + 3, by, Hex(0x05040A));     // body
+        Block(canvas, bx + 1, by - 8, bx + 4, by - 5, Hex(0x05040A)); // head
+        Block(canvas, bx - 6, by - 3, bx - 2, by - 1, Hex(0x05040A)); // tail
     }
     Sign(canvas, 8, kH - 12, "Vesper/Sable Wire", Hex(0x8A6AA0));
     return Quantise(canvas, 256);
 }
 
-}  // namespace pictures
+} // namespace pictures

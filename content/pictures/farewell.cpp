@@ -8,12 +8,13 @@ namespace pictures {
 namespace {
 
 const int kW = 320, kH = 200, kHorizon = 118;
-const float kAspect = 1.2f;  // a pixel is this much taller than wide
+const float kAspect = 1.2f; // a pixel is this much taller than wide
 const float kSunX = 160, kSunY = 100, kSunR = 46;
 
 Rgb Sky(int y) {
     float t = float(y) / kHorizon;
-    std::vector<Rgb> stops = {Hex(0x120628), Hex(0x3A1050), Hex(0x8A2064), Hex(0xE0505A), Hex(0xFFA040)};
+    std::vector<Rgb> stops = {Hex(0x120628), Hex(0x3A1050), Hex(0x8A2064), Hex(0xE0505A),
+                              Hex(0xFFA040)};
     float s = Clamp01(t) * float(stops.size() - 1);
     size_t k = std::min(size_t(s), stops.size() - 2);
     return Mix(stops[k], stops[k + 1], s - float(k));
@@ -23,7 +24,7 @@ Rgb Sky(int y) {
 bool Sun(float x, float y, Rgb& out) {
     float u = x - kSunX, v = (y - kSunY) * kAspect;
     if (u * u + v * v > kSunR * kSunR) return false;
-    float t = (v / kSunR + 1) / 2;  // 0 at the top, 1 at the bottom
+    float t = (v / kSunR + 1) / 2; // 0 at the top, 1 at the bottom
     if (t > 0.3f) {
         float band = (t - 0.3f) * 14;
         if (band - std::floor(band) < (t - 0.3f) * 2.2f) return false;
@@ -51,7 +52,8 @@ void Chrome(Canvas& c, const std::string& word, int x0, int y0, int sx, int sy) 
             }
             bool outline = false;
             for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) outline = outline || in(x + dx, y + dy);
+                for (int dx = -1; dx <= 1; ++dx)
+                    outline = outline || in(x + dx, y + dy);
             if (outline)
                 c.At(x, y) = Hex(0x0C0418);
             else if (in(x - 3, y - 3) || in(x - 2, y - 2))
@@ -59,7 +61,7 @@ void Chrome(Canvas& c, const std::string& word, int x0, int y0, int sx, int sy) 
         }
 }
 
-}  // namespace
+} // namespace
 
 Picture Farewell() {
     Canvas canvas(kW, kH);
@@ -69,7 +71,8 @@ Picture Farewell() {
             Rgb c = Sky(y);
             // Thin dark clouds drawn across the glow.
             float cloud = Fbm(float(x) / 90.0f, float(y) / 3.0f, 4, 5);
-            c = Mix(c, Hex(0x5A1A50), Smooth(0.58f, 0.72f, cloud) * Smooth(40, 100, float(y)) * 0.8f);
+            c = Mix(c, Hex(0x5A1A50),
+                    Smooth(0.58f, 0.72f, cloud) * Smooth(40, 100, float(y)) * 0.8f);
             canvas.At(x, y) = c;
         }
     for (int i = 0; i < 70; ++i) {
@@ -82,25 +85,30 @@ Picture Farewell() {
             int hits = 0;
             for (int s = 0; s < 4; ++s) {
                 Rgb c;
-                if (Sun(float(x) + 0.25f + 0.5f * float(s & 1), float(y) + 0.25f + 0.5f * float(s >> 1), c)) {
+                if (Sun(float(x) + 0.25f + 0.5f * float(s & 1),
+                        float(y) + 0.25f + 0.5f * float(s >> 1), c)) {
                     sum = sum + c;
                     ++hits;
                 }
             }
             if (hits) canvas.Blend(x, y, sum * (1.0f / float(hits)), float(hits) / 4);
-            float glow = std::exp(-std::hypot(float(x) - kSunX, (float(y) - kSunY) * kAspect) / 60.0f);
+            float glow =
+                std::exp(-std::hypot(float(x) - kSunX, (float(y) - kSunY) * kAspect) / 60.0f);
             canvas.At(x, y) = canvas.At(x, y) + Hex(0xFF7040) * (glow * 0.25f);
         }
     // A headland on the right, black against the glow.
     for (int x = 220; x < kW; ++x) {
-        float top = float(kHorizon) - (float(x) - 220) * 0.16f - 5 * Fbm(float(x) / 12.0f, 0, 3, 44);
-        for (int y = int(top); y < kHorizon; ++y) canvas.At(x, y) = Hex(0x140818);
+        float top =
+            float(kHorizon) - (float(x) - 220) * 0.16f - 5 * Fbm(float(x) / 12.0f, 0, 3, 44);
+        for (int y = int(top); y < kHorizon; ++y)
+            canvas.At(x, y) = Hex(0x140818);
     }
     // The sea: the sky's colours darkened, the sun broken into ripples.
     for (int y = kHorizon; y < kH; ++y) {
         float depth = float(y - kHorizon) / float(kH - kHorizon);
         for (int x = 0; x < kW; ++x) {
-            Rgb c = Mix(Sky(kHorizon - 1 - (y - kHorizon) / 2) * 0.45f + Hex(0x2A1050) * 0.45f, Hex(0x0A0620), Smooth(0, 1, depth));
+            Rgb c = Mix(Sky(kHorizon - 1 - (y - kHorizon) / 2) * 0.45f + Hex(0x2A1050) * 0.45f,
+                        Hex(0x0A0620), Smooth(0, 1, depth));
             float spread = 26 + depth * 60;
             float off = std::fabs(float(x) - kSunX) / spread;
             float ripple = Noise(float(x) / (3 + depth * 8), float(y) / 0.9f, 21);
@@ -119,4 +127,4 @@ Picture Farewell() {
     return Quantise(canvas, 256);
 }
 
-}  // namespace pictures
+} // namespace pictures

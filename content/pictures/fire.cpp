@@ -11,8 +11,9 @@ namespace pictures {
 Picture BurningGold() {
     const int w = 320, h = 200, hot = 191, gold = 192;
     Picture p = MakePicture(w, h, 256);
-    Ramp(p, 0, hot, {Hex(0x000000), Hex(0x1A0204), Hex(0x6A0A04), Hex(0xC02A04), Hex(0xF07A10),
-                     Hex(0xFFC040), Hex(0xFFF0A0), Hex(0xFFFFFF)});
+    Ramp(p, 0, hot,
+         {Hex(0x000000), Hex(0x1A0204), Hex(0x6A0A04), Hex(0xC02A04), Hex(0xF07A10), Hex(0xFFC040),
+          Hex(0xFFF0A0), Hex(0xFFFFFF)});
     Ramp(p, gold, 255, {Hex(0x201004), Hex(0x6A4010), Hex(0xB88A28), Hex(0xF0D060), Hex(0xFFFCE0)});
 
     // The letters: a blocky mask, one font pixel six wide and six tall.
@@ -21,7 +22,8 @@ Picture BurningGold() {
     std::vector<float> mask(size_t(w) * h, 0);
     Picture shape = MakePicture(w, h, 2);
     DrawText(shape, lx, ly, word, sx, sy, 1);
-    for (size_t i = 0; i < mask.size(); ++i) mask[i] = float(shape.pixels[i]);
+    for (size_t i = 0; i < mask.size(); ++i)
+        mask[i] = float(shape.pixels[i]);
     auto at = [&](const std::vector<float>& m, int x, int y) {
         return m[size_t(std::clamp(y, 0, h - 1)) * w + size_t(std::clamp(x, 0, w - 1))];
     };
@@ -29,7 +31,9 @@ Picture BurningGold() {
     // Burn: the bottom rows and the letters' tops feed heat; each cell takes
     // the mean of the cells below it, a little cooler.
     std::vector<int> heat(size_t(w) * (h + 2), 0);
-    auto cell = [&](int x, int y) -> int& { return heat[size_t(y) * w + size_t(std::clamp(x, 0, w - 1))]; };
+    auto cell = [&](int x, int y) -> int& {
+        return heat[size_t(y) * w + size_t(std::clamp(x, 0, w - 1))];
+    };
     Rng rng(8);
     for (int step = 0; step < 360; ++step) {
         for (int x = 0; x < w; ++x) {
@@ -48,7 +52,8 @@ Picture BurningGold() {
             }
     }
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) p.At(x, y) = uint8_t(std::min(cell(x, y), hot));
+        for (int x = 0; x < w; ++x)
+            p.At(x, y) = uint8_t(std::min(cell(x, y), hot));
 
     // Sparks thrown up out of the flames.
     for (int i = 0; i < 60; ++i) {
@@ -64,7 +69,8 @@ Picture BurningGold() {
             for (int x = 0; x < w; ++x) {
                 float s = 0;
                 for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) s += at(soft, x + dx, y + dy);
+                    for (int dx = -1; dx <= 1; ++dx)
+                        s += at(soft, x + dx, y + dy);
                 next[size_t(y) * w + size_t(x)] = s / 9;
             }
         soft = next;
@@ -75,8 +81,9 @@ Picture BurningGold() {
             float gx = at(soft, x + 1, y) - at(soft, x - 1, y);
             float gy = at(soft, x, y + 1) - at(soft, x, y - 1);
             float light = 0.55f - 1.1f * (gx + gy) + 0.25f * (1 - float(y - ly) / float(7 * sy));
-            bool edge = !at(mask, x - 1, y) || !at(mask, x + 1, y) || !at(mask, x, y - 1) || !at(mask, x, y + 1);
-            if (edge && gx + gy > 0) light = 0.05f;  // the shadowed rim
+            bool edge = !at(mask, x - 1, y) || !at(mask, x + 1, y) || !at(mask, x, y - 1) ||
+                        !at(mask, x, y + 1);
+            if (edge && gx + gy > 0) light = 0.05f; // the shadowed rim
             // A glint now and then in the metal, as pyrite has.
             if (rng.Below(150) == 0) light += 0.4f;
             p.At(x, y) = uint8_t(gold + int(Clamp01(light) * 63));
@@ -85,4 +92,4 @@ Picture BurningGold() {
     return p;
 }
 
-}  // namespace pictures
+} // namespace pictures

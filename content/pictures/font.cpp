@@ -88,17 +88,17 @@ const Glyph kGlyphs[] = {
     {']', {" ### ", "   # ", "   # ", "   # ", "   # ", "   # ", " ### "}},
 };
 
-}  // namespace
+} // namespace
 
 bool GlyphPixel(char ch, int col, int row) {
     if (col < 0 || col > 4 || row < 0 || row > 6) return false;
     for (const Glyph& g : kGlyphs)
         if (g.ch == ch) return g.rows[row][col] == '#';
-    return false;  // a space, or a sign the font lacks
+    return false; // a space, or a sign the font lacks
 }
 
 int TextWidth(const std::string& text, int sx) {
     return text.empty() ? 0 : (int(text.size()) * 6 - 1) * sx;
 }
 
-}  // namespace pictures
+} // namespace pictures

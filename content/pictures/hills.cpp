@@ -18,7 +18,8 @@ struct Land {
     std::vector<float> height;
     std::vector<Rgb> colour;
     size_t Cell(int x, int y) const {
-        return size_t(std::clamp(y, 0, kMapH - 1)) * kMapW + size_t(std::clamp(x + kLeft, 0, kMapW - 1));
+        return size_t(std::clamp(y, 0, kMapH - 1)) * kMapW +
+               size_t(std::clamp(x + kLeft, 0, kMapW - 1));
     }
     float H(int x, int y) const { return height[Cell(x, y)]; }
     const Rgb& C(int x, int y) const { return colour[Cell(x, y)]; }
@@ -45,11 +46,13 @@ Land MakeLand() {
             } else {
                 float meadow = Fbm(float(x) / 20.0f, float(y) / 20.0f, 3, 9);
                 c = Mix(Hex(0x1E5A16), Hex(0x5E9A2E), meadow);
-                c = Mix(c, Hex(0x5A4A3A), Smooth(0.8f, 2.0f, std::fabs(slope)) * 0.6f);  // bare earth on steep ground
+                c = Mix(c, Hex(0x5A4A3A),
+                        Smooth(0.8f, 2.0f, std::fabs(slope)) * 0.6f); // bare earth on steep ground
                 float bush = Fbm(float(x) / 4.0f, float(y) / 4.0f, 3, 17);
                 if (bush > 0.64f && h < 90) {
                     float bloom = Noise(float(x) * 0.9f, float(y) * 0.9f, 5);
-                    c = Mix(Hex(0x3A5A12), Mix(Hex(0xE8C020), Hex(0xFFF070), bloom), Smooth(0.64f, 0.68f, bush));
+                    c = Mix(Hex(0x3A5A12), Mix(Hex(0xE8C020), Hex(0xFFF070), bloom),
+                            Smooth(0.64f, 0.68f, bush));
                     l.height[l.Cell(x, y)] += 1.2f * Smooth(0.64f, 0.72f, bush);
                 }
                 c = c * (0.5f + light * 0.6f);
@@ -69,20 +72,21 @@ Rgb SkyAt(int x, int y, int horizon) {
     return Mix(c, white, cover);
 }
 
-}  // namespace
+} // namespace
 
 Picture GorseHills() {
     Land land = MakeLand();
     Canvas canvas(kW, kH);
     const int horizon = 62;
     for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) canvas.At(x, y) = SkyAt(x, y, horizon);
+        for (int x = 0; x < kW; ++x)
+            canvas.At(x, y) = SkyAt(x, y, horizon);
     const Rgb fog = Hex(0xC8DCEC);
     const float camX = 190, camY = 0, camH = land.H(190, 0) + 20;
     const float focal = 160.0f / std::tan(0.5f * 62.0f * 3.14159265f / 180.0f);
     for (int x = 0; x < kW; ++x) {
         float dx = (float(x) - 160.0f) / focal;
-        int lowest = kH;  // rows below this one are drawn
+        int lowest = kH; // rows below this one are drawn
         for (float z = 2; z < 480 && lowest > 0; z += 0.25f + z * 0.006f) {
             float wx = camX + dx * z, wy = camY + z;
             int ix = int(std::floor(wx)), iy = int(std::floor(wy));
@@ -92,9 +96,11 @@ Picture GorseHills() {
             // Tall pixels: a unit up the screen is 1.2 units across.
             int top = int(float(horizon) + (camH - h) / z * focal / 1.2f);
             if (top >= lowest) continue;
-            Rgb c = Mix(Mix(land.C(ix, iy), land.C(ix + 1, iy), fx), Mix(land.C(ix, iy + 1), land.C(ix + 1, iy + 1), fx), fy);
+            Rgb c = Mix(Mix(land.C(ix, iy), land.C(ix + 1, iy), fx),
+                        Mix(land.C(ix, iy + 1), land.C(ix + 1, iy + 1), fx), fy);
             c = Mix(c, fog, Smooth(90, 480, z) * 0.85f);
-            for (int y = std::max(top, 0); y < lowest; ++y) canvas.At(x, y) = c;
+            for (int y = std::max(top, 0); y < lowest; ++y)
+                canvas.At(x, y) = c;
             lowest = std::max(top, 0);
         }
     }
@@ -102,4 +108,4 @@ Picture GorseHills() {
     return Quantise(canvas, 256);
 }
 
-}  // namespace pictures
+} // namespace pictures

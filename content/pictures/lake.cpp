@@ -32,17 +32,18 @@ Rgb Sky(int x, int y) {
     return c;
 }
 
-}  // namespace
+} // namespace
 
 Picture MoonlitLake() {
     Canvas canvas(kW, kH);
     for (int y = 0; y < kShore; ++y)
-        for (int x = 0; x < kW; ++x) canvas.At(x, y) = Sky(x, y);
+        for (int x = 0; x < kW; ++x)
+            canvas.At(x, y) = Sky(x, y);
     Rng rng(61);
     for (int i = 0; i < 260; ++i) {
         int x = rng.Below(kW), y = rng.Below(kShore - 90);
         float dx = float(x) - kMoonX, dy = float(y) - kMoonY;
-        if (dx * dx + dy * dy < 110 * 110) continue;  // the moon outshines them
+        if (dx * dx + dy * dy < 110 * 110) continue; // the moon outshines them
         canvas.Blend(x, y, Hex(0xFFFFF0), rng.Range(0.3f, 1.0f));
     }
     // Three ridges, each nearer one darker and less hazy.
@@ -61,10 +62,16 @@ Picture MoonlitLake() {
             float top = l.base - l.height * Ridge(float(x), l.scale, l.seed);
             for (int y = std::max(0, int(top)); y < kShore; ++y) {
                 float below = float(y) - top;
-                // Moonlight catches the upper slopes as snow and rock.
-                float snow = Smooth(30, 0, below) * Smooth(l.base - l.height * 0.45f, l.base - l.height * 0.8f, top);
+                // Rock relief from noise, lit from the moon's side (the
+                // left); snow lies in streaks on the upper slopes.
+                float fx = float(x) / (l.scale * 0.25f), fy = float(y) / (l.scale * 0.1f);
+                float relief = Fbm(fx, fy, 4, l.seed + 20);
+                float facing = (relief - Fbm(fx + 0.1f, fy, 4, l.seed + 20)) * 2.5f;
+                float high = Smooth(l.base - l.height * 0.35f, l.base - l.height * 0.75f, top);
+                float snow = Smooth(0.5f, 0.62f, relief + 0.35f * high - below / (l.height * 0.6f));
+                Rgb rock = l.colour * Clamp01(0.8f + facing);
+                Rgb c = Mix(rock, l.snow * Clamp01(0.85f + facing * 0.6f), snow * high);
                 float haze = Smooth(0, 90, below) * 0.35f;
-                Rgb c = Mix(l.colour, l.snow, snow * (0.6f + 0.4f * Noise(float(x) / 3, float(y) / 3, l.seed)));
                 canvas.At(x, y) = Mix(c, Hex(0x5C4478), haze * (l.seed == 3 ? 1.0f : 0.3f));
             }
         }
@@ -82,7 +89,8 @@ Picture MoonlitLake() {
     for (int y = kShore; y < kH; ++y) {
         float depth = float(y - kShore) / float(kH - kShore);
         for (int x = 0; x < kW; ++x) {
-            float wave = std::sin(float(y) * 0.9f + Noise(float(x) / 40, float(y) / 4, 8) * 6) * (1 + depth * 9);
+            float wave = std::sin(float(y) * 0.9f + Noise(float(x) / 40, float(y) / 4, 8) * 6) *
+                         (1 + depth * 9);
             int sx = std::clamp(int(float(x) + wave), 0, kW - 1);
             int sy = std::clamp(2 * kShore - y - 1, 0, kShore - 1);
             Rgb c = canvas.At(sx, sy) * 0.62f + Hex(0x06081C) * 0.3f;
@@ -97,13 +105,11 @@ Picture MoonlitLake() {
     }
     Sign(canvas, kW - 56, kH - 12, "Velleity", Hex(0xB8B8D8));
 
-    Picture p = MakePicture(kW, kH, 16);
-    const uint32_t kPalette[16] = {0x000000, 0x06081C, 0x0E1434, 0x1A2250, 0x2A3470, 0x40508E,
-                                   0x6070B0, 0x8A90C8, 0x3A2E5C, 0x5C4478, 0x0C1222, 0x222C50,
-                                   0xB8B8D8, 0xE8E4C8, 0xFFFFF0, 0x7A6498};
-    for (int i = 0; i < 16; ++i) p.palette[size_t(i)] = ToDac(Hex(kPalette[i]));
-    OrderedDither(canvas, p, 0.1f);
-    return p;
+    return OrderedDither(canvas,
+                         {0x000000, 0x06081C, 0x0E1434, 0x1A2250, 0x2A3470, 0x40508E, 0x6070B0,
+                          0x8A90C8, 0x3A2E5C, 0x5C4478, 0x0C1222, 0x222C50, 0xB8B8D8, 0xE8E4C8,
+                          0xFFFFF0, 0x7A6498},
+                         0.1f);
 }
 
-}  // namespace pictures
+} // namespace pictures

@@ -9,7 +9,7 @@ namespace pictures {
 namespace {
 
 const int kW = 320, kH = 200;
-const float kAspect = 1.2f;  // a pixel is this much taller than wide
+const float kAspect = 1.2f; // a pixel is this much taller than wide
 const float kPi = 3.14159265f;
 
 Rgb Plasma(int x, int y) {
@@ -32,7 +32,7 @@ bool Flower(const Bloom& f, float x, float y, Rgb& out) {
     float theta = std::atan2(v, u) - f.turn;
     float sector = 2 * kPi / 5;
     float k = std::round(theta / sector);
-    float phi = theta - k * sector;  // angle from the petal's midline
+    float phi = theta - k * sector; // angle from the petal's midline
     float along = r * std::cos(phi), across = r * std::sin(phi);
     // The petal widens towards its tip and has a notch in the middle of it.
     float width = 0.62f * std::pow(Clamp01(along), 0.55f);
@@ -42,11 +42,12 @@ bool Flower(const Bloom& f, float x, float y, Rgb& out) {
     }
     float edge = std::min(tip - along, width - std::fabs(across));
     float psi = std::atan2(across, std::max(along, 0.01f));
-    float vein = std::pow(std::fabs(std::cos(psi * 9.0f)), 30.0f) * Smooth(0.1f, 0.35f, r) * (1 - Smooth(0.8f, 1.0f, r));
+    float vein = std::pow(std::fabs(std::cos(psi * 9.0f)), 30.0f) * Smooth(0.1f, 0.35f, r) *
+                 (1 - Smooth(0.8f, 1.0f, r));
     Rgb c = Mix(Hex(0x8A1060), Hex(0xF4A8D0), Smooth(0.05f, 0.9f, r));
     c = Mix(c, Hex(0xFFE0F0), Smooth(0.7f, 1.0f, r) * 0.5f);
     c = Mix(c, Hex(0x6A0848), vein * 0.55f);
-    c = c * (0.55f + 0.45f * Smooth(-0.01f, 0.08f, edge));  // each petal's rim darkens
+    c = c * (0.55f + 0.45f * Smooth(-0.01f, 0.08f, edge)); // each petal's rim darkens
     // Light from the top left across the cup of the flower.
     c = c * (0.9f + 0.25f * (-u - v) / (f.radius * 1.4f));
     if (r < 0.16f) {
@@ -72,7 +73,7 @@ bool Leaf(float x, float y, float cx, float cy, float len, float angle, Rgb& out
     return true;
 }
 
-}  // namespace
+} // namespace
 
 Picture MallowBloom() {
     Canvas canvas(kW, kH);
@@ -85,7 +86,8 @@ Picture MallowBloom() {
                 Rgb unused;
                 int hits = 0;
                 for (int s = 0; s < 4; ++s)
-                    hits += Flower(f, float(x - 7 - (s & 1) * 2), float(y - 5 - (s >> 1) * 2), unused);
+                    hits +=
+                        Flower(f, float(x - 7 - (s & 1) * 2), float(y - 5 - (s >> 1) * 2), unused);
                 c = c * (1 - 0.14f * float(hits));
             }
             canvas.At(x, y) = c;
@@ -96,7 +98,8 @@ Picture MallowBloom() {
             Rgb sum;
             int covered = 0;
             for (int s = 0; s < 4; ++s) {
-                float sx = float(x) + 0.25f + 0.5f * float(s & 1), sy = float(y) + 0.25f + 0.5f * float(s >> 1);
+                float sx = float(x) + 0.25f + 0.5f * float(s & 1),
+                      sy = float(y) + 0.25f + 0.5f * float(s >> 1);
                 Rgb c;
                 bool hit = false;
                 for (int b = 2; b >= 0; --b) {
@@ -107,8 +110,10 @@ Picture MallowBloom() {
                         break;
                     }
                 }
-                if (!hit) hit = Leaf(sx, sy, 150, 110, 150, -0.35f, c) || Leaf(sx, sy, 130, 112, 120, 2.6f, c) ||
-                                Leaf(sx, sy, 262, 56, 70, 0.9f, c);
+                if (!hit)
+                    hit = Leaf(sx, sy, 150, 110, 150, -0.35f, c) ||
+                          Leaf(sx, sy, 130, 112, 120, 2.6f, c) ||
+                          Leaf(sx, sy, 262, 56, 70, 0.9f, c);
                 if (hit) {
                     sum = sum + c;
                     ++covered;
@@ -120,4 +125,4 @@ Picture MallowBloom() {
     return Quantise(canvas, 256);
 }
 
-}  // namespace pictures
+} // namespace pictures

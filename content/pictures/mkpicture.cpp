@@ -21,7 +21,7 @@ const Entry kGallery[] = {
     {"MRV11.DAT", pictures::Farewell},
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {

@@ -15,14 +15,18 @@
 
 namespace pictures {
 
-Rgb Mix(Rgb a, Rgb b, float t) { return a + (b - a) * t; }
+Rgb Mix(Rgb a, Rgb b, float t) {
+    return a + (b - a) * t;
+}
 
 Rgb Hex(uint32_t v) {
     return {float((v >> 16) & 0xFF) / 255.0f, float((v >> 8) & 0xFF) / 255.0f,
             float(v & 0xFF) / 255.0f};
 }
 
-float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+float Clamp01(float v) {
+    return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
 
 float Smooth(float e0, float e1, float x) {
     float t = Clamp01((x - e0) / (e1 - e0));
@@ -30,13 +34,21 @@ float Smooth(float e0, float e1, float x) {
 }
 
 namespace {
-uint8_t Six(float v) { return uint8_t(std::lround(Clamp01(v) * 63.0f)); }
-uint8_t Widen(uint8_t six) { return uint8_t((six << 2) | (six >> 4)); }
-}  // namespace
+uint8_t Six(float v) {
+    return uint8_t(std::lround(Clamp01(v) * 63.0f));
+}
+uint8_t Widen(uint8_t six) {
+    return uint8_t((six << 2) | (six >> 4));
+}
+} // namespace
 
-Dac ToDac(Rgb c) { return {Widen(Six(c.r)), Widen(Six(c.g)), Widen(Six(c.b))}; }
+Dac ToDac(Rgb c) {
+    return {Widen(Six(c.r)), Widen(Six(c.g)), Widen(Six(c.b))};
+}
 
-Rgb FromDac(Dac d) { return {float(d.r) / 255.0f, float(d.g) / 255.0f, float(d.b) / 255.0f}; }
+Rgb FromDac(Dac d) {
+    return {float(d.r) / 255.0f, float(d.g) / 255.0f, float(d.b) / 255.0f};
+}
 
 Picture MakePicture(int width, int height, int colours) {
     Picture p;
@@ -68,9 +80,10 @@ float Distance(Rgb a, Rgb b) {
 // Nearest palette entries, remembered at 6 bits a channel: dithering asks
 // for the same few colours over and over.
 class NearestCache {
-public:
+  public:
     explicit NearestCache(const std::vector<Dac>& palette) : cache_(1u << 18, -1) {
-        for (Dac d : palette) colours_.push_back(FromDac(d));
+        for (Dac d : palette)
+            colours_.push_back(FromDac(d));
     }
     int operator()(Rgb c) {
         unsigned key = unsigned(Six(c.r)) << 12 | unsigned(Six(c.g)) << 6 | unsigned(Six(c.b));
@@ -83,7 +96,7 @@ public:
     }
     Rgb Colour(int i) const { return colours_[size_t(i)]; }
 
-private:
+  private:
     int Best(Rgb c) const {
         int best = 0;
         float bestd = 1e9f;
@@ -101,7 +114,8 @@ private:
 };
 
 Rgb Clamped(Rgb c) {
-    return {std::clamp(c.r, -0.2f, 1.2f), std::clamp(c.g, -0.2f, 1.2f), std::clamp(c.b, -0.2f, 1.2f)};
+    return {std::clamp(c.r, -0.2f, 1.2f), std::clamp(c.g, -0.2f, 1.2f),
+            std::clamp(c.b, -0.2f, 1.2f)};
 }
 
 // Median cut over a histogram of 5 bits a channel.
@@ -142,7 +156,8 @@ struct Box {
 
 std::vector<Dac> MedianCut(const Canvas& c, int colours) {
     std::vector<Bin> hist(1u << 15);
-    for (size_t i = 0; i < hist.size(); ++i) hist[i] = {int(i), 0, 0, 0, 0};
+    for (size_t i = 0; i < hist.size(); ++i)
+        hist[i] = {int(i), 0, 0, 0, 0};
     for (Rgb p : c.pixels) {
         auto five = [](float v) { return unsigned(std::lround(Clamp01(v) * 31.0f)); };
         Bin& b = hist[five(p.r) << 10 | five(p.g) << 5 | five(p.b)];
@@ -197,7 +212,7 @@ std::vector<Dac> MedianCut(const Canvas& c, int colours) {
     return palette;
 }
 
-}  // namespace
+} // namespace
 
 int Nearest(const std::vector<Dac>& palette, Rgb c) {
     int best = 0;
@@ -223,7 +238,7 @@ void DiffuseDither(const Canvas& c, Picture& p) {
     std::vector<Rgb> row(size_t(c.width) + 2), next(size_t(c.width) + 2);
     for (int y = 0; y < c.height; ++y) {
         std::fill(next.begin(), next.end(), Rgb{});
-        bool ltr = y % 2 == 0;  // serpentine, so the error does not drift one way
+        bool ltr = y % 2 == 0; // serpentine, so the error does not drift one way
         for (int i = 0; i < c.width; ++i) {
             int x = ltr ? i : c.width - 1 - i;
             int dir = ltr ? 1 : -1;
@@ -241,8 +256,11 @@ void DiffuseDither(const Canvas& c, Picture& p) {
     }
 }
 
-void OrderedDither(const Canvas& c, Picture& p, float spread) {
+Picture OrderedDither(const Canvas& c, const std::vector<uint32_t>& palette, float spread) {
     static const int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    Picture p = MakePicture(c.width, c.height, int(palette.size()));
+    for (size_t i = 0; i < palette.size(); ++i)
+        p.palette[i] = ToDac(Hex(palette[i]));
     NearestCache nearest(p.palette);
     for (int y = 0; y < c.height; ++y)
         for (int x = 0; x < c.width; ++x) {
@@ -250,6 +268,7 @@ void OrderedDither(const Canvas& c, Picture& p, float spread) {
             Rgb want = c.At(x, y) + Rgb{t, t, t} * spread;
             p.At(x, y) = uint8_t(nearest(want));
         }
+    return p;
 }
 
 Picture Quantise(const Canvas& c, int colours) {
@@ -267,9 +286,15 @@ uint32_t Rng::Next() {
     return uint32_t((state * 0x2545F4914F6CDD1Dull) >> 32);
 }
 
-float Rng::Unit() { return float(Next() >> 8) / float(1u << 24); }
-float Rng::Range(float lo, float hi) { return lo + (hi - lo) * Unit(); }
-int Rng::Below(int n) { return int(Next() % uint32_t(n)); }
+float Rng::Unit() {
+    return float(Next() >> 8) / float(1u << 24);
+}
+float Rng::Range(float lo, float hi) {
+    return lo + (hi - lo) * Unit();
+}
+int Rng::Below(int n) {
+    return int(Next() % uint32_t(n));
+}
 
 namespace {
 float Lattice(int x, int y, uint32_t seed) {
@@ -278,8 +303,10 @@ float Lattice(int x, int y, uint32_t seed) {
     h ^= h >> 16;
     return float(h & 0xFFFFFF) / float(0xFFFFFF);
 }
-float Fade(float t) { return t * t * t * (t * (t * 6 - 15) + 10); }
-}  // namespace
+float Fade(float t) {
+    return t * t * t * (t * (t * 6 - 15) + 10);
+}
+} // namespace
 
 float Noise(float x, float y, uint32_t seed) {
     float fx = std::floor(x), fy = std::floor(y);
@@ -313,7 +340,7 @@ void EachTextPixel(int x, int y, const std::string& text, int sx, int sy, Plot p
                         for (int dx = 0; dx < sx; ++dx)
                             plot(x + (int(i) * 6 + col) * sx + dx, y + row * sy + dy);
 }
-}  // namespace
+} // namespace
 
 void DrawText(Canvas& c, int x, int y, const std::string& text, int sx, int sy, Rgb colour) {
     EachTextPixel(x, y, text, sx, sy, [&](int px, int py) { c.Blend(px, py, colour, 1); });
@@ -355,7 +382,8 @@ bool WriteGif(const Picture& p, const std::string& path, std::string& error) {
     }
     EGifSetGifVersion(gif, false);
     std::vector<GifColorType> colours;
-    for (Dac d : p.palette) colours.push_back({d.r, d.g, d.b});
+    for (Dac d : p.palette)
+        colours.push_back({d.r, d.g, d.b});
     ColorMapObject* map = GifMakeMapObject(int(colours.size()), colours.data());
     bool ok = map && EGifPutScreenDesc(gif, p.width, p.height, 6, 0, map) == GIF_OK &&
               EGifPutImageDesc(gif, 0, 0, p.width, p.height, false, nullptr) == GIF_OK;
@@ -378,4 +406,4 @@ bool WriteGif(const Picture& p, const std::string& path, std::string& error) {
     return ok;
 }
 
-}  // namespace pictures
+} // namespace pictures

@@ -14,15 +14,23 @@ namespace pictures {
 struct Rgb {
     float r = 0, g = 0, b = 0;
 };
-inline Rgb operator+(Rgb a, Rgb b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
-inline Rgb operator-(Rgb a, Rgb b) { return {a.r - b.r, a.g - b.g, a.b - b.b}; }
-inline Rgb operator*(Rgb a, float k) { return {a.r * k, a.g * k, a.b * k}; }
-inline Rgb operator*(Rgb a, Rgb b) { return {a.r * b.r, a.g * b.g, a.b * b.b}; }
+inline Rgb operator+(Rgb a, Rgb b) {
+    return {a.r + b.r, a.g + b.g, a.b + b.b};
+}
+inline Rgb operator-(Rgb a, Rgb b) {
+    return {a.r - b.r, a.g - b.g, a.b - b.b};
+}
+inline Rgb operator*(Rgb a, float k) {
+    return {a.r * k, a.g * k, a.b * k};
+}
+inline Rgb operator*(Rgb a, Rgb b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b};
+}
 Rgb Mix(Rgb a, Rgb b, float t);
 Rgb Hex(uint32_t rrggbb);
 
 float Clamp01(float v);
-float Smooth(float e0, float e1, float x);  // smoothstep
+float Smooth(float e0, float e1, float x); // smoothstep
 
 // A colour table entry as the VGA DAC holds it: 6 bits a channel, widened
 // to 8 for the GIF.
@@ -36,7 +44,7 @@ Rgb FromDac(Dac d);
 struct Picture {
     int width = 0, height = 0;
     std::vector<uint8_t> pixels;
-    std::vector<Dac> palette;  // 16 or 256 entries
+    std::vector<Dac> palette; // 16 or 256 entries
 
     uint8_t& At(int x, int y) { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
 };
@@ -55,16 +63,17 @@ struct Canvas {
     Canvas(int w, int h) : width(w), height(h), pixels(size_t(w) * size_t(h)) {}
     Rgb& At(int x, int y) { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
     const Rgb& At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
-    void Blend(int x, int y, Rgb c, float alpha);  // clipped
+    void Blend(int x, int y, Rgb c, float alpha); // clipped
 };
 
 // Colour reduction. A palette of `colours` entries chosen by median cut over
 // the canvas, then each pixel mapped with Floyd-Steinberg error diffusion.
 Picture Quantise(const Canvas& c, int colours);
-// Mapping onto a palette made by hand: ordered (4x4 Bayer) dithering, with
-// `spread` the size of the threshold step in colour units (about the gap
-// between neighbouring entries of a ramp), or error diffusion.
-void OrderedDither(const Canvas& c, Picture& p, float spread);
+// Mapping onto a palette made by hand (colours as 0xRRGGBB): ordered (4x4
+// Bayer) dithering, with `spread` the size of the threshold step in colour
+// units, about the gap between neighbouring entries of a ramp.
+Picture OrderedDither(const Canvas& c, const std::vector<uint32_t>& palette, float spread);
+// Error diffusion onto the palette a picture already has.
 void DiffuseDither(const Canvas& c, Picture& p);
 
 // Deterministic randomness: every picture seeds its own.
@@ -73,7 +82,7 @@ struct Rng {
     explicit Rng(uint64_t seed) : state(seed * 0x9E3779B97F4A7C15ull + 1) {}
     uint32_t Next();
     float Unit();                    // 0..1
-    float Range(float lo, float hi);  // lo..hi
+    float Range(float lo, float hi); // lo..hi
     int Below(int n);                // 0..n-1
 };
 
@@ -94,4 +103,4 @@ void Sign(Picture& p, int x, int y, const std::string& text, uint8_t colour, uin
 // Writes a GIF87a; false with a message on failure.
 bool WriteGif(const Picture& p, const std::string& path, std::string& error);
 
-}  // namespace pictures
+} // namespace pictures

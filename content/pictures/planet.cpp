@@ -11,14 +11,15 @@ namespace {
 
 const int kW = 640, kH = 480;
 const float kCx = 410, kCy = 185, kR = 120;
-const Vec3 kSun = Unit(Vec3{-0.85f, -0.35f, -0.45f});  // towards the light; z towards the viewer is negative
+const Vec3 kSun =
+    Unit(Vec3{-0.85f, -0.35f, -0.45f}); // towards the light; z towards the viewer is negative
 const Vec3 kPole = Unit(Vec3{0.38f, -0.88f, -0.28f});
 
 // How much light the ring lets through at a distance r (in planet radii).
 float RingDensity(float r) {
     if (r < 1.35f || r > 2.25f) return 0;
     float d = 0.55f + 0.35f * std::sin(r * 37.0f) * std::sin(r * 11.0f);
-    if (r > 1.78f && r < 1.86f) d *= 0.1f;  // the dark gap
+    if (r > 1.78f && r < 1.86f) d *= 0.1f; // the dark gap
     return Clamp01(d * Smooth(1.35f, 1.42f, r) * (1 - Smooth(2.15f, 2.25f, r)));
 }
 
@@ -41,8 +42,8 @@ Rgb Planet(Vec3 n) {
     float lat = Dot(n, kPole);
     Vec3 east = Unit(Cross(kPole, Vec3{0, 0, 1}));
     float lon = std::atan2(Dot(n, Cross(kPole, east)), Dot(n, east));
-    float swirl = Fbm(lon * 3.0f, lat * 9.0f, 4, 51);
-    float band = 0.5f + 0.5f * std::sin(lat * 17.0f + swirl * 3.5f);
+    float swirl = Fbm(lon * 2.5f, lat * 14.0f, 4, 51);
+    float band = 0.5f + 0.5f * std::sin(lat * 21.0f + swirl * 2.2f);
     Rgb c = Mix(Hex(0x8A4420), Hex(0xE8C080), band);
     c = Mix(c, Hex(0xFFF0D0), Smooth(0.6f, 0.9f, swirl) * 0.5f);
     float light = std::max(0.0f, Dot(n, kSun));
@@ -57,12 +58,13 @@ Rgb Space(int x, int y) {
     return Mix(c, Hex(0x2C2C6C), Smooth(0.7f, 0.9f, cloud) * 0.6f);
 }
 
-}  // namespace
+} // namespace
 
 Picture RingedPlanet() {
     Canvas canvas(kW, kH);
     for (int y = 0; y < kH; ++y)
-        for (int x = 0; x < kW; ++x) canvas.At(x, y) = Space(x, y);
+        for (int x = 0; x < kW; ++x)
+            canvas.At(x, y) = Space(x, y);
     Rng rng(5);
     for (int i = 0; i < 700; ++i) {
         int x = rng.Below(kW), y = rng.Below(kH);
@@ -95,7 +97,8 @@ Picture RingedPlanet() {
             }
             if (density > 0 && zRing < zPlanet) {
                 float lit = PlanetShadow(q) ? 0.12f : 1.0f;
-                Rgb ring = Mix(Hex(0x6070A0), Hex(0xC0CCE0), density) * (lit * (0.5f + 0.6f * density));
+                Rgb ring =
+                    Mix(Hex(0x6070A0), Hex(0xC0CCE0), density) * (lit * (0.5f + 0.6f * density));
                 px = Mix(px, ring, 0.35f + 0.6f * density);
             }
         }
@@ -112,7 +115,8 @@ Picture RingedPlanet() {
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
             float fx = float(x);
-            float horizon = 392 + (fx - 250) * (fx - 250) / 9000.0f + (Fbm(fx / 60.0f, 0, 4, 99) - 0.5f) * 26;
+            float horizon =
+                392 + (fx - 250) * (fx - 250) / 9000.0f + (Fbm(fx / 60.0f, 0, 4, 99) - 0.5f) * 26;
             if (float(y) < horizon) continue;
             float depth = (float(y) - horizon) / 90.0f;
             float dust = Fbm(fx / 40.0f, float(y) / 12.0f, 5, 13);
@@ -132,13 +136,11 @@ Picture RingedPlanet() {
         }
     Sign(canvas, kW - 50, kH - 12, "Paragon", Hex(0xFFFFFF));
 
-    Picture p = MakePicture(kW, kH, 16);
-    const uint32_t kPalette[16] = {0x000000, 0x0A0A24, 0x1C1440, 0x2C2C6C, 0x4A2010, 0x8A4420,
-                                   0xC08040, 0xE8C080, 0xFFF0D0, 0x6070A0, 0xA0B0D0, 0x303038,
-                                   0x606068, 0x9898A0, 0xC8C8D0, 0xFFFFFF};
-    for (int i = 0; i < 16; ++i) p.palette[size_t(i)] = ToDac(Hex(kPalette[i]));
-    OrderedDither(canvas, p, 0.14f);
-    return p;
+    return OrderedDither(canvas,
+                         {0x000000, 0x0A0A24, 0x1C1440, 0x2C2C6C, 0x4A2010, 0x8A4420, 0xC08040,
+                          0xE8C080, 0xFFF0D0, 0x6070A0, 0xA0B0D0, 0x303038, 0x606068, 0x9898A0,
+                          0xC8C8D0, 0xFFFFFF},
+                         0.14f);
 }
 
-}  // namespace pictures
+} // namespace pictures

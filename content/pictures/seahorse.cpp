@@ -18,7 +18,8 @@ Picture SeahorseValley() {
     Ramp(p, 192, 255, {Hex(0xE88A00), Hex(0x6A1A08), Hex(0x02032C)});
 
     const double cx = -0.743643887, cy = 0.131825904, span = 0.0062;
-    static const float kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    static const float kBayer[4][4] = {
+        {0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             double cr = cx + (double(x) - w / 2.0) * span / w;
@@ -41,4 +42,4 @@ Picture SeahorseValley() {
     return p;
 }
 
-}  // namespace pictures
+} // namespace pictures

@@ -12,8 +12,8 @@ struct Ball {
     Vec3 centre;
     float radius;
     Rgb colour;
-    float mirror;  // share of the reflected ray
-    float shine;   // specular exponent
+    float mirror; // share of the reflected ray
+    float shine;  // specular exponent
 };
 
 const Ball kBalls[] = {
@@ -30,7 +30,8 @@ const Rgb kLightColour = Hex(0xFFE8C8);
 Rgb Sky(Vec3 d) {
     float up = std::max(0.0f, d.y);
     Rgb horizon = Hex(0xF0A070), mid = Hex(0x7A4A88), top = Hex(0x12103A);
-    Rgb c = up < 0.25f ? Mix(horizon, mid, up / 0.25f) : Mix(mid, top, Clamp01((up - 0.25f) / 0.5f));
+    Rgb c =
+        up < 0.25f ? Mix(horizon, mid, up / 0.25f) : Mix(mid, top, Clamp01((up - 0.25f) / 0.5f));
     // A low warm glow where the light stands.
     Vec3 toLight = Unit(Vec3{kLight.x, 0.3f, kLight.z});
     float glow = std::pow(std::max(0.0f, Dot(d, toLight)), 12.0f);
@@ -108,7 +109,7 @@ Rgb Trace(Vec3 o, Vec3 d, int depth) {
     return c;
 }
 
-}  // namespace
+} // namespace
 
 Picture ChromeStillLife() {
     const int w = 640, h = 480;
@@ -133,4 +134,4 @@ Picture ChromeStillLife() {
     return Quantise(canvas, 256);
 }
 
-}  // namespace pictures
+} // namespace pictures

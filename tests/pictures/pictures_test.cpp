@@ -75,10 +75,12 @@ Gif Load(const std::string& path) {
         g.images = f->ImageCount;
         if (f->ImageCount > 0) {
             const SavedImage& im = f->SavedImages[0];
-            g.fullFrame = im.ImageDesc.Left == 0 && im.ImageDesc.Top == 0 && im.ImageDesc.Width == f->SWidth &&
-                          im.ImageDesc.Height == f->SHeight && !im.ImageDesc.ColorMap;
+            g.fullFrame = im.ImageDesc.Left == 0 && im.ImageDesc.Top == 0 &&
+                          im.ImageDesc.Width == f->SWidth && im.ImageDesc.Height == f->SHeight &&
+                          !im.ImageDesc.ColorMap;
             if (g.fullFrame)
-                g.pixels.assign(im.RasterBits, im.RasterBits + size_t(im.ImageDesc.Width) * size_t(im.ImageDesc.Height));
+                g.pixels.assign(im.RasterBits, im.RasterBits + size_t(im.ImageDesc.Width) *
+                                                                   size_t(im.ImageDesc.Height));
         }
     }
     DGifCloseFile(f, &err);
@@ -86,7 +88,7 @@ Gif Load(const std::string& path) {
 }
 
 class GalleryPicture : public testing::TestWithParam<Mode> {
-protected:
+  protected:
     std::string Built() const { return std::string(MRV_MAGAZINE_DIR) + "/" + GetParam().file; }
 };
 
@@ -99,9 +101,11 @@ TEST_P(GalleryPicture, IsOneFullFrameGifOfItsModeAndPaletteSize) {
     EXPECT_EQ(g.height, m.height) << m.file;
     EXPECT_EQ(g.colours, m.colours) << m.file << " has a palette of " << g.colours << " colours";
     EXPECT_EQ(g.images, 1) << m.file;
-    ASSERT_TRUE(g.fullFrame) << m.file << ": the image does not fill the screen with the global palette";
+    ASSERT_TRUE(g.fullFrame) << m.file
+                             << ": the image does not fill the screen with the global palette";
     for (size_t i = 0; i < g.pixels.size(); ++i)
-        ASSERT_LT(int(g.pixels[i]), g.colours) << m.file << ": pixel " << i << " is outside the palette";
+        ASSERT_LT(int(g.pixels[i]), g.colours)
+            << m.file << ": pixel " << i << " is outside the palette";
 }
 
 TEST_P(GalleryPicture, IsAPictureNotAFlatField) {
@@ -109,9 +113,11 @@ TEST_P(GalleryPicture, IsAPictureNotAFlatField) {
     Gif g = Load(Built());
     ASSERT_EQ(g.error, "") << m.file;
     std::map<int, size_t> use;
-    for (unsigned char p : g.pixels) ++use[p];
+    for (unsigned char p : g.pixels)
+        ++use[p];
     size_t most = 0;
-    for (auto [colour, n] : use) most = std::max(most, n);
+    for (auto [colour, n] : use)
+        most = std::max(most, n);
     // A 16-colour picture should use most of its palette, a 256-colour one
     // far more than 16 entries.
     size_t wanted = m.colours == 16 ? 10 : 64;
@@ -124,7 +130,8 @@ int RunPainter(const std::vector<std::string>& args) {
     pid_t pid = fork();
     if (pid == 0) {
         std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         execv(argv[0], argv.data());
         _exit(127);
@@ -148,8 +155,8 @@ TEST_P(GalleryPicture, PaintsTheSameBytesEveryTime) {
     ASSERT_EQ(RunPainter({MRV_MKPICTURE, m.file, again}), 0) << m.file;
     std::vector<char> built = ReadAll(Built()), painted = ReadAll(again);
     EXPECT_FALSE(built.empty()) << m.file;
-    EXPECT_TRUE(built == painted) << m.file << ": " << built.size() << " bytes built, " << painted.size()
-                                  << " bytes painted again, and they differ";
+    EXPECT_TRUE(built == painted) << m.file << ": " << built.size() << " bytes built, "
+                                  << painted.size() << " bytes painted again, and they differ";
     std::remove(again.c_str());
     rmdir(dir.c_str());
 }
@@ -164,10 +171,11 @@ TEST(PicturePainter, RefusesAnUnknownPictureAndLeavesNoFileWhereItCannotWrite) {
     std::string dir = TempDir();
     ASSERT_NE(dir, "");
     EXPECT_EQ(RunPainter({MRV_MKPICTURE, "MRV12.DAT", dir + "/MRV12.DAT"}), 2);
-    EXPECT_EQ(access((dir + "/MRV12.DAT").c_str(), F_OK), -1) << "a file was made for an unknown picture";
+    EXPECT_EQ(access((dir + "/MRV12.DAT").c_str(), F_OK), -1)
+        << "a file was made for an unknown picture";
     EXPECT_EQ(RunPainter({MRV_MKPICTURE, "MRV3.DAT", dir + "/missing/MRV3.DAT"}), 1);
     EXPECT_EQ(RunPainter({MRV_MKPICTURE}), 2);
     rmdir(dir.c_str());
 }
 
-}  // namespace
+} // namespace

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     if (long(img.width) * img.height > 256L * 256L) return 0; // placing large ones is slow only
     viewer::Image screen = viewer::PlaceOnScreen(img, viewer::Mode{320, 200, 256});
-    viewer::Layout l = viewer::ComputeLayout(viewer::TerminalSize{20, 10, 4, 8}, viewer::Method::Sixel);
+    viewer::Layout l =
+        viewer::ComputeLayout(viewer::TerminalSize{20, 10, 4, 8}, viewer::Method::Sixel);
     viewer::Image cells = viewer::ScaleForPixels(screen, l);
     if (cells.rgb.size() != size_t(cells.width) * cells.height * 3) std::abort();
     return 0;

@@ -70,13 +70,15 @@ Spec Plasma(int width, int height, int colours) {
     s.palette.clear();
     for (int i = 0; i < colours; ++i) {
         double t = double(i) / colours * 2 * M_PI;
-        s.palette.push_back({uint8_t(127 + 127 * std::sin(t)), uint8_t(127 + 127 * std::sin(t + 2.1)),
+        s.palette.push_back({uint8_t(127 + 127 * std::sin(t)),
+                             uint8_t(127 + 127 * std::sin(t + 2.1)),
                              uint8_t(127 + 127 * std::sin(t + 4.2))});
     }
     s.palette.back() = {255, 255, 255};
     s.pixel = [=](int x, int y) {
         double u = double(x) / width * 8, v = double(y) / height * 6;
-        double p = std::sin(u) + std::sin(v * 1.3 + u * 0.5) + std::sin(std::hypot(u - 4, v - 3) * 2);
+        double p =
+            std::sin(u) + std::sin(v * 1.3 + u * 0.5) + std::sin(std::hypot(u - 4, v - 3) * 2);
         int i = int((p + 3) / 6 * colours) % colours;
         // A white frame and a grid of single pixels, to judge the shape.
         if (x == 0 || y == 0 || x == width - 1 || y == height - 1) return colours - 1;

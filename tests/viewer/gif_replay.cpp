@@ -37,10 +37,18 @@ int main() {
             for (int c = 0; c < changes && !v.empty(); ++c) {
                 size_t at = rng() % v.size();
                 switch (rng() % 4) {
-                case 0: v[at] ^= uint8_t(1u << (rng() % 8)); break;
-                case 1: v[at] = 0; break;
-                case 2: v[at] = 0xFF; break;
-                default: v[at] = uint8_t(rng()); break;
+                case 0:
+                    v[at] ^= uint8_t(1u << (rng() % 8));
+                    break;
+                case 1:
+                    v[at] = 0;
+                    break;
+                case 2:
+                    v[at] = 0xFF;
+                    break;
+                default:
+                    v[at] = uint8_t(rng());
+                    break;
                 }
             }
             // Now and then a huge screen (bytes 6-9) or a huge image.

@@ -53,7 +53,8 @@ TEST(ViewerProgram, BadArgumentsAndDamagedPicturesGetAMessageAndAFailingStatus) 
         std::string errHas;
     };
     const Case cases[] = {
-        {ReaderArgs("320x200x256", "MRV99.DAT"), 1, "MRV2.DAT: MRV99.DAT: No such file or directory"},
+        {ReaderArgs("320x200x256", "MRV99.DAT"), 1,
+         "MRV2.DAT: MRV99.DAT: No such file or directory"},
         {ReaderArgs("320x200x256", "empty.gif"), 1, "MRV2.DAT: empty.gif: is empty"},
         {ReaderArgs("320x200x256", "text.gif"), 1, "MRV2.DAT: text.gif: is not a GIF picture"},
         {ReaderArgs("320x200x256", "cut.gif"), 1, "MRV2.DAT: cut.gif: is cut short"},
@@ -129,7 +130,8 @@ TEST(ViewerProgram, DrawsThePictureAndEndsOnAKeyWithTheTerminalGivenBack) {
         EXPECT_FALSE(t.CursorVisible()) << "a cursor blinks over the picture";
         EXPECT_NE(t.MouseMode(), 0) << "clicks are not reported, so a click cannot end it";
         t.Write(key);
-        EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << "after key " << testing::PrintToString(std::string(key));
+        EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0))
+            << "after key " << testing::PrintToString(std::string(key));
         ExpectGivenBack(t);
     }
 }
@@ -173,8 +175,9 @@ TEST(ViewerProgram, RedrawsAtTheNewSizeWhenTheTerminalIsResized) {
     ASSERT_TRUE(PictureShown(t));
     t.Resize(40, 25);
     // Narrower: 40 columns wide, 15 rows (40 * 3 / 4 / 2), from row 6.
-    EXPECT_TRUE(t.WaitFor([&] { return t.CellAt(20, 6).bg != Rgb{} && t.CellAt(20, 2).bg == Rgb{}; },
-                          "the picture at the new size, rows 6-20"));
+    EXPECT_TRUE(
+        t.WaitFor([&] { return t.CellAt(20, 6).bg != Rgb{} && t.CellAt(20, 2).bg == Rgb{}; },
+                  "the picture at the new size, rows 6-20"));
     t.Write("q");
     EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0));
 }
@@ -184,9 +187,9 @@ TEST(ViewerProgram, ADamagedPictureLeavesTheTerminalUntouched) {
     Terminal t(Viewer(pics, "320x200x256", "cut.gif"));
     EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(1));
     EXPECT_TRUE(t.Contains("MRV2.DAT: cut.gif: is cut short")) << t.Dump();
-    EXPECT_EQ(t.Output().find("\x1b["), std::string::npos) << "sent to the terminal: " << t.Output();
+    EXPECT_EQ(t.Output().find("\x1b["), std::string::npos)
+        << "sent to the terminal: " << t.Output();
 }
-
 
 TEST(ViewerProgram, InsideTmuxItDrawsBlocksAndSendsNoQueryTmuxWouldTakeForATitle) {
     Pictures pics;
@@ -198,6 +201,26 @@ TEST(ViewerProgram, InsideTmuxItDrawsBlocksAndSendsNoQueryTmuxWouldTakeForATitle
     EXPECT_EQ(t.Output().find("\x1bP"), std::string::npos) << "a DCS query or sixel was sent";
     t.Write("q");
     EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0));
+}
+
+TEST(ViewerProgram, StartedWithTheCursorHiddenItLeavesItHidden) {
+    // As the reader starts it, with its cursor hidden. (libvterm does not
+    // report the alternate screen's mode, so that half is tested on the
+    // sequences alone.)
+    Pictures pics;
+    Options o = Viewer(pics, "320x200x256", "MRV7.DAT");
+    o.argv = {"/bin/sh", "-c",          "printf '\\033[?25lREADER'; exec \"$0\" \"$@\"",
+              kViewer,   "-SUPPRESS",   "-Q",
+              "-M",      "320x200x256", "MRV7.DAT"};
+    Terminal t(o);
+    ASSERT_TRUE(PictureShown(t));
+    size_t handedOver = t.Output().find("READER") + 6;
+    t.Write(" ");
+    EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0));
+    EXPECT_EQ(DecModeIn(t.Output().substr(handedOver), 25), std::optional(false))
+        << "the cursor was shown again";
+    EXPECT_FALSE(t.CursorVisible());
+    EXPECT_EQ(t.MouseMode(), 0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The viewer's parts: its command line, the 4:3 layout for each mode, GIF
 // reading (good pictures and damaged ones), the terminal's answers, and what
 // ends the picture.
+#include "tests/e2e/harness.h"
 #include "tests/viewer/gif_maker.h"
 #include "viewer/arguments.h"
 #include "viewer/draw.h"
@@ -13,12 +14,14 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace viewer;
+using e2e::DecModeIn;
 
 // --- The command line
 
@@ -30,8 +33,16 @@ TEST(ViewerArguments, AcceptsWhatTheReaderPassesAndRefusesTheRest) {
         std::string picture, errorHas;
     };
     const Case cases[] = {
-        {{"-SUPPRESS", "-Q", "-M", "640x480x256", "MRV3.DAT"}, true, {640, 480, 256}, "MRV3.DAT", ""},
-        {{"-SUPPRESS", "-Q", "-M", "320x200x256", "MRV11.DAT"}, true, {320, 200, 256}, "MRV11.DAT", ""},
+        {{"-SUPPRESS", "-Q", "-M", "640x480x256", "MRV3.DAT"},
+         true,
+         {640, 480, 256},
+         "MRV3.DAT",
+         ""},
+        {{"-SUPPRESS", "-Q", "-M", "320x200x256", "MRV11.DAT"},
+         true,
+         {320, 200, 256},
+         "MRV11.DAT",
+         ""},
         {{"-suppress", "-q", "-m320X200X256", "pic.gif"}, true, {320, 200, 256}, "pic.gif", ""},
         {{"-M", "640x480x16", "pic.gif"}, true, {640, 480, 16}, "pic.gif", ""},
         {{"pic.gif"}, true, {}, "pic.gif", ""},
@@ -225,10 +236,8 @@ TEST(ViewerLayout, WithoutAModeThePictureGetsTheSmallestScreenThatHoldsIt) {
         Mode mode;
     };
     const Case cases[] = {
-        {320, 200, {320, 200, 256}},
-        {100, 100, {320, 200, 256}},
-        {640, 480, {640, 480, 256}},
-        {330, 200, {320 * 2, 400, 256}},
+        {320, 200, {320, 200, 256}},     {100, 100, {320, 200, 256}},
+        {640, 480, {640, 480, 256}},     {330, 200, {320 * 2, 400, 256}},
         {2000, 1000, {2000, 1500, 256}},
     };
     for (const Case& c : cases) {
@@ -335,7 +344,8 @@ TEST(ViewerPicture, DamagedFilesGiveAClearMessage) {
         {"a screen of 65535x65535", Poke(kScreenSize, {0xFF, 0xFF, 0xFF, 0xFF}), "is too large"},
         {"an image of 65535x65535", Poke(kImageSize, {0xFF, 0xFF, 0xFF, 0xFF}), "is too large"},
         {"an image of no size", Poke(kImageSize, {0, 0, 0, 0}), "an image of no size"},
-        {"no colour table", [] {
+        {"no colour table",
+         [] {
              // The global table's flag cleared and its six bytes taken out.
              auto b = Good();
              b[kFlags] = 0;
@@ -343,7 +353,8 @@ TEST(ViewerPicture, DamagedFilesGiveAClearMessage) {
              return b;
          }(),
          "no colour table"},
-        {"no image, only the end", [] {
+        {"no image, only the end",
+         [] {
              auto b = Good();
              b.resize(19);
              b.push_back(0x3B);
@@ -382,12 +393,14 @@ TEST(ViewerProbe, ReadsTheAnswersOfRealTerminals) {
         Found cursor, alt;
     };
     const Case cases[] = {
-        {"xterm vt340", "\x1bP1$r0;48:2::1:2:3m\x1b\\\x1b[?25;1$y\x1b[?1049;2$y\x1b[?63;1;2;4;6;9;15;16;22;28c",
+        {"xterm vt340",
+         "\x1bP1$r0;48:2::1:2:3m\x1b\\\x1b[?25;1$y\x1b[?1049;2$y\x1b[?63;1;2;4;6;9;15;16;22;28c",
          true, true, false, true, 0, 0, Found::Set, Found::Reset},
         {"plain xterm", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", true, false, false, false, 0, 0,
          Found::Unknown, Found::Unknown},
-        {"kitty", "\x1b_Gi=31;OK\x1b\\\x1bP1$r48:2:1:2:3m\x1b\\\x1b[6;20;10t\x1b[?1049;1$y\x1b[?62;c",
-         true, false, true, true, 10, 20, Found::Unknown, Found::Set},
+        {"kitty",
+         "\x1b_Gi=31;OK\x1b\\\x1bP1$r48:2:1:2:3m\x1b\\\x1b[6;20;10t\x1b[?1049;1$y\x1b[?62;c", true,
+         false, true, true, 10, 20, Found::Unknown, Found::Set},
         {"tmux", "\x1b[?1;2c", true, false, false, false, 0, 0, Found::Unknown, Found::Unknown},
         {"nothing yet", "", false, false, false, false, 0, 0, Found::Unknown, Found::Unknown},
         {"half an answer", "\x1b[?63;1;4", false, false, false, false, 0, 0, Found::Unknown,
@@ -443,6 +456,44 @@ TEST(ViewerProbe, PicksPixelsWhereTheTerminalHasThemAndBlocksInTmux) {
     EXPECT_EQ(ChooseColours(none, nullptr, nullptr), Colours::Indexed16);
 }
 
+TEST(ViewerProbe, GivesBackEachModeAsItWasFound) {
+    FoundModes unknown, reader, tracking;
+    // The reader hands over on its own screen with the cursor hidden.
+    reader.altScreen = Found::Set;
+    reader.cursor = Found::Reset;
+    reader.mouseClick = reader.mouseSgr = Found::Reset;
+    tracking.mouseMove = tracking.mouseSgr = Found::Set;
+    struct Case {
+        const char* name;
+        FoundModes found;
+        bool kitty;
+        std::optional<bool> altOn, altAfter, cursorAfter, moveAfter, sgrAfter;
+        bool deletesImages;
+    };
+    const Case cases[] = {
+        {"nothing known", unknown, false, true, false, true, false, false, false},
+        {"the reader's screen", reader, false, std::nullopt, std::nullopt, std::nullopt, false,
+         false, false},
+        {"mouse tracking on", tracking, false, true, false, true, true, true, false},
+        {"kitty images drawn", unknown, true, true, false, true, false, false, true},
+    };
+    for (const Case& c : cases) {
+        ModeSequences m = ModeChanges(c.found, c.kitty);
+        EXPECT_EQ(DecModeIn(m.on, 1049), c.altOn) << c.name << ": " << testing::PrintToString(m.on);
+        EXPECT_EQ(DecModeIn(m.on, 25), std::optional(false)) << c.name;
+        EXPECT_EQ(DecModeIn(m.on, 1000), std::optional(true)) << c.name;
+        EXPECT_EQ(DecModeIn(m.undo, 1049), c.altAfter)
+            << c.name << ": " << testing::PrintToString(m.undo);
+        EXPECT_EQ(DecModeIn(m.undo, 25), c.cursorAfter) << c.name;
+        EXPECT_EQ(DecModeIn(m.undo, 1000), std::optional(false)) << c.name;
+        EXPECT_EQ(DecModeIn(m.undo, 1003), c.moveAfter) << c.name;
+        EXPECT_EQ(DecModeIn(m.undo, 1006), c.sgrAfter) << c.name;
+        EXPECT_EQ(m.undo.find("\x1b_Ga=d") != std::string::npos, c.deletesImages) << c.name;
+        EXPECT_NE(m.undo.find("\x1b[2J"), std::string::npos)
+            << c.name << ": the screen is not cleared";
+    }
+}
+
 // --- What ends the picture
 
 TEST(ViewerInput, AKeyOrAPressEndsTheAnswersOfTheTerminalDoNot) {
@@ -475,7 +526,10 @@ TEST(ViewerInput, AKeyOrAPressEndsTheAnswersOfTheTerminalDoNot) {
         {"a late kitty answer", "\x1b_Gi=31;OK\x1b\\", false, false, false},
         {"a late SGR read-back", "\x1bP1$r0;48:2::1:2:3m\x1b\\", false, false, false},
         {"an OSC answer ended by BEL", "\x1b]11;rgb:0000/0000/0000\x07", false, false, false},
-        {"an answer, then a key", "\x1b[?62;c" "q", true, true, false},
+        {"an answer, then a key",
+         "\x1b[?62;c"
+         "q",
+         true, true, false},
         {"an overlong sequence", "\x1b[" + std::string(100, '1') + "A", true, true, false},
     };
     for (const Case& c : cases) {
@@ -511,17 +565,18 @@ TEST(ViewerDraw, EachMethodDrawsThePictureInItsOwnForm) {
     for (const Case& c : cases) {
         Layout l;
         std::string out = Render(img, term, c.method, c.colours, &l);
-        EXPECT_NE(out.find(c.has), std::string::npos) << c.what << " missing from " << out.size()
-                                                      << " bytes";
+        EXPECT_NE(out.find(c.has), std::string::npos)
+            << c.what << " missing from " << out.size() << " bytes";
         // Placed at the layout's first cell, black around it, colours reset at the end.
-        std::string first = "\x1b[" + std::to_string(l.row + 1) + ";" + std::to_string(l.col + 1) + "H";
-        EXPECT_NE(out.find(first), std::string::npos) << c.what << ": not placed at " << first.substr(1);
+        std::string first =
+            "\x1b[" + std::to_string(l.row + 1) + ";" + std::to_string(l.col + 1) + "H";
+        EXPECT_NE(out.find(first), std::string::npos)
+            << c.what << ": not placed at " << first.substr(1);
         EXPECT_NE(out.find("\x1b[40m\x1b[H\x1b[2J"), std::string::npos) << c.what;
         EXPECT_EQ(out.substr(out.size() - 11), "\x1b[m\x1b[?2026l") << c.what;
         EXPECT_EQ(out.find('\n'), std::string::npos) << c.what << ": a line feed could scroll";
     }
 }
-
 
 TEST(ViewerDraw, APictureWhoseRowsAreNotAMultipleOfFourBytesIsNotSheared) {
     // 322 pixels a row (966 bytes): red on the left, blue on the right.
@@ -536,9 +591,11 @@ TEST(ViewerDraw, APictureWhoseRowsAreNotAMultipleOfFourBytesIsNotSheared) {
             p[2] = x < img.width / 2 ? 0 : 255;
         }
     Layout l;
-    std::string out = Render(img, TerminalSize{40, 20, 10, 20}, Method::Blocks, Colours::Truecolor, &l);
+    std::string out =
+        Render(img, TerminalSize{40, 20, 10, 20}, Method::Blocks, Colours::Truecolor, &l);
     // The last row: its first colour red, its last blue.
-    std::string last = "\x1b[" + std::to_string(l.row + l.rows) + ";" + std::to_string(l.col + 1) + "H";
+    std::string last =
+        "\x1b[" + std::to_string(l.row + l.rows) + ";" + std::to_string(l.col + 1) + "H";
     size_t at = out.find(last);
     ASSERT_NE(at, std::string::npos);
     std::string row = out.substr(at + last.size());
@@ -548,11 +605,11 @@ TEST(ViewerDraw, APictureWhoseRowsAreNotAMultipleOfFourBytesIsNotSheared) {
     EXPECT_EQ(row.substr(final + 1, 9), "2;0;0;255") << "the last row ends " << row.substr(final);
 }
 
-
 TEST(ViewerDraw, AKittyImageArrivesWholeInPiecesWithTheLastOneMarked) {
     Image img = Decoded(gifmaker::Make(gifmaker::Plasma(320, 200, 256)));
     Layout l;
-    std::string out = Render(img, TerminalSize{80, 25, 10, 20}, Method::Kitty, Colours::Truecolor, &l);
+    std::string out =
+        Render(img, TerminalSize{80, 25, 10, 20}, Method::Kitty, Colours::Truecolor, &l);
     std::vector<std::string> pieces;
     for (size_t at = 0; (at = out.find("\x1b_G", at)) != std::string::npos;) {
         size_t end = out.find("\x1b\\", at);
@@ -581,8 +638,8 @@ TEST(ViewerDraw, AKittyImageArrivesWholeInPiecesWithTheLastOneMarked) {
     std::vector<Bytef> pixels(size_t(l.imageWidth) * l.imageHeight * 3 + 1);
     uLongf size = uLongf(pixels.size());
     EXPECT_EQ(uncompress(pixels.data(), &size, packed, uLong(packedSize)), Z_OK);
-    EXPECT_EQ(size, uLongf(pixels.size() - 1)) << "pixels sent for a " << l.imageWidth << "x"
-                                               << l.imageHeight << " image";
+    EXPECT_EQ(size, uLongf(pixels.size() - 1))
+        << "pixels sent for a " << l.imageWidth << "x" << l.imageHeight << " image";
     g_free(packed);
 }
 
