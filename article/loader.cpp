@@ -1,12 +1,111 @@
 // The article's buffers and loading them from the content file.
+//
+// One forward pass over the entry, a byte at a time, laying the body out
+// into lines of 80 columns as it goes. The end of the file and a stored 0xFF
+// read alike, so a damaged or cut file simply ends the field in hand.
 #include "article/article.h"
 
+#include "article/datafile.h"
+#include "article/textoff.h"
+#include "menu/menu.h"
+#include "mouse/PMOUSE.h"
+#include "screen/console.h"
+#include "shell/PMAIN.h"
+
+#include <cstdio>
 #include <cstring>
 
 char Buffer[kArticleLines][kLineWidth];
 char Title[kFieldWidth];
 char Author[kFieldWidth];
 int lastline = 0;
+
+namespace {
+
+constexpr unsigned char kFieldEnd = 0xFA;
+constexpr unsigned char kEndOfFile = 0xFF;
+constexpr unsigned char kCR = 13, kLF = 10, kTab = 9;
+constexpr int kTabStep = 5;
+// Columns the viewer shows of a line; the line's last position stays blank.
+constexpr int kShownColumns = kLineWidth - 1;
+
+// One byte of the entry; the end of the file, or a read error, reads as
+// 0xFF.
+unsigned char NextByte() {
+    int c = std::fgetc(dfp);
+    return c == EOF ? kEndOfFile : (unsigned char)c;
+}
+
+bool EndsField(unsigned char ch) {
+    return ch == kFieldEnd || ch == kEndOfFile;
+}
+
+// Title or author: the first 31 bytes are kept, the rest up to the field's
+// end is read and dropped, so the next field starts in the right place.
+void ReadField(char* field) {
+    int x = 0;
+    for (unsigned char ch = NextByte(); !EndsField(ch); ch = NextByte())
+        if (x < kFieldWidth) field[x++] = char(ch);
+}
+
+// The body. A character that would land in position 81 starts the next line
+// instead, so no character is stored where the viewer never shows it, and a
+// last line without a line end still counts once it holds a character.
+void ReadBody() {
+    int x = 0, y = 0;
+    bool open = false; // the current line holds a character
+    for (unsigned char ch = NextByte(); !EndsField(ch); ch = NextByte()) {
+        if (ch == kCR) {
+            x = 0;
+        } else if (ch == kLF) {
+            ++y;
+            open = false;
+        } else if (ch == kTab) {
+            x += kTabStep;
+            if (x > kShownColumns) {
+                x = 0;
+                ++y;
+                open = false;
+            }
+        } else {
+            if (x >= kShownColumns) {
+                x = 0;
+                ++y;
+                open = false;
+                if (y == kArticleLines) break;
+            }
+            Buffer[y][x++] = char(ch);
+            open = true;
+        }
+        if (y == kArticleLines) break;
+    }
+    lastline = open ? y + 1 : y;
+    if (lastline == 0) lastline = 1;
+}
+
+// Positions dfp at the byte after the entry's stored offset. Without an
+// open content file the entry cannot be found, and the stream is not
+// touched.
+bool LocateArticle() {
+    if (!dfp) return false;
+    long offset = TextOff[article - 1] + 1;
+    return std::fseek(dfp, offset, SEEK_SET) == 0;
+}
+
+void ReportArticleNotFound() {
+    HideMouse();
+    DrawMainMenu();
+    gotoxy(1, 1);
+    textcolor(kErrorLabelColor);
+    textbackground(BLACK);
+    cprintf("ERROR: ");
+    textcolor(kErrorTextColor);
+    cprintf("cannot find article!\n");
+    textcolor(kAfterErrorColor);
+    ShowMouse();
+}
+
+} // namespace
 
 void ClearBuffer() {
     std::memset(Buffer, ' ', sizeof Buffer);
@@ -16,5 +115,14 @@ void ClearBuffer() {
 }
 
 int ReadInArticle() {
-    return -1;
+    ClearBuffer();
+    if (!LocateArticle()) {
+        ReportArticleNotFound();
+        return -1;
+    }
+    ReadField(Title);
+    ReadField(Author);
+    ReadBody();
+    NormalText();
+    return 1;
 }

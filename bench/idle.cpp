@@ -1,12 +1,13 @@
-// Idle CPU of the reader: at the title prompt and on the menu screen, each
-// measured over a stretch of seconds with nobody typing; also the time to
-// the first frame and the peak memory of the process.
+// Idle CPU of the reader: at the title prompt, on the menu screen and in the
+// article, each measured over a stretch of seconds with nobody typing, with
+// the times it woke up a second (context switches it made, voluntary or
+// not); also the time to the first frame and the peak memory of the process.
 //
-//   bench_idle [seconds]      (default 10 per phase)
+//   bench_idle [seconds] [mrv]     (default 10 per phase, the mrv built here)
 //
-// Runs the real mrv in a pseudo-terminal of 100x52 in a scratch folder,
-// reads and drops its output, and reports the CPU it used while idle as a
-// share of one core.
+// Runs the real mrv in a pseudo-terminal of 100x52 from a scratch folder (it
+// finds the magazine beside itself), reads and drops its output, and reports
+// the CPU it used while idle as a share of one core.
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,14 +15,21 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <thread>
 
 namespace {
 
-// utime + stime of the process, in clock ticks.
-long CpuTicks(pid_t pid) {
+// Time the process has run on a core, in seconds: from the scheduler's
+// nanosecond count where the kernel keeps one, else utime + stime in clock
+// ticks, which are too coarse for idle figures under 0.1%.
+double CpuSeconds(pid_t pid) {
+    std::ifstream sched("/proc/" + std::to_string(pid) + "/schedstat");
+    unsigned long long ns = 0;
+    if (sched >> ns) return double(ns) / 1e9;
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string s((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     size_t close = s.rfind(')');
@@ -29,21 +37,34 @@ long CpuTicks(pid_t pid) {
     long utime = 0, stime = 0;
     std::sscanf(s.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld",
                 &utime, &stime);
-    return utime + stime;
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+// A field of /proc/PID/status, as a number.
+long StatusField(pid_t pid, const char* name) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    size_t len = std::strlen(name);
+    while (std::getline(status, line))
+        if (line.compare(0, len, name) == 0 && line.size() > len && line[len] == ':')
+            return std::atol(line.c_str() + len + 1);
+    return -1;
 }
 
 // Peak resident memory of the process, in KiB.
 long PeakKib(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-    return -1;
+    return StatusField(pid, "VmHWM");
 }
 
-// Reads and drops the program's output for up to seconds, counting bytes;
-// with a text to look for, stops as soon as the output holds it. Returns the
-// seconds it took to find it, or -1.
+// Every time the process went to sleep or was put off the core.
+long Switches(pid_t pid) {
+    return StatusField(pid, "voluntary_ctxt_switches") +
+           StatusField(pid, "nonvoluntary_ctxt_switches");
+}
+
+// Reads and drops the program's output, answering device attributes, for up to seconds, counting
+// bytes; with a text to look for, stops as soon as the output holds it. Returns the seconds it took
+// to find it, or -1.
 double Read(int fd, double seconds, const std::string& until = "", size_t* bytes = nullptr) {
     auto start = std::chrono::steady_clock::now();
     std::string seen;
@@ -56,6 +77,10 @@ double Read(int fd, double seconds, const std::string& until = "", size_t* bytes
         if (select(fd + 1, &set, nullptr, nullptr, &tv) <= 0) continue;
         ssize_t n = read(fd, buf, sizeof buf);
         if (n <= 0) break;
+        // Answer the start's questions as tmux does: device attributes only.
+        if (std::string_view(buf, size_t(n)).find("\x1b[c") != std::string_view::npos &&
+            write(fd, "\x1b[?1;2c", 7) != 7)
+            break;
         if (bytes) *bytes += size_t(n);
         if (until.empty()) continue;
         seen.append(buf, size_t(n));
@@ -65,20 +90,32 @@ double Read(int fd, double seconds, const std::string& until = "", size_t* bytes
     return -1;
 }
 
-double IdleShare(pid_t pid, int fd, double seconds) {
-    long before = CpuTicks(pid);
+struct Idle {
+    double cpuPercent;
+    double wakeupsPerSecond;
+};
+
+Idle Measure(pid_t pid, int fd, double seconds) {
+    double before = CpuSeconds(pid);
+    long switchesBefore = Switches(pid);
     size_t bytes = 0;
     Read(fd, seconds, "", &bytes);
-    long after = CpuTicks(pid);
-    double cpu = double(after - before) / double(sysconf(_SC_CLK_TCK));
+    double cpu = CpuSeconds(pid) - before;
+    long switchesAfter = Switches(pid);
     std::printf("    %zu bytes written while idle\n", bytes);
-    return cpu / seconds * 100.0;
+    return {cpu / seconds * 100.0, double(switchesAfter - switchesBefore) / seconds};
+}
+
+void Report(const char* phase, const Idle& idle, double seconds) {
+    std::printf("%s %.3f%% of a core, %.1f wakeups/s over %.0f s\n", phase, idle.cpuPercent,
+                idle.wakeupsPerSecond, seconds);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
+    const char* program = argc > 2 ? argv[2] : MRV_PATH;
     char dir[] = "/tmp/mrv-bench-XXXXXX";
     if (!mkdtemp(dir)) return 1;
     winsize ws{52, 100, 0, 0};
@@ -89,7 +126,7 @@ int main(int argc, char** argv) {
         if (chdir(dir) != 0) _exit(127);
         setenv("TERM", "xterm-256color", 1);
         setenv("COLORTERM", "truecolor", 1);
-        execl(MRV_PATH, "mrv", static_cast<char*>(nullptr));
+        execl(program, "mrv", static_cast<char*>(nullptr));
         _exit(127);
     }
     // The prompt is the last thing the first frame draws.
@@ -98,14 +135,23 @@ int main(int argc, char** argv) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("first frame:  %.1f ms after start\n", first < 0 ? -1.0 : sinceFork * 1000.0);
     Read(fd, 1.0);
-    std::printf("title prompt: %.2f%% of a core over %.0f s\n", IdleShare(pid, fd, seconds),
-                seconds);
+    Report("title prompt:", Measure(pid, fd, seconds), seconds);
     if (write(fd, "y", 1) != 1) return 1;
     Read(fd, 1.5);
-    std::printf("menu screen:  %.2f%% of a core over %.0f s\n", IdleShare(pid, fd, seconds),
-                seconds);
+    Report("menu screen: ", Measure(pid, fd, seconds), seconds);
+    // Enter on the first entry of the first menu: the article.
+    if (write(fd, "\r", 1) != 1) return 1;
+    Read(fd, 1.5);
+    Report("article:     ", Measure(pid, fd, seconds), seconds);
     std::printf("peak memory:  %ld KiB\n", PeakKib(pid));
+    // Esc leaves the article, Esc again the reader.
     if (write(fd, "\x1b", 1) != 1) return 1;
+    Read(fd, 1.5);
+    if (write(fd, "\x1b", 1) != 1) return 1;
+    Read(fd, 2.0);
+    // The closing picture, or the report that its viewer is missing, ends
+    // on a key.
+    if (write(fd, " ", 1) != 1) return 1;
     Read(fd, 2.0);
     int status = 0;
     waitpid(pid, &status, 0);

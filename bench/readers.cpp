@@ -175,7 +175,7 @@ Idle MeasureIdle(std::vector<Seat>& seats, const std::vector<std::vector<pid_t>>
 
 void PrintRow(const char* what, size_t count, const Usage& u, double seconds) {
     if (count == 0) return;
-    std::printf("    %-22s %4zu processes: %6.3f%% of a core each (%.2f%% all together), "
+    std::printf("    %-22s %4zu processes: %.4f%% of a core each (%.3f%% all together), "
                 "RSS %6.0f KiB each, PSS %6.0f KiB each\n",
                 what, count, u.cpu / seconds * 100.0 / double(count), u.cpu / seconds * 100.0,
                 double(u.rss) / double(count), double(u.pss) / double(count));

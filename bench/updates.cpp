@@ -11,11 +11,13 @@
 // a pseudo-terminal of the same size, one frame per key, and the bytes
 // ncurses sends for each change are counted the same way. The peer's screen
 // is checked against the reader's after every frame. All of it runs once per
-// colour depth: 24-bit, 256 colours and 16 colours.
+// colour depth: 24-bit, 256 colours and 16 colours. With MRV_BENCH_DUMP=folder
+// the bytes of each change, the reader's and the peer's, are kept there.
 #include "bench/peer/frames_file.h"
 #include "bench/vt.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -44,6 +46,7 @@ struct Step {
     vt::Screen before;
     std::vector<vt::Screen> frames, framesRgb;
     uint64_t bytes = 0;
+    std::string output; // what the reader wrote for it
     double msToLastFrame = -1;
     bool repaint = false;
 };
@@ -68,6 +71,9 @@ double Median(std::vector<double> v) {
 class Reader {
   public:
     explicit Reader(const Depth& depth) : pty_(Make(depth)) {
+        pty_.onOutput = [this](std::string_view bytes) {
+            if (recording_) step_.output += bytes;
+        };
         pty_.onFrame = [this] {
             auto now = Clock::now();
             if (!firstFrame_ && AtTitlePrompt()) firstFrame_ = now;
@@ -147,9 +153,11 @@ bool WriteFrames(const std::string& path, const std::vector<const vt::Screen*>& 
 
 struct PeerFigures {
     std::vector<uint64_t> bytes;    // per step
+    std::string firstOutput;        // what ncurses wrote for the first step
     std::vector<double> msPerFrame; // key to frame, every frame
     int cellsDiffering = 0;         // over all frames, against the reader's
     double msToFirstFrame = -1;
+    long peakKib = -1;
     std::string error;
 };
 
@@ -189,8 +197,13 @@ PeerFigures Replay(const Change& change, const Depth& depth, bool idlok,
     }
     fig.msToFirstFrame = Ms(shown - p.started());
     const uint64_t marker = sizeof peer::kFrameEnd - 1;
+    bool first = true;
+    p.onOutput = [&](std::string_view bytes) {
+        if (first) fig.firstOutput += bytes;
+    };
     for (const Step& s : change.steps) {
         uint64_t bytes = 0;
+        if (first) fig.firstOutput.clear();
         for (size_t i = 0; i < s.frames.size(); ++i) {
             uint64_t before = p.bytes(), framesBefore = p.frames();
             auto start = Clock::now();
@@ -204,7 +217,9 @@ PeerFigures Replay(const Change& change, const Depth& depth, bool idlok,
             fig.cellsDiffering += vt::CellsDiffering(p.Snapshot(true), s.framesRgb[i]);
         }
         fig.bytes.push_back(bytes);
+        first = false;
     }
+    fig.peakKib = vt::StatusKib(p.pid(), "VmHWM");
     p.Write("q");
     p.WaitExit(5s);
     return fig;
@@ -214,15 +229,43 @@ size_t FrameCount(const Change& c) {
     return c.steps.front().frames.size();
 }
 
-void Report(const Depth& depth, const std::vector<Change>& changes, const std::string& scratch,
-            double readerFirstMs) {
+// With MRV_BENCH_DUMP set to a folder, the bytes of each change go there,
+// the reader's and the peer's, to see where they differ.
+void Dump(const Depth& depth, const Change& c, const std::string& peerOutput) {
+    const char* dir = std::getenv("MRV_BENCH_DUMP");
+    if (!dir || !*dir) return;
+    std::string base = std::string(dir) + "/" + depth.peerTerm + "-";
+    for (char ch : c.name)
+        base += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+    std::ofstream(base + ".mrv", std::ios::binary) << c.steps.front().output;
+    std::ofstream(base + ".ncurses", std::ios::binary) << peerOutput;
+}
+
+// Start to first frame, median of several starts: the reader to its complete
+// title prompt, the peer to the same screen drawn.
+void FirstFrames(const Depth& depth, const Change& title, const std::string& scratch, int starts) {
+    std::vector<double> reader, peer;
+    for (int i = 0; i < starts; ++i) {
+        Reader r(depth);
+        if (r.pty().WaitFor([&] { return r.AtTitlePrompt(); }, 10s))
+            reader.push_back(r.msToFirstFrame());
+        Change once{title.name, {title.steps.front()}};
+        PeerFigures fig = Replay(once, depth, false, scratch);
+        if (fig.error.empty()) peer.push_back(fig.msToFirstFrame);
+    }
+    std::printf("start to first complete frame (title prompt), median of %d starts: reader %.1f ms, "
+                "ncurses (drawing the same screen) %.1f ms\n",
+                starts, Median(reader), Median(peer));
+}
+
+void Report(const Depth& depth, const std::vector<Change>& changes, const std::string& scratch) {
     std::printf("\n== %s (reader: %s; peer: TERM=%s)\n", depth.name,
                 depth.readerEnv.size() > 1 ? "TERM=xterm-256color COLORTERM=truecolor"
                                            : ("TERM=" + depth.readerEnv[0].second).c_str(),
                 depth.peerTerm);
     std::printf("%-34s %8s %7s %10s %14s %9s\n", "change", "reader", "frames", "ncurses",
                 "ncurses+idlok", "differ");
-    double peerFirstMs = -1;
+    long peerPeak = -1;
     for (const Change& c : changes) {
         if (c.steps.empty() || c.steps.front().frames.empty()) {
             std::printf("%-34s   (not measured: the reader drew nothing for it)\n",
@@ -236,11 +279,15 @@ void Report(const Depth& depth, const std::vector<Change>& changes, const std::s
                         idl.error.c_str());
             continue;
         }
-        if (peerFirstMs < 0 && c.name.rfind("title", 0) == 0) peerFirstMs = plain.msToFirstFrame;
+        peerPeak = std::max({peerPeak, plain.peakKib, idl.peakKib});
+        Dump(depth, c, plain.firstOutput);
         std::printf("%-34s %8llu %7zu %10llu %14llu %9d\n", c.name.c_str(),
                     (unsigned long long)c.steps.front().bytes, FrameCount(c),
                     (unsigned long long)plain.bytes.front(), (unsigned long long)idl.bytes.front(),
                     plain.cellsDiffering + idl.cellsDiffering);
+        if (!c.timed && FrameCount(c) > 1)
+            std::printf("    key to its last frame: reader %.1f ms (its pauses included)\n",
+                        c.steps.front().msToLastFrame);
         if (c.timed) {
             std::vector<double> reader;
             for (const Step& s : c.steps)
@@ -249,9 +296,8 @@ void Report(const Depth& depth, const std::vector<Change>& changes, const std::s
                         c.steps.size(), Median(reader), Median(plain.msPerFrame));
         }
     }
-    std::printf("start to first complete frame (title prompt): reader %.1f ms", readerFirstMs);
-    if (peerFirstMs >= 0) std::printf(", ncurses (drawing the same screen) %.1f ms", peerFirstMs);
-    std::printf("\n");
+    std::printf("peak resident memory of the ncurses peer: %ld KiB\n", peerPeak);
+    FirstFrames(depth, changes.front(), scratch, 11);
 }
 
 } // namespace
@@ -332,7 +378,7 @@ int main(int argc, char** argv) {
             redraw.framesRgb = {redraw.framesRgb.back()};
         }
         changes.push_back(Change{"full redraw (menu screen)", {redraw}});
-        Report(depth, changes, scratch, r.msToFirstFrame());
+        Report(depth, changes, scratch);
     }
     std::string rm = std::string("rm -rf ") + scratch;
     if (std::system(rm.c_str()) != 0) status = 1;

@@ -1,4 +1,5 @@
 #include "bench/vt.h"
+#include "tests/e2e/utf8.h"
 
 #include <vterm.h>
 
@@ -20,24 +21,6 @@
 namespace vt {
 
 namespace {
-
-void AppendUtf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
 
 int MsLeft(Clock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -320,6 +303,13 @@ std::string RoomForTerminals(int count) {
 }
 
 double CpuSeconds(pid_t pid) {
+    // The scheduler's own count in nanoseconds, where the kernel keeps it;
+    // the clock ticks of stat are 10 ms coarse.
+    {
+        std::ifstream sched("/proc/" + std::to_string(pid) + "/schedstat");
+        unsigned long long ns = 0;
+        if (sched >> ns && ns > 0) return double(ns) / 1e9;
+    }
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string s((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     size_t close = s.rfind(')');

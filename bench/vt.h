@@ -130,7 +130,8 @@ class Pty {
 // the way of count more terminals, or "" when nothing does.
 std::string RoomForTerminals(int count);
 
-// utime + stime of a process in seconds; -1 when it is gone.
+// CPU time of a process in seconds (from schedstat, else utime + stime);
+// -1 when it is gone.
 double CpuSeconds(pid_t pid);
 // A field of /proc/PID/status in KiB (VmRSS, VmHWM), or of smaps_rollup
 // (Pss); -1 when unknown.

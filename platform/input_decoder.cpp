@@ -360,7 +360,7 @@ void InputDecoder::KittyKey(std::vector<InputEvent>& out) {
         if (*end == ':') event = std::strtol(end + 1, &end, 10);
     }
     if (event == 3) return; // a release
-    if (mods < 1) mods = 1;
+    if (mods < 1 || mods > 256) mods = 1;
     int bits = int(mods - 1) & 0x3F; // without the lock keys
     bool alt = bits & 2, ctrl = bits & 4;
     if (code == 27) {

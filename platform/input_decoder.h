@@ -84,10 +84,10 @@ class InputDecoder {
 
     int escTimeoutMs_;
     State state_ = State::Ground;
-    uint64_t since_ = 0;  // when the waiting ESC or sequence began
-    uint8_t intro_ = 0;   // '[' or 'O' for a sequence, the string's letter
-    uint8_t final_ = 0;   // the final byte of the sequence in hand
-    std::string params_;  // parameters and intermediates of the sequence
+    uint64_t since_ = 0; // when the waiting ESC or sequence began
+    uint8_t intro_ = 0;  // '[' or 'O' for a sequence, the string's letter
+    uint8_t final_ = 0;  // the final byte of the sequence in hand
+    std::string params_; // parameters and intermediates of the sequence
     bool overlong_ = false;
     int x10Left_ = 0;
     std::string utf8_;

@@ -257,7 +257,9 @@ std::string ScreenWriter::RenderHistory(const Frame& frame) const {
         if (width > cols_) return "";
         widths.push_back(width);
     }
-    std::string out;
+    // From column 1, whatever cursor the terminal gives back: a child that
+    // had the terminal (the picture viewer) may have saved its own over ours.
+    std::string out = "\r";
     for (int y = 0; y < lastRow; ++y) {
         int width = widths[size_t(y)];
         if (y == lastRow - 1 && width == 0) break;
@@ -272,8 +274,8 @@ std::string ScreenWriter::RenderHistory(const Frame& frame) const {
                 if (f == 7 && b == 0)
                     out += "\x1b[0m";
                 else
-                    out += "\x1b[0;" + ColorSgr(f, false, depth_) + ";" + ColorSgr(b, true, depth_) +
-                           "m";
+                    out += "\x1b[0;" + ColorSgr(f, false, depth_) + ";" +
+                           ColorSgr(b, true, depth_) + "m";
                 fg = f;
                 bg = b;
             }

@@ -42,41 +42,40 @@ bool TerminalHost::Start() {
 
 // Asks what the environment does not say: whether 24-bit colour works, the
 // cursor style to give back, the kitty keyboard protocol. Keys typed
-// meanwhile are kept; answers that come after the wait are swallowed by
-// the decoder like any other reply.
+// meanwhile are kept. A terminal slow to answer (one still starting up)
+// is not waited for past the timeout; its answers count when they come.
 void TerminalHost::Probe() {
-    bool askColour = writer_.depth() != ColorDepth::True;
-    Send(ProbeQuestions(askColour));
+    askedColour_ = writer_.depth() != ColorDepth::True;
+    Send(ProbeQuestions(askedColour_));
     uint64_t deadline = NowMs() + uint64_t(OverSsh() ? kProbeTimeoutSshMs : kProbeTimeoutMs);
-    bool trueColour = false, kitty = false, ended = false;
-    int cursorStyle = -1;
-    while (!ended) {
+    while (!answered_) {
         uint64_t now = NowMs();
         if (now >= deadline) break;
         pollfd p{STDIN_FILENO, POLLIN, 0};
         if (::poll(&p, 1, int(deadline - now)) <= 0) continue;
         if (!(p.revents & POLLIN)) break;
         ReadInput(early_);
-        for (const InputDecoder::Reply& r : decoder_.TakeReplies()) {
-            switch (r.kind) {
-            case InputDecoder::Reply::Kind::Dcs:
-                trueColour = trueColour || ConfirmsTrueColour(r.body);
-                if (int style = CursorStyleIn(r.body); style >= 0) cursorStyle = style;
-                break;
-            case InputDecoder::Reply::Kind::KittyKeyboard:
-                kitty = true;
-                break;
-            case InputDecoder::Reply::Kind::DeviceAttributes:
-                ended = true;
-                break;
-            }
-        }
     }
-    if (askColour && trueColour) writer_.SetDepth(ColorDepth::True);
-    tty::SetCursorStyle(cursorStyle);
-    if (kitty) {
-        tty::SetKittyKeyboard(true);
-        kitty_ = true;
+}
+
+void TerminalHost::TakeReplies() {
+    for (const InputDecoder::Reply& r : decoder_.TakeReplies()) {
+        switch (r.kind) {
+        case InputDecoder::Reply::Kind::Dcs:
+            if (askedColour_ && writer_.depth() != ColorDepth::True && ConfirmsTrueColour(r.body)) {
+                writer_.SetDepth(ColorDepth::True);
+                redraw_ = true;
+            }
+            if (int style = CursorStyleIn(r.body); style >= 0) tty::SetCursorStyle(style);
+            break;
+        case InputDecoder::Reply::Kind::KittyKeyboard:
+            if (!kitty_) tty::SetKittyKeyboard(true);
+            kitty_ = true;
+            break;
+        case InputDecoder::Reply::Kind::DeviceAttributes:
+            answered_ = true;
+            break;
+        }
     }
 }
 
@@ -166,23 +165,27 @@ void TerminalHost::ReadInput(std::vector<InputEvent>& events) {
         if (n < 0 && errno == EINTR) continue;
         break;
     }
+    TakeReplies();
     if (kitty_) {
         // With the kitty protocol on, Ctrl+C and Ctrl+Z come as keys, not
         // as signals: raise what the terminal's settings say they raise.
         termios t{};
         tcgetattr(STDIN_FILENO, &t);
-        for (size_t i = first; i < events.size(); ++i) {
+        for (size_t i = first; i < events.size();) {
             const InputEvent& e = events[i];
-            if (e.kind != InputEvent::Kind::Key || e.extended || e.code == 0 || !(t.c_lflag & ISIG))
-                continue;
-            int sig = e.code == t.c_cc[VINTR]   ? SIGINT
+            int sig = 0;
+            if (e.kind == InputEvent::Kind::Key && !e.extended && e.code != 0 && (t.c_lflag & ISIG))
+                sig = e.code == t.c_cc[VINTR]   ? SIGINT
                       : e.code == t.c_cc[VQUIT] ? SIGQUIT
                       : e.code == t.c_cc[VSUSP] ? SIGTSTP
                                                 : 0;
-            if (!sig) continue;
-            events.erase(events.begin() + long(i), events.end());
+            if (!sig) {
+                ++i;
+                continue;
+            }
+            // Not a key for the program; a stop returns here after fg.
+            events.erase(events.begin() + long(i));
             raise(sig);
-            break;
         }
     }
     // Mouse reports come in terminal cells; the program's screen is centred.

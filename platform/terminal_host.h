@@ -1,6 +1,7 @@
 // The real terminal as the emulated PC's host.
 #pragma once
 
+#include "platform/free_memory.h"
 #include "platform/host.h"
 #include "platform/input_decoder.h"
 #include "platform/screen_writer.h"
@@ -20,15 +21,17 @@ class TerminalHost : public Host {
     bool NeedsRedraw() override { return redraw_; }
     bool WaitInput(int timeoutMs, std::vector<InputEvent>& events) override;
     void Beep() override;
+    uint64_t FreeMemoryBytes() override { return AvailableMemoryBytes(); }
     int RunProgram(const std::vector<std::string>& argv) override;
     void Finish(const Frame& last) override;
 
     // How long the start waits for the terminal's answers at most.
-    static constexpr int kProbeTimeoutMs = 150;
-    static constexpr int kProbeTimeoutSshMs = 500;
+    static constexpr int kProbeTimeoutMs = 300;
+    static constexpr int kProbeTimeoutSshMs = 1000;
 
   private:
     void Probe();
+    void TakeReplies();
     void ReadSize();
     void TakeWake();
     void ReadInput(std::vector<InputEvent>& events);
@@ -38,7 +41,9 @@ class TerminalHost : public Host {
 
     ScreenWriter writer_;
     InputDecoder decoder_;
-    bool kitty_ = false; // the kitty keyboard protocol is on
+    bool kitty_ = false;            // the kitty keyboard protocol is on
+    bool askedColour_ = false;      // the start asked whether 24-bit colour works
+    bool answered_ = false;         // the terminal's answers are all in
     std::vector<InputEvent> early_; // typed while the start waited for answers
     bool redraw_ = true;
     bool tooSmallShown_ = false;

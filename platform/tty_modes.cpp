@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <initializer_list>
+#include <string_view>
 #include <termios.h>
 #include <unistd.h>
 
@@ -24,6 +25,12 @@ constexpr char kEndUpdate[] = "\x1b[?2026l";
 constexpr char kKittyPop[] = "\x1b[<u";
 constexpr char kLeaveRaw[] = "\x1b[?1006l\x1b[?1003l\x1b[0m\x1b[?7h";
 constexpr char kLeaveScreen[] = "\x1b[?1049l";
+// Back from a child on the alternate screen that Suspend kept: ?1047 returns
+// to it without saving the cursor again over the one that ?1049 saved on the
+// normal screen, where the farewell lines must start in column 1.
+constexpr char kEnterScreen[] = "\x1b[?1049h";
+constexpr char kBackToScreen[] = "\x1b[?1047h";
+static_assert(std::string_view(kEnterModes).starts_with(kEnterScreen));
 
 termios saved;
 int wakePipe[2] = {-1, -1};
@@ -55,9 +62,11 @@ void Build() {
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &old);
     Strings& s = strings[1 - current];
-    s.enterLen = std::snprintf(s.enter, sizeof s.enter, "%s%s", kEnterModes, kitty ? kKittyPush : "");
-    s.leaveLen = std::snprintf(s.leave, sizeof s.leave, "%s%s%s\x1b[%d q\x1b[?25h", kEndUpdate,
-                               kitty ? kKittyPop : "", kLeaveRaw, cursorStyle < 0 ? 0 : cursorStyle);
+    s.enterLen =
+        std::snprintf(s.enter, sizeof s.enter, "%s%s", kEnterModes, kitty ? kKittyPush : "");
+    s.leaveLen =
+        std::snprintf(s.leave, sizeof s.leave, "%s%s%s\x1b[%d q\x1b[?25h", kEndUpdate,
+                      kitty ? kKittyPop : "", kLeaveRaw, cursorStyle < 0 ? 0 : cursorStyle);
     s.sizeLen = giveCols > 0 && giveRows > 0
                     ? std::snprintf(s.size, sizeof s.size, "\x1b[8;%d;%dt", giveRows, giveCols)
                     : 0;
@@ -80,9 +89,11 @@ void RawWrite(const char* s, size_t n) {
 // Only the terminal's foreground process group may change its modes; any
 // other process that tries is stopped until it is brought to the
 // foreground, which a dying or stopping reader must never wait for.
+// A terminal that is not our controlling one (tcgetpgrp fails) stops no
+// one: it is ours to write to.
 bool Foreground() {
     pid_t fg = tcgetpgrp(STDOUT_FILENO);
-    return fg == getpgrp();
+    return fg < 0 || fg == getpgrp();
 }
 
 void ApplyRaw() {
@@ -109,6 +120,14 @@ void EnterModes() {
     ApplyRaw();
     const Strings& s = strings[current];
     RawWrite(s.enter, size_t(s.enterLen));
+}
+
+void ResumeModes() {
+    ApplyRaw();
+    const Strings& s = strings[current];
+    constexpr size_t skip = sizeof kEnterScreen - 1;
+    RawWrite(kBackToScreen, sizeof kBackToScreen - 1);
+    RawWrite(s.enter + skip, size_t(s.enterLen) - skip);
 }
 
 void Poke() {
@@ -227,7 +246,10 @@ void Resume() {
     if (!entered || !suspended) return;
     suspended = 0;
     if (givenBack && !Foreground()) return; // stopped meanwhile: fg takes it back
-    EnterModes();
+    if (givenBack)
+        EnterModes();
+    else
+        ResumeModes();
     givenBack = 0;
 }
 
@@ -251,7 +273,8 @@ void SetKittyKeyboard(bool on) {
     if (on == kitty) return;
     kitty = on;
     Build();
-    if (Holding()) RawWrite(on ? kKittyPush : kKittyPop, on ? sizeof kKittyPush - 1 : sizeof kKittyPop - 1);
+    if (Holding())
+        RawWrite(on ? kKittyPush : kKittyPop, on ? sizeof kKittyPush - 1 : sizeof kKittyPop - 1);
 }
 
 int WakeFd() {

@@ -10,6 +10,7 @@
 // needs to.
 #include "screen/sync.h"
 
+#include "mouse/driver.h"
 #include "screen/machine.h"
 
 #include <algorithm>
@@ -196,13 +197,19 @@ void Sync() {
     if (activity) Snapshot(lastPoll, blinkOn);
     bool fresh = freshPolls > 0;
     if (fresh) --freshPolls;
-    if (activity || fresh || !machine.keys.empty()) {
+    // A held mouse button is the exception to "nothing changes without
+    // input": a loop may act on it on every pass (the article viewer pages
+    // down every 100 ms while its strip is held), so then an idle poll looks
+    // again soon. It also may not read the keyboard meanwhile (the viewer's
+    // drag does not), so a waiting key does not keep such a poll spinning.
+    bool held = mouse::State().buttons != 0;
+    if (activity || fresh || (!machine.keys.empty() && !held)) {
         Collect(0);
         return;
     }
     // Nothing happened since the last poll: wait on the terminal instead
     // of spinning; a key ends the wait at once.
-    if (Collect(NextDrawDueMs(kIdleWaitMaxMs))) return;
+    if (Collect(NextDrawDueMs(held ? kHeldButtonWaitMs : kIdleWaitMaxMs))) return;
     MaybePresent(false);
 }
 
@@ -216,6 +223,10 @@ void Sleep(unsigned ms) {
         Collect(NextDrawDueMs(int(end - now)));
         MaybePresent(false);
     }
+    // A delay has waited already: the polls right after it are a program's
+    // checks between the steps of an animation (the logo prompt), not a
+    // loop that spins, and must not stretch the step.
+    freshPolls = kPollsAfterInput;
 }
 
 void WaitForKey() {
@@ -228,6 +239,9 @@ void WaitForKey() {
 
 void PaceOutput() {
     if (!host) return;
+    // Bytes going out are activity even when they change no cell (an escape
+    // sequence): the poll that follows one must not sleep until a key.
+    freshPolls = kPollsAfterInput;
     uint64_t now = host->NowMs();
     // After a pause the driver starts afresh rather than racing to catch up.
     if (now > paceStartMs + pacedBytes * 1000 / kConsoleBytesPerSecond + 50) {

@@ -42,6 +42,8 @@ constexpr int kFrameIntervalMs = 10;
 // Longest sleep on input while a polling loop finds nothing to do; input,
 // a resize or a continue after Ctrl+Z wake it sooner.
 constexpr int kIdleWaitMaxMs = 1000;
+// The same while a mouse button is held down.
+constexpr int kHeldButtonWaitMs = 5;
 // Half period of the VGA blink: 16 frames at 70 Hz.
 constexpr int kBlinkHalfPeriodMs = 229;
 

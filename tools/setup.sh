@@ -1,10 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
+# The build, the unit and end-to-end tests (libvterm reads the pseudo-terminal).
+packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev)
+# The fuzz targets under libFuzzer.
+packages+=(clang libclang-rt-14-dev)
 # openssh-server and openssh-client: the test that serves the magazine over SSH;
 # libncurses-dev: the curses program the benchmarks measure the reader against.
-packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev clang libclang-rt-14-dev
-  openssh-server openssh-client libncurses-dev)
+packages+=(openssh-server openssh-client libncurses-dev)
+# libchafa-dev (with libglib2.0-dev, which its headers need) and libgif-dev: the
+# picture viewer draws with Chafa and reads GIF files with giflib (the painter
+# of the gallery pictures writes them with it too); zlib1g-dev: the viewer
+# compresses its kitty images; chafa: the command the picture benchmark
+# measures the viewer against.
+packages+=(libchafa-dev libglib2.0-dev libgif-dev zlib1g-dev chafa)
+# The web page: emscripten builds it, console-data holds the PC's console
+# fonts it draws with, and its tests run in Chromium.
+packages+=(emscripten console-data chromium)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -12,3 +12,6 @@ cmake --build build/test
 if [ "${CI:-}" = true ]; then default_fuzz=15; else default_fuzz=3; fi
 tools/fuzz.sh "${MRV_FUZZ_SECONDS:-$default_fuzz}"
 ctest --test-dir build/test --output-on-failure -j "$(nproc)"
+# The magazine as a web page, with the content of the build above, in
+# headless Chromium.
+tests/web/run.sh build/test

@@ -1,4 +1,5 @@
 #include "tests/e2e/harness.h"
+#include "tests/e2e/utf8.h"
 
 #include <vterm.h>
 
@@ -33,24 +34,6 @@ using Clock = std::chrono::steady_clock;
 int MsLeft(Clock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     return int(std::max<int64_t>(left.count(), 0));
-}
-
-void AppendUtf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
 }
 
 std::string RightTrimmed(std::string s) {
@@ -175,8 +158,7 @@ const VTermScreenCallbacks kScreenCallbacks = {
 
 Terminal::Terminal(Options options)
     : logs_("mrv-e2e-log"), cols_(options.cols), rows_(options.rows),
-      answersStatusRequests_(options.answersStatusRequests),
-      kittyKeyboard_(options.kittyKeyboard) {
+      answersStatusRequests_(options.answersStatusRequests), kittyKeyboard_(options.kittyKeyboard) {
     vt_ = vterm_new(rows_, cols_);
     vterm_set_utf8(vt_, 1);
     vterm_output_set_callback(vt_, Hooks::Output, this);
@@ -320,8 +302,8 @@ void Terminal::Pump(std::chrono::milliseconds timeout) {
                 output_.append(buf, size_t(n));
                 // kitty answers its keyboard query before the device
                 // attributes that follow it.
-                if (kittyKeyboard_ && std::string_view(buf, size_t(n)).find("\x1b[?u") !=
-                                          std::string_view::npos)
+                if (kittyKeyboard_ &&
+                    std::string_view(buf, size_t(n)).find("\x1b[?u") != std::string_view::npos)
                     WriteAll("\x1b[?0u", 5, false);
                 vterm_input_write(vt_, buf, size_t(n));
                 continue;
@@ -587,6 +569,26 @@ Captured RunWithoutTerminal(const std::vector<std::string>& argv, const std::str
         waitpid(pid, &st, 0);
     }
     return result;
+}
+
+ExitStatus PassClosingPicture(Terminal& t, std::chrono::milliseconds timeout) {
+    const size_t from = t.Output().size();
+    auto handedOver = [&] {
+        // The reader stops the mouse reports before the viewer starts.
+        return DecModeIn(std::string_view(t.Output()).substr(from), 1003) == std::optional(false);
+    };
+    EXPECT_TRUE(t.WaitFor(
+        [&] {
+            return t.status().how != ExitStatus::How::Running ||
+                   t.Contains("press any key to continue") || handedOver();
+        },
+        "the closing picture, or the report that the viewer cannot be started", timeout));
+    auto deadline = Clock::now() + timeout;
+    while (t.status().how == ExitStatus::How::Running && MsLeft(deadline) > 0) {
+        t.Write(" ");
+        t.WaitExit(250ms);
+    }
+    return t.WaitExit(0ms);
 }
 
 } // namespace e2e

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -89,8 +90,7 @@ TEST(ProgramFlow, OtherKeysAtTheTitlePromptChangeNothing) {
     EXPECT_TRUE(t.CursorVisible()) << "the cursor is hidden at the prompt";
     // The editing keys arrive as 0 and a scan code that the prompt reads as
     // a letter ('H', 'P', 'R', 'S', 'Q', 'G', 'O', 'I'); none of them is Y or
-    // N, and no key a terminal sends has the code of one of those (89, 78,
-    // 121, 110) as its scan code.
+    // N. (Alt+2 would be: its scan code is 121, 'y', as on DOS.)
     // The lone Esc comes last, so that it is told from a sequence by time.
     for (std::string_view key :
          {keys::kEnter, keys::kSpace, std::string_view("x"), keys::kUp, keys::kUpSs3,
@@ -118,13 +118,15 @@ TEST(ProgramFlow, YOpensTheMenuScreenIn80x50) {
             << "\"" << t.CellAt(Col(col), Row50(25)).text << "\" of \"Press ESC to QUIT\"";
 }
 
+// Esc goes on through the closing picture, shown by the viewer or, without
+// one, by the report that it cannot be started, to the farewell lines.
 TEST(ProgramFlow, EscOnTheMenuScreenEndsWithTheFarewellLines) {
     Terminal t(Reader());
     ASSERT_TRUE(AtTitlePrompt(t));
     t.Write("Y");
     ASSERT_TRUE(AtMenuScreen(t));
     t.Write(keys::kEsc);
-    ASSERT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
+    ASSERT_EQ(PassClosingPicture(t), ExitStatus::Exited(0)) << t.Dump();
     // The two lines at the top of a cleared screen, then one empty line.
     EXPECT_EQ(t.History(),
               (std::vector<std::string>{"Morvane (MRV) · Issue #1", "May the shaka be with you!"}))
@@ -134,14 +136,19 @@ TEST(ProgramFlow, EscOnTheMenuScreenEndsWithTheFarewellLines) {
 }
 
 TEST(ProgramFlow, WithoutTheDataFileTheTitlePromptAndTheMenuScreenStillCome) {
+    // A copy of the reader in an empty folder: the magazine beside the
+    // reader the build made would be found.
     TempDir empty;
-    Terminal t(Reader(empty.path()));
+    std::filesystem::copy_file(MRV_E2E_PROGRAM, empty.path() + "/mrv");
+    Options o = Reader(empty.path());
+    o.argv = {empty.path() + "/mrv"};
+    Terminal t(o);
     ASSERT_TRUE(AtTitlePrompt(t));
     EXPECT_FALSE(t.Contains("ERROR")) << "the report stays over the title screen\n" << t.Dump();
     t.Write("Y");
     ASSERT_TRUE(AtMenuScreen(t));
     t.Write(keys::kEsc);
-    EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
+    EXPECT_EQ(PassClosingPicture(t), ExitStatus::Exited(0)) << t.Dump();
     EXPECT_TRUE(t.Contains("May the shaka be with you!")) << t.Dump();
 }
 
@@ -192,7 +199,7 @@ TEST(ProgramFlow, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
         "the menu screen drawn again after fg"));
     // Keys reach it again, one by one: Esc alone ends the program.
     t.Write(keys::kEsc);
-    EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
+    EXPECT_EQ(PassClosingPicture(t), ExitStatus::Exited(0)) << t.Dump();
     EXPECT_EQ(t.History().back(), "May the shaka be with you!") << t.Dump();
     ExpectTerminalGivenBack(t);
 }
@@ -213,7 +220,7 @@ TEST(ProgramFlow, CtrlZWithoutJobControlLeavesTheReaderRunning) {
     EXPECT_TRUE(t.AltScreen()) << t.Dump();
     EXPECT_NE(t.MouseMode(), 0) << "mouse reports are off after Ctrl+Z";
     t.Write(keys::kEsc);
-    EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
+    EXPECT_EQ(PassClosingPicture(t), ExitStatus::Exited(0)) << t.Dump();
     EXPECT_EQ(t.History().back(), "May the shaka be with you!") << t.Dump();
 }
 
@@ -245,7 +252,7 @@ TEST(ProgramFlow, ATooSmallTerminalShowsTheSizeNeededUntilTheScreenFits) {
     EXPECT_NE(first, std::string::npos) << "no request for 80x50";
     EXPECT_EQ(t.Output().find(ask, first + 1), std::string::npos) << "asked more than once";
     t.Write(keys::kEsc);
-    EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
+    EXPECT_EQ(PassClosingPicture(t), ExitStatus::Exited(0)) << t.Dump();
     EXPECT_EQ(t.Output().find("\x1b[8;24;80t"), std::string::npos)
         << "a window sized by hand was shrunk back";
 }

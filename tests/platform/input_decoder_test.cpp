@@ -91,7 +91,11 @@ TEST(InputDecoder, KeysInEveryFormTerminalsSend) {
 TEST(InputDecoder, AltKeysAreNeverEsc) {
     Check({
         {"Alt+letter", {{0, "\x1bx\x1bQ"}}, "0,45 0,16"},
-        {"Alt+1, Alt+0, Alt+-, Alt+=", {{0, "\x1b" "1\x1b" "0\x1b-\x1b="}}, "0,120 0,129 0,130 0,131"},
+        {"Alt+1, Alt+0, Alt+-, Alt+=",
+         {{0, "\x1b"
+              "1\x1b"
+              "0\x1b-\x1b="}},
+         "0,120 0,129 0,130 0,131"},
         {"Alt+Shift+1 is Alt+1", {{0, "\x1b!"}}, "0,120"},
         {"Alt+; Alt+, Alt+/ Alt+`", {{0, "\x1b;\x1b,\x1b/\x1b`"}}, "0,39 0,51 0,53 0,41"},
         {"Alt+Enter (also tmux's quick Esc, Enter)", {{0, "\x1b\r"}}, "0,28"},
@@ -116,9 +120,7 @@ TEST(InputDecoder, TerminalRepliesAreSwallowedWhole) {
         {"PM and SOS", {{0, "\x1b^private\x1b\\\x1bXstart\x1b\\x"}}, "120"},
         {"a string cancelled by CAN", {{0, "\x1b]0;title\x18x"}}, "120"},
         {"a string cut by a new sequence", {{0, "\x1b]0;tit\x1b[A"}}, "0,72"},
-        {"CSI replies and unknown keys",
-         {{0, "\x1b[?64;1c\x1b[12;40R\x1b[I\x1b[99~\x1b[?0u"}},
-         ""},
+        {"CSI replies and unknown keys", {{0, "\x1b[?64;1c\x1b[12;40R\x1b[I\x1b[99~\x1b[?0u"}}, ""},
         {"a string split over reads", {{0, "\x1bP1$r2 "}, {300, "q\x1b"}, {600, "\\x"}}, "120"},
     });
 }
@@ -176,7 +178,9 @@ TEST(InputDecoder, KittyKeyboardForms) {
         {"Alt+Esc", {{0, "\x1b[27;3u"}}, "0,1"},
         {"Alt+1, Alt+x", {{0, "\x1b[49;3u\x1b[120;3u"}}, "0,120 0,45"},
         {"Ctrl+A, Ctrl+C, Ctrl+L", {{0, "\x1b[97;5u\x1b[99;5u\x1b[108;5u"}}, "1 3 12"},
-        {"Alt+Enter, Shift+Tab, Ctrl+Enter", {{0, "\x1b[13;3u\x1b[9;2u\x1b[13;5u"}}, "0,28 0,15 10"},
+        {"Alt+Enter, Shift+Tab, Ctrl+Enter",
+         {{0, "\x1b[13;3u\x1b[9;2u\x1b[13;5u"}},
+         "0,28 0,15 10"},
         {"Enter, Tab, Backspace with no modifier", {{0, "\x1b[13u\x1b[9u\x1b[127u"}}, "13 9 8"},
         {"Num Lock does not change a key", {{0, "\x1b[97;129u"}}, "97"},
         {"a release is not a key", {{0, "\x1b[97;5:3u"}}, ""},
@@ -189,7 +193,9 @@ TEST(InputDecoder, KittyKeyboardForms) {
 TEST(InputDecoder, RepliesToTheHostsQuestionsAreKept) {
     InputDecoder d;
     std::vector<InputEvent> events;
-    d.Feed("\x1bP1$r48:2:1:2:3m\x1b\\\x1bP1$r2 q\x1b\\" "k\x1b[?0u\x1b[?62;c", 0, events);
+    d.Feed("\x1bP1$r48:2:1:2:3m\x1b\\\x1bP1$r2 q\x1b\\"
+           "k\x1b[?0u\x1b[?62;c",
+           0, events);
     EXPECT_EQ(Describe(events), "107") << "a key among the replies is still a key";
     std::vector<InputDecoder::Reply> r = d.TakeReplies();
     ASSERT_EQ(r.size(), 4u);
@@ -204,7 +210,9 @@ TEST(InputDecoder, RepliesToTheHostsQuestionsAreKept) {
 TEST(InputDecoder, SgrMouseReports) {
     Check({
         {"move, no button", {{0, "\x1b[<35;11;3M"}}, "M(10,2,0)"},
-        {"left press and release in one read", {{0, "\x1b[<0;5;6M\x1b[<0;5;6m"}}, "M(4,5,1) M(4,5,0)"},
+        {"left press and release in one read",
+         {{0, "\x1b[<0;5;6M\x1b[<0;5;6m"}},
+         "M(4,5,1) M(4,5,0)"},
         {"right and middle",
          {{0, "\x1b[<2;1;1M\x1b[<1;1;1M\x1b[<2;1;1m"}},
          "M(0,0,2) M(0,0,6) M(0,0,4)"},
@@ -214,7 +222,9 @@ TEST(InputDecoder, SgrMouseReports) {
         {"a move without a button mends a lost release",
          {{0, "\x1b[<0;1;1M\x1b[<35;2;1M"}},
          "M(0,0,1) M(1,0,0)"},
-        {"a drag reports its button even if the press was missed", {{0, "\x1b[<34;4;4M"}}, "M(3,3,2)"},
+        {"a drag reports its button even if the press was missed",
+         {{0, "\x1b[<34;4;4M"}},
+         "M(3,3,2)"},
         {"a report split over reads", {{0, "\x1b[<0;12"}, {1, ";7M"}}, "M(11,6,1)"},
         {"malformed reports are dropped", {{0, "\x1b[<0;0;0M\x1b[<5M"}}, ""},
         {"an X10 report is swallowed", {{0, "\x1b[M !!x"}}, "120"},

@@ -1,5 +1,7 @@
 // Sync points on the virtual clock: delay, pacing of standard output, idling,
 // the frame rate, blinking.
+#include "mouse/PMOUSE.h"
+#include "mouse/driver.h"
 #include "screen/console.h"
 #include "screen/machine.h"
 #include "screen/sync.h"
@@ -125,6 +127,30 @@ TEST_F(Sync, AnIdlePollWakesForTheBlinkPhase) {
     EXPECT_GE(polls, 4);
     EXPECT_LE(polls, 10) << "an idle polling loop woke " << polls << " times in a second";
     EXPECT_GE(host.frames.size(), 5u) << "the blinking cells were not drawn in each phase";
+}
+
+// A loop may act on a held button on every pass without any new input, as
+// the article viewer's strip does; and it may leave a key unread meanwhile,
+// as the viewer's drag does, without the polls spinning.
+TEST_F(Sync, WhileAMouseButtonIsHeldAnIdlePollLooksAgainSoon) {
+    mouse::PowerOn();
+    Mouse = InitMouse();
+    host.Mouse(10, 10, 1, 0);
+    host.Key('k', 0);
+    host.Mouse(10, 10, 0, 1000);
+    int x = 0, y = 0, button = 0;
+    GetTextMouseStatus(&x, &y, &button);
+    ASSERT_EQ(button, 1);
+    int polls = 0;
+    while (host.now < 500 && polls < 1000) {
+        GetTextMouseStatus(&x, &y, &button);
+        ++polls;
+    }
+    EXPECT_GE(host.now, 500u) << "the polls spun while a key waited: " << polls << " polls";
+    EXPECT_GE(polls, 500 / pc::kHeldButtonWaitMs - 2)
+        << "the polls slept through a held button, " << polls << " in 500 ms";
+    EXPECT_EQ(machine.keys.size(), 1u);
+    Mouse = 0;
 }
 
 TEST_F(Sync, FramesAreLimitedToTheFrameRate) {

@@ -1,0 +1,69 @@
+// What the terminal tests share: the reader started as built, the screens it
+// is waited for on, and the checks that the terminal was given back.
+#pragma once
+
+#include "tests/e2e/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace e2e {
+
+inline Options Reader(const std::string& cwd = MRV_E2E_MAGAZINE_DIR) {
+    Options o;
+    o.argv = {MRV_E2E_PROGRAM};
+    o.cwd = cwd;
+    return o;
+}
+
+// The reader started by a shell with job control, which runs `script` with
+// the reader's path as $0.
+inline Options UnderShell(const std::string& script) {
+    Options o = Reader();
+    o.argv = {"/bin/bash", "-c", "set -m; " + script, MRV_E2E_PROGRAM};
+    return o;
+}
+
+inline ::testing::AssertionResult AtTitlePrompt(Terminal& t) {
+    return t.WaitForTextAt(Col(54), Row25(23), "Yer' Choice:");
+}
+
+inline ::testing::AssertionResult AtMenuScreen(Terminal& t) {
+    return t.WaitForTextAt(Col(26), Row50(25), "Press ESC to QUIT");
+}
+
+inline ::testing::AssertionResult ToTheMenuScreen(Terminal& t) {
+    if (auto r = AtTitlePrompt(t); !r) return r;
+    t.Write("Y");
+    return AtMenuScreen(t);
+}
+
+// For what must not end the reader: it still runs, on the menu screen, a
+// while later (the way out would have cleared the menu screen by then).
+inline ::testing::AssertionResult StillOnTheMenuScreenAfter(Terminal& t,
+                                                            std::chrono::milliseconds period) {
+    auto until = std::chrono::steady_clock::now() + period;
+    while (std::chrono::steady_clock::now() < until && t.status().how == ExitStatus::How::Running)
+        t.Pump(20ms);
+    if (t.status().how != ExitStatus::How::Running)
+        return ::testing::AssertionFailure() << "the reader ended (" << t.status() << ")\n"
+                                             << t.Dump();
+    if (t.Text(Col(26), Row50(25), 17) != "Press ESC to QUIT")
+        return ::testing::AssertionFailure() << "the menu screen is gone\n" << t.Dump();
+    return ::testing::AssertionSuccess();
+}
+
+// The modes the reader sets, put back in a stretch of its output.
+inline void ExpectModesGivenBack(std::string_view bytes) {
+    EXPECT_EQ(DecModeIn(bytes, 1049), std::optional(false)) << "alternate screen (?1049)";
+    EXPECT_EQ(DecModeIn(bytes, 25), std::optional(true)) << "cursor (?25)";
+    EXPECT_EQ(DecModeIn(bytes, 7), std::optional(true)) << "autowrap (?7)";
+    EXPECT_EQ(DecModeIn(bytes, 1003), std::optional(false)) << "mouse tracking (?1003)";
+    EXPECT_EQ(DecModeIn(bytes, 1006), std::optional(false)) << "SGR mouse reports (?1006)";
+    EXPECT_NE(DecModeIn(bytes, 2026), std::optional(true)) << "synchronized update (?2026)";
+}
+
+} // namespace e2e

@@ -1,0 +1,265 @@
+// The real MRV2.DAT: without a terminal (its messages and exit status for
+// bad arguments and damaged pictures), and in a pseudo-terminal read through
+// libvterm (it draws, ends on a key or a click, and gives the terminal back).
+#include "tests/e2e/harness.h"
+#include "tests/viewer/answering_pty.h"
+#include "tests/viewer/gif_maker.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace e2e;
+
+constexpr const char* kViewer = MRV_VIEWER_PROGRAM;
+
+// A folder with pictures good and bad, as the reader's folder would hold them.
+class Pictures {
+  public:
+    Pictures() {
+        Put("MRV7.DAT", gifmaker::Make(gifmaker::Plasma(320, 200, 256)));
+        Put("MRV3.DAT", gifmaker::Make(gifmaker::Plasma(640, 480, 16)));
+        Put("empty.gif", {});
+        std::string text = "Greetings to all our friends!\r\n";
+        Put("text.gif", std::vector<uint8_t>(text.begin(), text.end()));
+        auto cut = gifmaker::Make(gifmaker::Plasma(320, 200, 256));
+        cut.resize(cut.size() / 2);
+        Put("cut.gif", cut);
+        auto huge = gifmaker::Make(gifmaker::Plasma(8, 8, 16));
+        huge[6] = huge[7] = huge[8] = huge[9] = 0xFF; // a screen of 65535x65535
+        Put("huge.gif", huge);
+    }
+    const std::string& path() const { return dir_.path(); }
+
+  private:
+    void Put(const std::string& name, const std::vector<uint8_t>& bytes) {
+        ASSERT_TRUE(gifmaker::WriteFile(dir_.path() + "/" + name, bytes)) << name;
+    }
+    TempDir dir_{"mrv-viewer"};
+};
+
+std::vector<std::string> ReaderArgs(const std::string& mode, const std::string& picture) {
+    return {kViewer, "-SUPPRESS", "-Q", "-M", mode, picture};
+}
+
+TEST(ViewerProgram, BadArgumentsAndDamagedPicturesGetAMessageAndAFailingStatus) {
+    Pictures pics;
+    struct Case {
+        std::vector<std::string> argv;
+        int status;
+        std::string errHas;
+    };
+    const Case cases[] = {
+        {ReaderArgs("320x200x256", "MRV99.DAT"), 1,
+         "MRV2.DAT: MRV99.DAT: No such file or directory"},
+        {ReaderArgs("320x200x256", "empty.gif"), 1, "MRV2.DAT: empty.gif: is empty"},
+        {ReaderArgs("320x200x256", "text.gif"), 1, "MRV2.DAT: text.gif: is not a GIF picture"},
+        {ReaderArgs("320x200x256", "cut.gif"), 1, "MRV2.DAT: cut.gif: is cut short"},
+        {ReaderArgs("320x200x256", "huge.gif"), 1, "MRV2.DAT: huge.gif: is too large (65535x65535"},
+        {ReaderArgs("320x200", "MRV7.DAT"), 2, "MRV2.DAT: unknown screen mode \"320x200\""},
+        {ReaderArgs("VGA", "MRV7.DAT"), 2, "unknown screen mode \"VGA\""},
+        {{kViewer, "-SUPPRESS", "-Q", "-M"}, 2, "-M needs a screen mode"},
+        {{kViewer, "-Z", "MRV7.DAT"}, 2, "unknown option \"-Z\""},
+        {{kViewer}, 2, "no picture file given\nTry \"MRV2.DAT --help\"."},
+        // A good picture, but no terminal to show it on.
+        {ReaderArgs("320x200x256", "MRV7.DAT"), 1, "MRV2.DAT: needs a terminal"},
+    };
+    for (const Case& c : cases) {
+        Captured r = RunWithoutTerminal(c.argv, pics.path());
+        std::string what = c.argv.size() > 1 ? c.argv.back() : "no arguments";
+        EXPECT_EQ(r.status, ExitStatus::Exited(c.status)) << what << "; stderr: " << r.err;
+        EXPECT_NE(r.err.find(c.errHas), std::string::npos) << what << ": stderr is " << r.err;
+        EXPECT_EQ(r.out, "") << what;
+    }
+}
+
+TEST(ViewerProgram, HelpSaysHowToUseIt) {
+    Captured r = RunWithoutTerminal({kViewer, "--help"}, ".");
+    EXPECT_EQ(r.status, ExitStatus::Exited(0));
+    EXPECT_NE(r.out.find("Usage: MRV2.DAT [-SUPPRESS] [-Q] [-M WIDTHxHEIGHTxCOLOURS] PICTURE"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("-M MODE"), std::string::npos) << r.out;
+}
+
+Options Viewer(const Pictures& pics, const std::string& mode, const std::string& picture) {
+    Options o;
+    o.argv = ReaderArgs(mode, picture);
+    o.cwd = pics.path();
+    o.cols = 80;
+    o.rows = 25;
+    return o;
+}
+
+// The picture is up when most cells of its 4:3 area (cells twice as tall as
+// wide: 44 of the 80 columns from column 19, all 25 rows) are coloured.
+::testing::AssertionResult PictureShown(Terminal& t) {
+    return t.WaitFor(
+        [&] {
+            int coloured = 0;
+            for (int row = 1; row <= 25; ++row)
+                for (int col = 19; col <= 62; ++col) {
+                    Cell c = t.CellAt(col, row);
+                    coloured += (c.bg != Rgb{}) || (c.fg != Rgb{} && c.text != " ");
+                }
+            return coloured > 25 * 44 * 3 / 4;
+        },
+        "the picture in columns 19-62");
+}
+
+void ExpectGivenBack(const Terminal& t) {
+    EXPECT_FALSE(t.AltScreen()) << "still on the alternate screen\n" << t.Dump();
+    EXPECT_TRUE(t.CursorVisible()) << "the cursor is left hidden";
+    EXPECT_EQ(t.MouseMode(), 0) << "mouse reports are left on";
+    EXPECT_EQ(DecModeIn(t.Output(), 1000), std::optional(false)) << "click reports (?1000)";
+    EXPECT_EQ(DecModeIn(t.Output(), 1006), std::optional(false)) << "SGR mouse reports (?1006)";
+    EXPECT_NE(DecModeIn(t.Output(), 2026), std::optional(true)) << "synchronized update (?2026)";
+    for (int row = 1; row <= t.rows(); ++row)
+        EXPECT_EQ(t.Row(row), "") << "the screen left behind, row " << row << ":\n" << t.Dump();
+}
+
+TEST(ViewerProgram, DrawsThePictureAndEndsOnAKeyWithTheTerminalGivenBack) {
+    Pictures pics;
+    for (std::string_view key : {keys::kSpace, keys::kEsc, keys::kDown, std::string_view("x")}) {
+        Terminal t(Viewer(pics, "320x200x256", "MRV7.DAT"));
+        ASSERT_TRUE(PictureShown(t));
+        EXPECT_TRUE(t.AltScreen()) << "the picture belongs on the alternate screen";
+        EXPECT_FALSE(t.CursorVisible()) << "a cursor blinks over the picture";
+        EXPECT_NE(t.MouseMode(), 0) << "clicks are not reported, so a click cannot end it";
+        t.Write(key);
+        EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0))
+            << "after key " << testing::PrintToString(std::string(key));
+        ExpectGivenBack(t);
+    }
+}
+
+TEST(ViewerProgram, AClickEndsItAndItsReleaseIsReadToo) {
+    Pictures pics;
+    Terminal t(Viewer(pics, "640x480x256", "MRV3.DAT"));
+    ASSERT_TRUE(PictureShown(t));
+    t.Write(SgrMouse(0, 40, 12, true));
+    ASSERT_TRUE(t.StaysQuietFor(std::chrono::milliseconds(200)))
+        << "ended before the button's release";
+    t.Write(SgrMouse(0, 40, 12, false));
+    EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0));
+    ExpectGivenBack(t);
+}
+
+TEST(ViewerProgram, MovesAndTheWheelDoNotEndIt) {
+    Pictures pics;
+    Terminal t(Viewer(pics, "640x480x256", "MRV3.DAT"));
+    ASSERT_TRUE(PictureShown(t));
+    t.Write(SgrMouse(35, 30, 10) + SgrMouse(64, 30, 10) + SgrMouse(65, 30, 10));
+    EXPECT_TRUE(t.StaysQuietFor(std::chrono::milliseconds(300)));
+    t.Write("q");
+    EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0));
+}
+
+TEST(ViewerProgram, ASignalGivesTheTerminalBackBeforeItEnds) {
+    Pictures pics;
+    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+        Terminal t(Viewer(pics, "320x200x256", "MRV7.DAT"));
+        ASSERT_TRUE(PictureShown(t));
+        t.Signal(sig);
+        EXPECT_EQ(t.WaitExit(), ExitStatus::Signalled(sig)) << strsignal(sig);
+        ExpectGivenBack(t);
+    }
+}
+
+TEST(ViewerProgram, RedrawsAtTheNewSizeWhenTheTerminalIsResized) {
+    Pictures pics;
+    Terminal t(Viewer(pics, "320x200x256", "MRV7.DAT"));
+    ASSERT_TRUE(PictureShown(t));
+    t.Resize(40, 25);
+    // Narrower: 40 columns wide, 15 rows (40 * 3 / 4 / 2), from row 6.
+    EXPECT_TRUE(
+        t.WaitFor([&] { return t.CellAt(20, 6).bg != Rgb{} && t.CellAt(20, 2).bg == Rgb{}; },
+                  "the picture at the new size, rows 6-20"));
+    t.Write("q");
+    EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0));
+}
+
+TEST(ViewerProgram, ADamagedPictureLeavesTheTerminalUntouched) {
+    Pictures pics;
+    Terminal t(Viewer(pics, "320x200x256", "cut.gif"));
+    EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(1));
+    EXPECT_TRUE(t.Contains("MRV2.DAT: cut.gif: is cut short")) << t.Dump();
+    EXPECT_EQ(t.Output().find("\x1b["), std::string::npos)
+        << "sent to the terminal: " << t.Output();
+}
+
+TEST(ViewerProgram, InsideTmuxItDrawsBlocksAndSendsNoQueryTmuxWouldTakeForATitle) {
+    Pictures pics;
+    Options o = Viewer(pics, "320x200x256", "MRV7.DAT");
+    o.env = {{"TMUX", "/tmp/tmux-0/default,1,0"}};
+    Terminal t(o);
+    ASSERT_TRUE(PictureShown(t));
+    EXPECT_EQ(t.Output().find("\x1b_G"), std::string::npos) << "a kitty query or image was sent";
+    EXPECT_EQ(t.Output().find("\x1bP"), std::string::npos) << "a DCS query or sixel was sent";
+    t.Write("q");
+    EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0));
+}
+
+TEST(ViewerProgram, StartedWithTheCursorHiddenItLeavesItHidden) {
+    // As the reader starts it, with its cursor hidden. (libvterm does not
+    // report the alternate screen's mode, so that half is tested on the
+    // sequences alone.)
+    Pictures pics;
+    Options o = Viewer(pics, "320x200x256", "MRV7.DAT");
+    o.argv = {"/bin/sh", "-c",          "printf '\\033[?25lREADER'; exec \"$0\" \"$@\"",
+              kViewer,   "-SUPPRESS",   "-Q",
+              "-M",      "320x200x256", "MRV7.DAT"};
+    Terminal t(o);
+    ASSERT_TRUE(PictureShown(t));
+    size_t handedOver = t.Output().find("READER") + 6;
+    t.Write(" ");
+    EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0));
+    EXPECT_EQ(DecModeIn(t.Output().substr(handedOver), 25), std::optional(false))
+        << "the cursor was shown again";
+    EXPECT_FALSE(t.CursorVisible());
+    EXPECT_EQ(t.MouseMode(), 0);
+}
+
+// The way of drawing follows what the terminal answers: a sixel image where
+// the device attributes list 4, a kitty image where the kitty query is
+// answered, blocks where neither is, and blocks after a short wait where
+// nothing is answered at all.
+TEST(ViewerProgram, DrawsTheWayTheTerminalSaysItCan) {
+    Pictures pics;
+    struct Case {
+        answering::Answers answers;
+        const char* has;    // in the drawing
+        const char* hasNot; // nor this
+        const char* what;
+    };
+    const Case cases[] = {
+        {answering::kXtermSixel, "\x1bP", "\x1b_Ga=T", "a sixel image"},
+        {answering::kKitty, "\x1b_Ga=T", "\x1bP", "a kitty image"},
+        {answering::kXterm, "\x1b[38;2;", "\x1bP", "24-bit colour blocks"},
+        {answering::kSilent, "\x1b[38;2;", "\x1b_Ga=T", "24-bit colour blocks"},
+    };
+    for (const Case& c : cases) {
+        answering::Pty p(
+            {kViewer, "-SUPPRESS", "-Q", "-M", "320x200x256", pics.path() + "/MRV7.DAT"},
+            c.answers);
+        ASSERT_TRUE(p.ReadUntil(answering::DrawingDone, kTimeout))
+            << c.answers.name << ": no drawing";
+        std::string drawing = p.output().substr(0, answering::DrawingEnd(p.output()));
+        size_t begin = drawing.rfind("\x1b[?2026h");
+        ASSERT_NE(begin, std::string::npos) << c.answers.name;
+        drawing = drawing.substr(begin);
+        EXPECT_NE(drawing.find(c.has), std::string::npos) << c.answers.name << ": not " << c.what;
+        EXPECT_EQ(drawing.find(c.hasNot), std::string::npos) << c.answers.name;
+        p.Write("q");
+        int status = p.Finish(kTimeout);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << c.answers.name << ": wait status " << status;
+    }
+}
+
+} // namespace

@@ -1,0 +1,219 @@
+// The magazine's page in headless Chromium, as a reader uses it.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+import { compare, drawReference } from './reference.mjs';
+import {
+    browserCpuMs, built, clickCell, frame, openPage, rowText, screenText, shot, waitFor, waitForState,
+} from './support.mjs';
+
+const onScreen = (f, text) => screenText(f).includes(text);
+const atMenu = f => f.rows === 50 && rowText(f, 50).includes('Information');
+
+async function toTitlePrompt(page) {
+    return waitFor(page, 'the title prompt', f => f.rows === 25 && rowText(f, 23).includes("Yer' Choice:"));
+}
+
+async function toMenu(page) {
+    await toTitlePrompt(page);
+    await page.keyboard.press('y');
+    return waitFor(page, 'the menu screen with Information open', f => atMenu(f) && onScreen(f, 'Our Humble Beginning'));
+}
+
+// Some pixels of the picture on show are not black.
+async function pictureDrawn(page) {
+    return page.evaluate(() => {
+        const c = document.getElementById('picture');
+        const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+        let lit = 0;
+        for (let i = 0; i < d.length; i += 4) if (d[i] | d[i + 1] | d[i + 2]) ++lit;
+        return { lit, width: c.width, height: c.height, shown: !c.hidden };
+    });
+}
+
+async function leavePicture(page, name) {
+    await waitForState(page, 'picture');
+    const p = await pictureDrawn(page);
+    assert.ok(p.shown && p.lit > 0, `${name}: the picture canvas (${p.width}x${p.height}) shows ${p.lit} lit pixels`);
+    await shot(page, name);
+    await page.keyboard.press('Space');
+}
+
+test('a reader walks from the title prompt through the menus, the article, a logo and a picture to the farewell', async t => {
+    const { browser, page, errors, openedAt } = await openPage();
+    const ran = [];
+    try {
+        let f = await toTitlePrompt(page);
+        const promptAt = await page.evaluate(() => Module.mrv.frame.at);
+        t.diagnostic(`title prompt ${promptAt.toFixed(0)} ms after the page began to load (${Date.now() - openedAt} ms as the test saw it)`);
+        await shot(page, '1-title');
+        ran.push('title prompt');
+
+        await page.keyboard.press('y');
+        f = await waitFor(page, 'the menu screen', f => atMenu(f) && onScreen(f, 'Our Humble Beginning'));
+        await shot(page, '2-menu');
+        ran.push('Y', 'menu screen');
+
+        await page.keyboard.press('ArrowRight');
+        f = await waitFor(page, 'the Logos menu after Right', f => onScreen(f, 'by Krait [Opal]'));
+        await shot(page, '3-logos-menu');
+        const info = rowText(f, 50).indexOf('Information') + 1;
+        await clickCell(page, info + 2, 50, 50);
+        f = await waitFor(page, 'the Information menu after a click on its title',
+                          f => onScreen(f, 'Our Humble Beginning') && !onScreen(f, 'by Krait'));
+        ran.push('Right', 'click on a title');
+
+        if (built.article) {
+            // The reader frame: the title on row 3 from column 32, how far in
+            // the reader is in columns 70-73.
+            const percent = f => rowText(f, 3).slice(69, 73);
+            await page.keyboard.press('Enter');
+            f = await waitFor(page, 'the article', f => f.rows === 25 && rowText(f, 3).slice(31).startsWith('Our Humble Beginning'));
+            assert.equal(percent(f), '  0%', `the article opens at the top:\n${screenText(f)}`);
+            await shot(page, '4-article');
+            await page.keyboard.press('PageDown');
+            f = await waitFor(page, 'the article a page on', f => f.rows === 25 && percent(f) !== '  0%');
+            await shot(page, '5-article-pgdn');
+            await page.keyboard.press('Escape');
+            await waitFor(page, 'the menu screen after the article', f => atMenu(f) && onScreen(f, 'Our Humble Beginning'));
+            ran.push('article with PgDn');
+        }
+
+        if (built.logos) {
+            await page.keyboard.press('ArrowRight');
+            await waitFor(page, 'the Logos menu', f => onScreen(f, 'by Krait [Opal]'));
+            await page.keyboard.press('Enter');
+            f = await waitFor(page, 'PRESS A KEY under the logo', f => onScreen(f, 'PRESS A KEY'), 20000);
+            await shot(page, '6-logo');
+            await page.keyboard.press('Space');
+            await waitFor(page, 'the menu screen after the logo', f => atMenu(f) && onScreen(f, 'by Krait [Opal]'));
+            ran.push('logo to PRESS A KEY');
+        }
+
+        const hasPicture = name => page.evaluate(n => FS.analyzePath(n).exists, `/${name}`);
+        if (built.pictures && await hasPicture('MRV3.DAT')) {
+            await page.keyboard.press('ArrowRight');
+            await waitFor(page, 'the Feature VGA Art menu', f => onScreen(f, 'by Tallow [Opal]'));
+            await page.keyboard.press('Enter');
+            await leavePicture(page, '7-picture');
+            await waitFor(page, 'the menu screen after the picture', f => atMenu(f) && onScreen(f, 'by Tallow [Opal]'));
+            ran.push('picture drawn and left with a key');
+        }
+
+        await page.keyboard.press('Escape');
+        if (built.pictures && await hasPicture('MRV11.DAT')) {
+            await leavePicture(page, '8-closing-picture');
+            ran.push('closing picture');
+        } else if (built.pictures) {
+            // No pictures in this build: the viewer says so and waits.
+            await waitFor(page, 'the viewer\'s message for the closing picture', f => onScreen(f, 'MRV11.DAT'));
+            await page.keyboard.press('Space');
+            ran.push('closing picture missing, the viewer\'s message');
+        }
+        await waitForState(page, 'finished');
+        f = await frame(page);
+        assert.match(rowText(f, 1), /^Morvane \(MRV\) . Issue #1$/, `the farewell's first line:\n${screenText(f)}`);
+        assert.equal(rowText(f, 2), 'May the shaka be with you!', `the farewell's second line:\n${screenText(f)}`);
+        assert.ok(await page.$eval('#ending', e => !e.hidden), 'the page offers to start again');
+        await shot(page, '9-farewell');
+        ran.push('Esc', 'farewell');
+
+        await page.click('#again');
+        await waitFor(page, 'the title prompt again after Start again', f => f.rows === 25 && rowText(f, 23).includes("Yer' Choice:"));
+        ran.push('start again');
+        assert.deepEqual(errors, [], 'the page threw');
+    } finally {
+        t.diagnostic(`walk steps run: ${ran.join(', ')}`);
+        await browser.close();
+    }
+});
+
+test('a frame on the canvas is its cells drawn with the VGA fonts, colours, cursor and pointer', async () => {
+    const { browser, page } = await openPage();
+    try {
+        const check = async what => {
+            const got = await page.evaluate(() => {
+                const c = document.getElementById('screen');
+                const f = Module.mrv.frame;
+                return {
+                    pixels: Array.from(c.getContext('2d').getImageData(0, 0, 640, 400).data),
+                    frame: { rows: f.rows, cells: Array.from(f.cells), pointer: f.pointer, blinkOn: f.blinkOn, cursor: f.cursor },
+                    cursorOn: Module.mrv.cursorDrawn,
+                };
+            });
+            const diff = compare(got.pixels, drawReference(got.frame, got.cursorOn), got.frame.rows);
+            assert.equal(diff.pixels, 0, `${what}: ${diff.pixels} pixels differ, in cells ${diff.cells.join(' ')}`);
+            return got;
+        };
+        await toTitlePrompt(page);
+        // The title prompt in the 8x16 font, with the cursor after the prompt.
+        const title = await check('the title prompt');
+        assert.equal(title.frame.cursor.shape, 2, 'the title prompt shows the underline cursor');
+        await page.keyboard.press('y');
+        await waitFor(page, 'the menu screen', f => atMenu(f) && onScreen(f, 'Our Humble Beginning'));
+        // The menu screen in the 8x8 font, with the pointer's cell.
+        const menu = await check('the menu screen');
+        assert.ok(menu.frame.pointer, 'the menu screen shows the mouse pointer');
+    } finally {
+        await browser.close();
+    }
+});
+
+test('the page sits idle at the menu', async t => {
+    const { browser, page } = await openPage();
+    try {
+        await toMenu(page);
+        // The box has zoomed open; give the page a moment to settle.
+        await page.waitForFunction(() => {
+            const now = performance.now();
+            return now - Module.mrv.frame.at > 500;
+        }, { timeout: 10000, polling: 100 });
+        const before = browserCpuMs(browser), start = Date.now();
+        await new Promise(r => setTimeout(r, 5000));
+        const used = browserCpuMs(browser) - before, wall = Date.now() - start;
+        const percent = 100 * used / wall;
+        t.diagnostic(`idle at the menu: ${percent.toFixed(1)}% of a core over ${wall} ms (all of Chromium's processes)`);
+        // A generous bound: a page that spins takes a whole core.
+        assert.ok(percent < 25, `idle at the menu the page used ${percent.toFixed(1)}% of a core`);
+    } finally {
+        await browser.close();
+    }
+});
+
+test('a picture file that is not there gets the viewer\'s message, and a key goes back to the menu', { skip: !built.pictures && 'the pictures are not built yet' }, async () => {
+    const { browser, page } = await openPage();
+    try {
+        await toMenu(page);
+        await page.evaluate(() => FS.analyzePath('/MRV3.DAT').exists && FS.unlink('/MRV3.DAT'));
+        await page.keyboard.press('ArrowLeft');
+        await waitFor(page, 'the Feature VGA Art menu', f => onScreen(f, 'by Tallow [Opal]'));
+        await page.keyboard.press('Enter');
+        const f = await waitFor(page, 'the viewer\'s message', f => onScreen(f, 'MRV3.DAT'));
+        assert.equal(f.rows, 25, `the message stands on the 80x25 screen:\n${screenText(f)}`);
+        assert.match(rowText(f, 1), /^MRV2\.DAT: MRV3\.DAT: No such file or directory$/, `the viewer's words:\n${screenText(f)}`);
+        await shot(page, 'viewer-message');
+        await page.keyboard.press('Space');
+        await waitFor(page, 'the menu screen after the message', f => atMenu(f) && onScreen(f, 'by Tallow [Opal]'));
+    } finally {
+        await browser.close();
+    }
+});
+
+test('"N" at the title prompt leaves the title screen down to the prompt, and the page offers to start again', async () => {
+    const { browser, page } = await openPage();
+    try {
+        await toTitlePrompt(page);
+        await page.keyboard.press('n');
+        await waitForState(page, 'finished');
+        const f = await frame(page);
+        // As the terminal's history keeps it: every row down to the cursor's,
+        // that one up to the cursor, nothing after.
+        assert.match(rowText(f, 23), /Yer' Choice:$/, `the prompt's row:\n${screenText(f)}`);
+        for (let y = 24; y <= 25; ++y) assert.equal(rowText(f, y), '', `row ${y} after the prompt:\n${screenText(f)}`);
+        assert.ok(await page.$eval('#ending', e => !e.hidden), 'the page offers to start again');
+        await page.keyboard.press('Enter');
+        await waitFor(page, 'the title prompt again after Enter', f => f.rows === 25 && rowText(f, 23).includes("Yer' Choice:"));
+    } finally {
+        await browser.close();
+    }
+});
+

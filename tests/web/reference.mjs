@@ -1,0 +1,58 @@
+// A second, plain drawing of VGA text, to hold the page's canvas against:
+// the same cells through the console fonts, the VGA's sixteen colours, the
+// blink phase, the pointer's inverted cell and the hardware cursor.
+import { join } from 'node:path';
+import { loadVgaFonts } from '../../platform/web/fonts.mjs';
+
+const fontDir = process.env.MRV_CONSOLE_FONTS || '/usr/share/consolefonts';
+const { font16, font8 } = loadVgaFonts(join(fontDir, 'default8x16.psf.gz'), join(fontDir, 'cp865-8x8.psf.gz'),
+                                       join(fontDir, 'cp850-8x8.psf.gz'));
+
+const vga = [
+    [0, 0, 0], [0, 0, 170], [0, 170, 0], [0, 170, 170], [170, 0, 0], [170, 0, 170], [170, 85, 0], [170, 170, 170],
+    [85, 85, 85], [85, 85, 255], [85, 255, 85], [85, 255, 255], [255, 85, 85], [255, 85, 255], [255, 255, 85], [255, 255, 255],
+];
+
+// frame: { rows, cells, pointer: {col,row} | null, blinkOn, cursor: {x, y, shape} },
+// cursorOn: whether the blinking cursor is in its visible phase.
+export function drawReference(frame, cursorOn) {
+    const out = new Uint8Array(640 * 400 * 4);
+    const h = 400 / frame.rows;
+    const font = h === 16 ? font16 : font8;
+    const put = (x, y, rgb) => out.set([...rgb, 255], (y * 640 + x) * 4);
+    for (let row = 0; row < frame.rows; ++row) {
+        for (let col = 0; col < 80; ++col) {
+            const cell = frame.cells[row * 80 + col];
+            let attr = cell >> 8;
+            if (frame.pointer && frame.pointer.col === col && frame.pointer.row === row) attr ^= 0x77;
+            const bg = vga[(attr >> 4) & 7];
+            const fg = attr & 0x80 && !frame.blinkOn ? bg : vga[attr & 15];
+            const glyph = font[cell & 0xff];
+            for (let line = 0; line < h; ++line)
+                for (let x = 0; x < 8; ++x) put(col * 8 + x, row * h + line, glyph[line] & (0x80 >> x) ? fg : bg);
+        }
+    }
+    const c = frame.cursor;
+    if (cursorOn && c.shape !== 0) {
+        const color = vga[(frame.cells[(c.y - 1) * 80 + c.x - 1] >> 8) & 15];
+        const [first, last] = c.shape === 1 ? [0, h - 1] : h === 16 ? [13, 14] : [6, 7];
+        for (let line = first; line <= last; ++line)
+            for (let x = 0; x < 8; ++x) put((c.x - 1) * 8 + x, (c.y - 1) * h + line, color);
+    }
+    return out;
+}
+
+// Where two drawings differ: a count and the first few cells, for messages.
+export function compare(actual, expected, rows) {
+    const h = 400 / rows;
+    const cells = new Set();
+    let pixels = 0;
+    for (let i = 0; i < expected.length; i += 4) {
+        if (actual[i] !== expected[i] || actual[i + 1] !== expected[i + 1] || actual[i + 2] !== expected[i + 2]) {
+            ++pixels;
+            const p = i / 4;
+            cells.add(`(${Math.floor((p % 640) / 8) + 1},${Math.floor(p / 640 / h) + 1})`);
+        }
+    }
+    return { pixels, cells: [...cells].slice(0, 10) };
+}

@@ -1,0 +1,127 @@
+// The page in headless Chromium: opening it, reading its screen, typing and
+// clicking as a reader would, and waiting for screens with timeouts.
+import { existsSync, mkdirSync, readdirSync, readFileSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+export const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+export const pageDir = process.env.MRV_PAGE_DIR || join(repo, 'build/web/page');
+export const shotDir = join(dirname(pageDir), 'shots');
+
+// What has been built of the program so far: a stand-in says so at its top.
+export const built = {
+    article: !readFileSync(join(repo, 'article/viewer.cpp'), 'utf8').includes('Until it is built'),
+    logos: !readFileSync(join(repo, 'art/logo.cpp'), 'utf8').includes('Until they are built'),
+    pictures: !readFileSync(join(repo, 'art/picture.cpp'), 'utf8').includes('Until the viewer is built'),
+};
+
+export async function openPage() {
+    if (!existsSync(join(pageDir, 'index.html'))) throw new Error(`no page in ${pageDir}: run tools/web.sh`);
+    const browser = await puppeteer.launch({
+        executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+        // Root cannot use Chromium's sandbox.
+        args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--disable-extensions', '--mute-audio'],
+    });
+    const page = await browser.newPage();
+    const errors = [];
+    page.on('pageerror', e => errors.push(e.message));
+    await page.setViewport({ width: 1024, height: 768 });
+    const openedAt = Date.now();
+    await page.goto(pathToFileURL(join(pageDir, 'index.html')).href);
+    return { browser, page, errors, openedAt };
+}
+
+// A cell as text for the tests' checks and messages: ASCII as it is, any
+// other code page 437 character as a middle dot.
+function cellText(code) {
+    return code >= 0x20 && code < 0x7f ? String.fromCharCode(code) : code === 0 ? ' ' : '\u00b7';
+}
+
+export async function frame(page) {
+    return page.evaluate(() => {
+        const f = typeof Module === 'object' && Module.mrv && Module.mrv.frame;
+        return f && { rows: f.rows, cells: Array.from(f.cells), cursor: f.cursor, pointer: f.pointer,
+                      blinkOn: f.blinkOn, state: Module.mrv.state };
+    });
+}
+
+export function rowText(f, y) {
+    let s = '';
+    for (let x = 0; x < 80; ++x) s += cellText(f.cells[(y - 1) * 80 + x] & 0xff);
+    return s.replace(/\s+$/, '');
+}
+
+export function screenText(f) {
+    if (!f) return '(no frame yet)';
+    const lines = [];
+    for (let y = 1; y <= f.rows; ++y) lines.push(String(y).padStart(2) + '|' + rowText(f, y));
+    return lines.join('\n');
+}
+
+// Waits until test(frame) holds; the failure says what the screen showed.
+export async function waitFor(page, what, test, timeoutMs = 10000) {
+    const until = Date.now() + timeoutMs;
+    let f = null;
+    for (;;) {
+        // A page that is loading again has no frame yet.
+        f = await frame(page).catch(() => null);
+        if (f && test(f)) return f;
+        if (Date.now() > until) break;
+        await new Promise(r => setTimeout(r, 20));
+    }
+    throw new Error(`waited ${timeoutMs} ms for ${what}; the screen (${f ? f.state : 'none'}) showed:\n${screenText(f)}`);
+}
+
+export async function waitForState(page, state, timeoutMs = 10000) {
+    await page.waitForFunction(s => typeof Module === 'object' && Module.mrv && Module.mrv.state === s, { timeout: timeoutMs }, state)
+        .catch(async () => {
+            const f = await frame(page);
+            throw new Error(`waited for the page to be ${state}; it is ${f && f.state}:\n${screenText(f)}`);
+        });
+}
+
+// The screen position of a cell's centre (1-based cells of the frame shown).
+export async function cellPoint(page, x, y, rows) {
+    const box = await page.$eval('#screen', c => { const r = c.getBoundingClientRect(); return { left: r.left, top: r.top, width: r.width, height: r.height }; });
+    return { x: box.left + (x - 0.5) * box.width / 80, y: box.top + (y - 0.5) * box.height / rows };
+}
+
+export async function clickCell(page, x, y, rows) {
+    const p = await cellPoint(page, x, y, rows);
+    await page.mouse.click(p.x, p.y);
+}
+
+export async function shot(page, name) {
+    mkdirSync(shotDir, { recursive: true });
+    await page.screenshot({ path: join(shotDir, `${name}.png`) });
+}
+
+// CPU time (ms) used so far by the browser and all its processes.
+export function browserCpuMs(browser) {
+    const root = browser.process().pid;
+    const children = new Map();
+    const stats = new Map();
+    for (const name of readdirSafe('/proc')) {
+        if (!/^\d+$/.test(name)) continue;
+        let stat;
+        try { stat = readFileSync(`/proc/${name}/stat`, 'utf8'); } catch { continue; }
+        const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+        const pid = Number(name), ppid = Number(fields[1]);
+        stats.set(pid, Number(fields[11]) + Number(fields[12]));
+        if (!children.has(ppid)) children.set(ppid, []);
+        children.get(ppid).push(pid);
+    }
+    let ticks = 0;
+    const todo = [root];
+    while (todo.length) {
+        const pid = todo.pop();
+        ticks += stats.get(pid) || 0;
+        todo.push(...(children.get(pid) || []));
+    }
+    return ticks * 1000 / 100; // USER_HZ
+}
+
+function readdirSafe(dir) {
+    try { return readdirSync(dir); } catch { return []; }
+}

@@ -1,0 +1,117 @@
+// VGA text as the page draws it: glyphs from the two character generators,
+// the sixteen colours, blink, the pointer's cell and the cursor.
+#include "platform/web/vga_text.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct Screen {
+    explicit Screen(int rows)
+        : cells(size_t(rows) * 80, 0x0720), pixels(vga::kWidth * vga::kHeight) {
+        frame.rows = rows;
+        frame.cursorShape = 0;
+    }
+    void Draw() {
+        frame.cells = cells.data();
+        vga::DrawCells(frame, pixels.data());
+    }
+    // Where cell (x, y) does not show glyph in fg on bg: "" or what differs.
+    std::string Shows(int x, int y, const uint8_t* glyph, int fg, int bg) const {
+        const int h = vga::kHeight / frame.rows;
+        for (int line = 0; line < h; ++line)
+            for (int px = 0; px < 8; ++px) {
+                const uint32_t want = vga::kPalette[glyph[line] & (0x80 >> px) ? fg : bg];
+                const uint32_t got =
+                    pixels[size_t(((y - 1) * h + line) * vga::kWidth + (x - 1) * 8 + px)];
+                if (got != want)
+                    return "pixel " + std::to_string(px) + " of scanline " + std::to_string(line) +
+                           " is " + std::to_string(got) + ", not " + std::to_string(want);
+            }
+        return "";
+    }
+    Frame frame;
+    std::vector<uint16_t> cells;
+    std::vector<uint32_t> pixels;
+};
+
+TEST(VgaText, CellsAreTheirGlyphsInTheirColoursInEitherMode) {
+    for (int rows : {25, 50}) {
+        Screen s(rows);
+        s.cells[1 * 80 + 2] = 0x1E41;           // 'A', yellow on blue, at (3, 2)
+        s.cells[(rows - 1) * 80 + 79] = 0x4FDB; // a full block, white on red, bottom right
+        s.Draw();
+        const auto& font = [&](uint8_t c) {
+            return rows == 25 ? vga::kFont8x16[c] : vga::kFont8x8[c];
+        };
+        EXPECT_EQ(s.Shows(3, 2, font('A'), 14, 1), "") << rows << " rows";
+        EXPECT_EQ(s.Shows(80, rows, font(0xDB), 15, 4), "") << rows << " rows";
+        EXPECT_EQ(s.Shows(1, 1, font(' '), 7, 0), "") << rows << " rows";
+    }
+}
+
+TEST(VgaText, BlinkingTextShowsItsBackgroundInTheOffPhase) {
+    Screen s(25);
+    s.cells[0] = 0x9E41; // blinking yellow 'A' on blue
+    for (bool on : {true, false}) {
+        s.frame.blinkOn = on;
+        s.Draw();
+        EXPECT_EQ(s.Shows(1, 1, vga::kFont8x16['A'], on ? 14 : 1, 1), "") << "blink phase " << on;
+    }
+}
+
+TEST(VgaText, ThePointerSwapsTheColoursOfItsCell) {
+    Screen s(50);
+    s.cells[2 * 80 + 4] = 0x1E41;
+    s.frame.pointerShown = true;
+    s.frame.pointerCol = 4;
+    s.frame.pointerRow = 2;
+    s.Draw();
+    // Attribute 1Eh with the driver's 77h mask: light blue on brown.
+    EXPECT_EQ(s.Shows(5, 3, vga::kFont8x8['A'], 9, 6), "");
+    EXPECT_EQ(s.Shows(4, 3, vga::kFont8x8[' '], 7, 0), "") << "the cell beside the pointer";
+}
+
+TEST(VgaText, TheCursorIsTheBiosUnderlineOrABlockInTheTextsColour) {
+    struct {
+        int rows, shape;
+        bool visible;
+        int y, height;
+    } cases[] = {
+        {25, 2, true, 2 * 16 + 13, 2}, {50, 2, true, 2 * 8 + 6, 2}, {25, 1, true, 2 * 16, 16},
+        {50, 1, true, 2 * 8, 8},       {25, 0, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        Screen s(c.rows);
+        s.cells[2 * 80 + 4] = 0x0C41; // light red 'A' under the cursor at (5, 3)
+        s.frame.cells = s.cells.data();
+        s.frame.cursorX = 5;
+        s.frame.cursorY = 3;
+        s.frame.cursorShape = c.shape;
+        const vga::CursorBox box = vga::Cursor(s.frame);
+        EXPECT_EQ(box.visible, c.visible) << c.rows << " rows, shape " << c.shape;
+        if (!c.visible) continue;
+        EXPECT_EQ(box.x, 32);
+        EXPECT_EQ(box.y, c.y) << c.rows << " rows, shape " << c.shape;
+        EXPECT_EQ(box.height, c.height) << c.rows << " rows, shape " << c.shape;
+        EXPECT_EQ(box.color, vga::kPalette[12]);
+    }
+}
+
+TEST(VgaText, TheFontsAreCodePage437) {
+    for (int line = 0; line < 16; ++line)
+        EXPECT_EQ(vga::kFont8x16[0xDB][line], 0xFF) << "full block, 8x16";
+    for (int line = 0; line < 8; ++line) {
+        EXPECT_EQ(vga::kFont8x8[0xDB][line], 0xFF) << "full block, 8x8";
+        // The right guillemet at AFh is the left one at AEh mirrored (the
+        // 8x8 font's own code page has a currency sign there).
+        uint8_t left = vga::kFont8x8[0xAE][line], mirrored = 0;
+        for (int b = 0; b < 8; ++b)
+            if (left & (1 << b)) mirrored |= uint8_t(0x80 >> b);
+        EXPECT_EQ(vga::kFont8x8[0xAF][line], mirrored) << "scanline " << line << " of the 8x8 AFh";
+    }
+}
+
+} // namespace

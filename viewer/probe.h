@@ -1,0 +1,74 @@
+// Asking the terminal what it can draw. Chafa judges a terminal by its
+// environment only and never finds sixel in xterm, so the viewer asks the
+// terminal itself, with the device attributes answer last as the fence:
+// every terminal answers that one, so once it has come, any other answer
+// has come or never will.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace viewer {
+
+// The DEC private modes the viewer changes, and how they were found.
+enum class Found { Unknown, Set, Reset };
+struct FoundModes {
+    Found cursor = Found::Unknown;     // 25, cursor visible
+    Found altScreen = Found::Unknown;  // 1049
+    Found mouseClick = Found::Unknown; // 1000
+    Found mouseDrag = Found::Unknown;  // 1002
+    Found mouseMove = Found::Unknown;  // 1003
+    Found mouseSgr = Found::Unknown;   // 1006
+};
+
+struct Probe {
+    bool answered = false;                     // the device attributes came
+    bool sixel = false;                        // attribute 4 among them
+    bool kitty = false;                        // the kitty graphics query was answered OK
+    bool truecolor = false;                    // a 24-bit colour set with SGR 48:2 read back
+    int cellWidth = 0, cellHeight = 0;         // from the cell size report, 0 if none
+    int sixelMaxWidth = 0, sixelMaxHeight = 0; // from XTSMGRAPHICS, 0 if none
+    FoundModes modes;
+};
+
+// The queries go in two rounds, each ended by primary device attributes.
+// First the modes (DECRQM), plain control sequences that every terminal
+// passes over, before anything changes; then, on the viewer's own screen
+// where a terminal that prints what it does not know prints it out of
+// sight, the kitty graphics query, a 24-bit colour read back (DECRQSS) and
+// the cell size (XTWINOPS 16) and the largest sixel image (XTSMGRAPHICS).
+std::string ModeQueries();
+std::string DrawingQueries(const Probe& first);
+
+// Reads the answers in what the terminal sent so far; true once the device
+// attributes have come. Bytes that are no answer (keys typed meanwhile) are
+// passed over.
+bool ParseProbeReplies(std::string_view bytes, Probe& probe);
+
+// What puts the viewer's modes on (the alternate screen unless it was found
+// on, the cursor hidden, mouse button reports in SGR form), and what gives
+// back the modes as they were found: the screen cleared, kitty images
+// deleted where some were drawn, a mode found unknown taken as the
+// terminal's default (alternate screen and mouse reports off, cursor shown).
+struct ModeSequences {
+    std::string on, undo;
+};
+ModeSequences ModeChanges(const FoundModes& found, bool kittyImages);
+
+enum class Method { Blocks, Sixel, Kitty };
+enum class Colours { Truecolor, Indexed256, Indexed16 };
+
+// The drawing for this terminal: tmux swallows sixel and kitty images, so
+// blocks there; else kitty, then sixel, where the terminal said so.
+Method ChooseMethod(const Probe& probe, bool insideTmux);
+
+// xterm draws no sixel image larger than this unless set up otherwise, and
+// does not say so when asked; a terminal that answers XTSMGRAPHICS gets its
+// own limit.
+constexpr int kSixelDefaultMax = 1000;
+
+// Colours for blocks: 24-bit where the terminal read it back or COLORTERM
+// says so, 256 where TERM names it (or is an xterm), else the 16.
+Colours ChooseColours(const Probe& probe, const char* term, const char* colorterm);
+
+} // namespace viewer

@@ -1,0 +1,47 @@
+// The real terminal while the picture is up: raw input, the alternate
+// screen, no cursor, mouse button reports; and giving all of it back as it
+// was found, on every way out (also SIGINT, SIGTERM, SIGHUP).
+#pragma once
+
+#include "viewer/layout.h"
+#include "viewer/probe.h"
+
+#include <string>
+
+namespace viewer::term {
+
+// True when standard input and output are both a terminal.
+bool Present();
+
+// Raw input (signals kept, Ctrl+Z a plain key), signal handlers installed.
+// False when the terminal's modes cannot be read or set.
+bool Open();
+
+// Sends queries and reads the answers into probe until the device
+// attributes come or timeoutMs passes.
+void Ask(const std::string& queries, int timeoutMs, Probe& probe);
+
+// The terminal's size in cells and, when the kernel knows it, in pixels.
+TerminalSize Size();
+
+// The alternate screen (unless it was found on), the cursor hidden, mouse
+// button reports on; and what to send to undo it, kept for the signal
+// handlers.
+void Begin(const FoundModes& found);
+// Kitty images are drawn: delete them on the way out.
+void DeleteKittyImagesAtEnd();
+
+// Gives everything back as Open and Begin found it. Safe to call twice.
+void Close();
+
+void Write(const std::string& bytes);
+// Writes a drawing from Render: a synchronized update that a signal arriving
+// meanwhile closes before giving the terminal back.
+void WriteDrawing(const std::string& bytes);
+
+enum class Event { Ended, Resized, Failed };
+// Waits for a key or a click (or a resize); then, before Ended, reads what
+// follows of it: the rest of a sequence, a button's release.
+Event Wait();
+
+} // namespace viewer::term
