@@ -193,9 +193,12 @@ void ExpectFarewell(Terminal& t) {
     EXPECT_EQ(farewell, 0u) << "the farewell is not at the top\n" << t.Dump();
     ASSERT_GE(history.size(), farewell + 2) << t.Dump();
     EXPECT_EQ(history[farewell + 1], "May the shaka be with you!") << t.Dump();
-    for (size_t i = farewell + 2; i < history.size(); ++i)
-        EXPECT_EQ(history[i].rfind("mrv: ", 0), 0u) << "after the farewell: " << history[i];
-    if (history.size() == 2) {
+    if (history.size() > farewell + 2) {
+        // One empty line, then the report.
+        EXPECT_EQ(history[farewell + 2], "") << t.Dump();
+        ASSERT_GT(history.size(), farewell + 3) << t.Dump();
+        EXPECT_EQ(history[farewell + 3].rfind("mrv: ", 0), 0u) << t.Dump();
+    } else {
         EXPECT_EQ(t.Cursor(), std::pair(1, 4)) << "not one empty line after the farewell";
     }
     ExpectModesGivenBack(t);
