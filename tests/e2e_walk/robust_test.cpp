@@ -88,15 +88,15 @@ const Screen kLogosMenu{"LogosMenu",
                             ASSERT_TRUE(Selected(t, EntryAt(2, 1)));
                         },
                         [](Terminal& t) { return AtMenuScreen(t, 2); }, ""};
-const Screen kArticle{"Article",
-                      [](Terminal& t) {
-                          Choose(t, EntryAt(1, 1));
-                          ASSERT_TRUE(AtArticle(t, "  0%"));
-                          t.Write(keys::kPgDn);
-                          ASSERT_TRUE(t.WaitFor(
-                              [&] { return t.Text(Col(70), Row25(3), 4) != "  0%"; }, "PgDn"));
-                      },
-                      [](Terminal& t) { return AtArticle(t); }, keys::kEsc};
+const Screen kArticle{
+    "Article",
+    [](Terminal& t) {
+        Choose(t, EntryAt(1, 1));
+        ASSERT_TRUE(AtArticle(t, "  0%"));
+        t.Write(keys::kPgDn);
+        ASSERT_TRUE(t.WaitFor([&] { return t.Text(Col(70), Row25(3), 4) != "  0%"; }, "PgDn"));
+    },
+    [](Terminal& t) { return AtArticle(t); }, keys::kEsc};
 const Screen kPressAKey{"PressAKey",
                         [](Terminal& t) {
                             Choose(t, EntryAt(2, 3));
@@ -175,10 +175,13 @@ INSTANTIATE_TEST_SUITE_P(Screens, Stopped, ::testing::Values(&kArticle, &kPressA
 
 // --- Signals and a vanished terminal while the picture viewer runs.
 
+// The reader started from a shell with job control, as from a login: the
+// shell, not the reader, leads the terminal's session, so the terminal's own
+// hangup handling does not end the viewer for it.
 struct Ending {
     const char* name;
-    std::function<void(Terminal&)> send;
-    int signal;
+    int signal;   // sent to the reader alone; 0: the terminal goes away
+    int reported; // the reader's end as the shell reports it
 };
 void PrintTo(const Ending& e, std::ostream* os) {
     *os << e.name;
@@ -188,33 +191,44 @@ class WhileTheViewerRuns : public ::testing::TestWithParam<Ending> {};
 
 TEST_P(WhileTheViewerRuns, TheReaderAndTheViewerEndAndGiveTheTerminalBack) {
     const Ending& end = GetParam();
-    Terminal t(Reader());
-    size_t from = 0;
+    Options o = Reader();
+    o.argv = {"/bin/bash", "-c", "set -m; \"$0\"; echo \"ended: $?\"", MRV_E2E_PROGRAM};
+    Terminal t(o);
     ASSERT_TRUE(ToTheMenuScreen(t));
+    std::vector<pid_t> reader = ChildrenOf(t.pid());
+    ASSERT_EQ(reader.size(), 1u) << "the reader is not the shell's one child";
     OpenMenuByKeys(t, 1, 3);
-    from = t.Output().size();
+    size_t from = t.Output().size();
     ChooseByKeys(t, EntryAt(3, 1), 1);
     ASSERT_TRUE(ViewerDrawing(t, from));
-    std::vector<pid_t> viewer = ChildrenOf(t.pid());
+    std::vector<pid_t> viewer = ChildrenOf(reader[0]);
     ASSERT_EQ(viewer.size(), 1u) << "the picture viewer is not the reader's one child";
+
     from = t.Output().size();
-    end.send(t);
-    EXPECT_EQ(t.WaitExit(), ExitStatus::Signalled(end.signal)) << t.Dump();
-    EXPECT_TRUE(t.WaitFor([&] { return Gone(viewer[0]); }, "the viewer's end"))
-        << "the picture viewer (pid " << viewer[0] << ") is left running";
-    if (std::string(end.name) != "hangup") {
+    if (end.signal) {
+        kill(reader[0], end.signal);
+        const std::string report = "ended: " + std::to_string(end.reported);
+        EXPECT_TRUE(t.WaitFor([&] { return t.Output().find(report, from) != std::string::npos; },
+                              "the shell's report \"" + report + "\""));
         // The last word on the terminal is the reader's: its modes put back.
         ExpectModesGivenBack(t, from);
         EXPECT_FALSE(t.AltScreen()) << "still on the alternate screen\n" << t.Dump();
+    } else {
+        t.Hangup();
+        EXPECT_TRUE(WaitGone(reader[0])) << "the reader (pid " << reader[0] << ") is left behind";
     }
+    EXPECT_TRUE(WaitGone(viewer[0]))
+        << "the picture viewer (pid " << viewer[0] << ") is left behind";
+    if (!Gone(viewer[0])) kill(viewer[0], SIGKILL);
 }
 
 const Ending kEndings[] = {
-    {"SIGTERM", [](Terminal& t) { t.Signal(SIGTERM); }, SIGTERM},
-    {"SIGHUP", [](Terminal& t) { t.Signal(SIGHUP); }, SIGHUP},
-    {"hangup", [](Terminal& t) { t.Hangup(); }, SIGHUP},
+    {"SIGTERM", SIGTERM, 128 + SIGTERM},
+    {"SIGHUP", SIGHUP, 128 + SIGHUP},
+    {"hangup", 0, 0},
 };
-INSTANTIATE_TEST_SUITE_P(Endings, WhileTheViewerRuns, ::testing::ValuesIn(kEndings), NameOf<Ending>);
+INSTANTIATE_TEST_SUITE_P(Endings, WhileTheViewerRuns, ::testing::ValuesIn(kEndings),
+                         NameOf<Ending>);
 
 TEST(TerminalGone, AHangupOnTheMenuScreenEndsTheReader) {
     Terminal t(Reader());
@@ -342,10 +356,27 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedContentFile, ::testing::ValuesIn(kDamages
 std::vector<std::string> Flood() {
     std::mt19937 rng(20261223);
     const std::string acting = "yYnN\r \x0c\x03\x1a\x1c\x1b";
-    const std::vector<std::string> sequences = {
-        "\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D", "\x1bOA", "\x1b[5~", "\x1b[6~", "\x1b[H",
-        "\x1b[F", "\x1b[2~", "\x1b[3~", "\x1bOP", "\x1b[15~", "\x1b[1;5C", "\x1bx", "\x1b[<",
-        "\x1b[99999999999;", "\x1b]0;title\x07", "\x1bP$q\x1b\\", "\x1b[?1;2c", "\x1b[I"};
+    const std::vector<std::string> sequences = {"\x1b[A",
+                                                "\x1b[B",
+                                                "\x1b[C",
+                                                "\x1b[D",
+                                                "\x1bOA",
+                                                "\x1b[5~",
+                                                "\x1b[6~",
+                                                "\x1b[H",
+                                                "\x1b[F",
+                                                "\x1b[2~",
+                                                "\x1b[3~",
+                                                "\x1bOP",
+                                                "\x1b[15~",
+                                                "\x1b[1;5C",
+                                                "\x1bx",
+                                                "\x1b[<",
+                                                "\x1b[99999999999;",
+                                                "\x1b]0;title\x07",
+                                                "\x1bP$q\x1b\\",
+                                                "\x1b[?1;2c",
+                                                "\x1b[I"};
     std::vector<std::string> chunks;
     std::string chunk;
     size_t bytes = 0;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace e2e::walk {
 
@@ -141,8 +142,8 @@ Options MagazineCopy::Reader() const {
         "the picture viewer drawing");
 }
 
-::testing::AssertionResult EndViewer(Terminal& t, bool click,
-                                     const std::function<bool()>& after, std::string_view what) {
+::testing::AssertionResult EndViewer(Terminal& t, bool click, const std::function<bool()>& after,
+                                     std::string_view what) {
     const int col = Col(40), row = Row25(12);
     auto next = std::chrono::steady_clock::time_point{};
     return t.WaitFor(
@@ -278,6 +279,19 @@ bool Gone(pid_t pid) {
     size_t close = stat.rfind(')');
     return stat.empty() || (close != std::string::npos && close + 2 < stat.size() &&
                             (stat[close + 2] == 'Z' || stat[close + 2] == 'X'));
+}
+
+} // namespace e2e::walk
+
+namespace e2e::walk {
+
+bool WaitGone(pid_t pid) {
+    auto deadline = std::chrono::steady_clock::now() + kTimeout;
+    while (!Gone(pid)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        usleep(10 * 1000);
+    }
+    return true;
 }
 
 } // namespace e2e::walk

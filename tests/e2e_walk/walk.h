@@ -65,8 +65,8 @@ class MagazineCopy {
 // Ends the picture viewer with a key or a click, again now and then until
 // `after` holds: the viewer reads the terminal's answers to its questions
 // for a moment after it starts drawing, and what is typed meanwhile is lost.
-::testing::AssertionResult EndViewer(Terminal& t, bool click,
-                                     const std::function<bool()>& after, std::string_view what);
+::testing::AssertionResult EndViewer(Terminal& t, bool click, const std::function<bool()>& after,
+                                     std::string_view what);
 // The reader's report at the top left of the menu screen, written since
 // `from`.
 ::testing::AssertionResult ReportSince(Terminal& t, size_t from, std::string_view message);
@@ -94,5 +94,8 @@ void ChooseByMouse(Terminal& t, const Entry& e);
 // count as ended).
 std::vector<pid_t> ChildrenOf(pid_t parent);
 bool Gone(pid_t pid);
+// Waits with the harness's timeout for the process to end, whether the
+// terminal's program still runs or not.
+bool WaitGone(pid_t pid);
 
 } // namespace e2e::walk

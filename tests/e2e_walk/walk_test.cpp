@@ -130,8 +130,8 @@ void WalkThroughTheMagazine(Hands hands, Missing missing) {
     } else {
         ASSERT_TRUE(ViewerDrawing(t, from));
         ASSERT_TRUE(EndViewer(
-            t, hands == Hands::Mouse,
-            [&] { return t.status().how != ExitStatus::How::Running; }, "the reader's end"));
+            t, hands == Hands::Mouse, [&] { return t.status().how != ExitStatus::How::Running; },
+            "the reader's end"));
     }
     ExpectFarewell(t);
 }

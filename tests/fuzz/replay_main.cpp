@@ -29,11 +29,13 @@ int main(int argc, char** argv) {
         for (const fs::directory_entry& f : fs::recursive_directory_iterator(argv[a], ec)) {
             if (!f.is_regular_file()) continue;
             std::ifstream in(f.path(), std::ios::binary);
-            Feed(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+            Feed(std::string((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>()));
             ++files;
         }
         if (ec) {
-            std::fprintf(stderr, "fuzz replay: cannot read %s: %s\n", argv[a], ec.message().c_str());
+            std::fprintf(stderr, "fuzz replay: cannot read %s: %s\n", argv[a],
+                         ec.message().c_str());
             return 1;
         }
     }

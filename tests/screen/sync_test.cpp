@@ -47,9 +47,7 @@ TEST_F(Sync, TypedAheadOnlyFifteenKeystrokesWait) {
         std::string codes; // what getch gives back
     };
     const Case cases[] = {
-        {"plain keys",
-         [&] { host.Keys("abcdefghijklmnopqrstuvwxyz"); },
-         "abcdefghijklmno"},
+        {"plain keys", [&] { host.Keys("abcdefghijklmnopqrstuvwxyz"); }, "abcdefghijklmno"},
         {"extended keys count once",
          [&] {
              for (int i = 0; i < 20; ++i)
