@@ -145,22 +145,11 @@ Options MagazineCopy::Reader() const {
 ::testing::AssertionResult EndViewer(Terminal& t, bool click, const std::function<bool()>& after,
                                      std::string_view what) {
     const int col = Col(40), row = Row25(12);
-    auto next = std::chrono::steady_clock::time_point{};
-    return t.WaitFor(
-        [&] {
-            if (after()) return true;
-            if (t.status().how == ExitStatus::How::Running &&
-                std::chrono::steady_clock::now() >= next) {
-                if (click)
-                    t.Write(SgrMouse(kLeftButton, col, row) +
-                            SgrMouse(kLeftButton, col, row, false));
-                else
-                    t.Write("k");
-                next = std::chrono::steady_clock::now() + 300ms;
-            }
-            return false;
-        },
-        what);
+    if (click)
+        t.Write(SgrMouse(kLeftButton, col, row) + SgrMouse(kLeftButton, col, row, false));
+    else
+        t.Write("k");
+    return t.WaitFor([&] { return after() || t.status().how != ExitStatus::How::Running; }, what);
 }
 
 ::testing::AssertionResult ReportSince(Terminal& t, size_t from, std::string_view message) {

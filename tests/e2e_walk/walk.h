@@ -62,9 +62,8 @@ class MagazineCopy {
 // The picture viewer has the terminal: the reader's mouse reports are off in
 // the output since `from` and the viewer has drawn something.
 ::testing::AssertionResult ViewerDrawing(Terminal& t, size_t from);
-// Ends the picture viewer with a key or a click, again now and then until
-// `after` holds: the viewer reads the terminal's answers to its questions
-// for a moment after it starts drawing, and what is typed meanwhile is lost.
+// Ends the picture viewer with a key or a click, and waits until `after`
+// holds.
 ::testing::AssertionResult EndViewer(Terminal& t, bool click, const std::function<bool()>& after,
                                      std::string_view what);
 // The reader's report at the top left of the menu screen, written since
