@@ -149,6 +149,10 @@ int main(int argc, char** argv) {
     Read(fd, 1.5);
     if (write(fd, "\x1b", 1) != 1) return 1;
     Read(fd, 2.0);
+    // The closing picture, or the report that its viewer is missing, ends
+    // on a key.
+    if (write(fd, " ", 1) != 1) return 1;
+    Read(fd, 2.0);
     int status = 0;
     waitpid(pid, &status, 0);
     std::printf("exit status %d\n", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
