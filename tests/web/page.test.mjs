@@ -96,6 +96,7 @@ test('a reader walks from the title prompt through the menus, the article, a log
         if (built.pictures && await hasPicture('MRV3.DAT')) {
             await page.keyboard.press('ArrowRight');
             await waitFor(page, 'the Feature VGA Art menu', f => onScreen(f, 'by Tallow [Opal]'));
+            await shot(page, '7-vga-art-menu');
             await page.keyboard.press('Enter');
             await leavePicture(page, '7-picture');
             await waitFor(page, 'the menu screen after the picture', f => atMenu(f) && onScreen(f, 'by Tallow [Opal]'));
