@@ -131,7 +131,9 @@ TEST(Art, ALogoBuildsUpAndWaitsAtThePrompt) {
         t.WaitFor([&] { return t.CellAt(Col(35), Row25(25)).fg == kDarkGrey; }, "dark grey"));
     t.Write("x");
     ASSERT_TRUE(AtMenuScreen(t));
-    EXPECT_EQ(t.CellAt(Col(36), Row50(50)).fg, kWhite) << "another menu open after the logo";
+    // The backdrop comes first, then the toolbar and the box.
+    EXPECT_TRUE(t.WaitFor([&] { return t.CellAt(Col(36), Row50(50)).fg == kWhite; },
+                          "Logos still open after the logo"));
 }
 
 TEST(Art, TheClosingPictureRunsTheViewerWithTheTerminalHandedOver) {
