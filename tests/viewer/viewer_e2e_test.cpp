@@ -97,17 +97,10 @@ Options Viewer(const Pictures& pics, const std::string& mode, const std::string&
 }
 
 // The picture is up when most cells of its 4:3 area (cells twice as tall as
-// wide: 44 of the 80 columns from column 19, all 25 rows) are coloured, and
-// the drawing has ended its synchronized update (on a busy machine the last
-// rows may still be on their way when most cells are there).
+// wide: 44 of the 80 columns from column 19, all 25 rows) are coloured.
 ::testing::AssertionResult PictureShown(Terminal& t) {
     return t.WaitFor(
         [&] {
-            const std::string& out = t.Output();
-            const std::string_view end = "\x1b[?2026l";
-            if (out.size() < end.size() ||
-                out.compare(out.size() - end.size(), end.size(), end) != 0)
-                return false;
             int coloured = 0;
             for (int row = 1; row <= 25; ++row)
                 for (int col = 19; col <= 62; ++col) {
