@@ -6,7 +6,9 @@
 //
 // Covered elsewhere: the too small terminal and Ctrl+Z with fg on the menu
 // screen, Ctrl+C, SIGTERM and SIGHUP on the menu screen, and standard input
-// or output that is no terminal (tests/e2e/program_flow_test.cpp).
+// or output that is no terminal or at its end (tests/e2e/program_flow_test.cpp);
+// a stopped reader killed and a signal in the middle of a frame
+// (tests/e2e_terminal/); signals to the picture viewer alone (tests/viewer/).
 #include "article/textoff.h"
 #include "tests/e2e_walk/walk.h"
 
@@ -36,7 +38,7 @@ const Entry& EntryAt(int menu, int select) {
     throw std::out_of_range("no such entry");
 }
 
-// From the title prompt to an entry, with the keys.
+// From the title prompt to the menu screen, with the keys.
 ::testing::AssertionResult ToTheMenuScreen(Terminal& t) {
     if (auto r = AtTitlePrompt(t); !r) return r;
     t.Write("y");

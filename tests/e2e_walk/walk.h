@@ -14,9 +14,9 @@
 
 namespace e2e::walk {
 
-// SGR button codes: a move without buttons, the left and right buttons, the
-// wheel.
-constexpr int kMove = 35, kLeftButton = 0, kRightButton = 2, kWheelUp = 64, kWheelDown = 65;
+// SGR button codes: a move without buttons, the left button, the wheel up
+// (and one more, down).
+constexpr int kMove = 35, kLeftButton = 0, kWheelUp = 64;
 
 constexpr Rgb kWhite = RgbOf(0xFFFFFF);
 

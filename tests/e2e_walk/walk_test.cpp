@@ -52,7 +52,7 @@ void Visit(Terminal& t, const Entry& e, Hands hands, Missing missing, size_t fro
             ASSERT_TRUE(ReportSince(t, from, "cannot find article!"));
             return;
         }
-        ReadTheArticle(t, hands);
+        ASSERT_NO_FATAL_FAILURE(ReadTheArticle(t, hands));
         break;
     case Kind::Listing:
     case Kind::Logo:
