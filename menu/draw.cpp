@@ -42,6 +42,45 @@ void WholeScreen() {
     window(1, 1, 80, 50);
 }
 
+// The box of the open menu: half its longest label and two cells to each
+// side of CENTERX, its entries two rows apart around CENTERY.
+void SizeBox() {
+    int longest = 0;
+    for (int i = 0; i < NumSelect[currentmenu - 1]; ++i)
+        if (StrLen(SELStrings[currentmenu - 1][i]) > longest)
+            longest = StrLen(SELStrings[currentmenu - 1][i]);
+    int length = longest / 2;
+    int height = NumSelect[currentmenu - 1] - 1;
+    x1 = CENTERX - length - 2;
+    x2 = CENTERX + length + 2;
+    y1 = CENTERY - height - 2;
+    y2 = CENTERY + height + 2;
+}
+
+// The frame, drawn in a window one row taller than the box: writing the
+// bottom-right corner moves the cursor onto the spare row instead of
+// scrolling the box up. The corners belong to the top and bottom rows.
+void DrawFrame() {
+    window(x1, y1, x2, y2 + 1);
+    for (int i = 2; i <= y2 - y1; ++i) {
+        textcolor(kLightEdge);
+        gotoxy(1, i);
+        cprintf("%c", kLeftHalf);
+        textcolor(kDarkEdge);
+        gotoxy(x2 - x1 + 1, i);
+        cprintf("%c", kRightHalf);
+    }
+    textbackground(BLACK);
+    for (int i = 1; i <= x2 - x1 + 1; ++i) {
+        textcolor(kLightEdge);
+        gotoxy(i, 1);
+        cprintf("%c", kLowerHalf);
+        textcolor(kDarkEdge);
+        gotoxy(i, y2 - y1 + 1);
+        cprintf("%c", kUpperHalf);
+    }
+}
+
 } // namespace
 
 void DrawMainMenu() {
@@ -71,45 +110,13 @@ void DrawToolBar() {
 }
 
 void DrawMenu() {
-    int longest = 0;
-    for (int i = 0; i < NumSelect[currentmenu - 1]; ++i)
-        if (StrLen(SELStrings[currentmenu - 1][i]) > longest)
-            longest = StrLen(SELStrings[currentmenu - 1][i]);
-    int length = longest / 2;
-    int height = NumSelect[currentmenu - 1] - 1;
-    x1 = CENTERX - length - 2;
-    x2 = CENTERX + length + 2;
-    y1 = CENTERY - height - 2;
-    y2 = CENTERY + height + 2;
-
+    SizeBox();
     PopUp();
     HideMouse();
-
     window(x1 + 1, y1 + 1, x2 - 1, y2 - 1);
     textbackground(kPanel);
     clrscr();
-
-    // One row taller than the box: writing the bottom-right corner moves the
-    // cursor onto the spare row instead of scrolling the box up.
-    window(x1, y1, x2, y2 + 1);
-    for (int i = 2; i <= y2 - y1; ++i) {
-        textcolor(kLightEdge);
-        gotoxy(1, i);
-        cprintf("%c", kLeftHalf);
-        textcolor(kDarkEdge);
-        gotoxy(x2 - x1 + 1, i);
-        cprintf("%c", kRightHalf);
-    }
-    textbackground(BLACK);
-    for (int i = 1; i <= x2 - x1 + 1; ++i) {
-        textcolor(kLightEdge);
-        gotoxy(i, 1);
-        cprintf("%c", kLowerHalf);
-        textcolor(kDarkEdge);
-        gotoxy(i, y2 - y1 + 1);
-        cprintf("%c", kUpperHalf);
-    }
-
+    DrawFrame();
     WholeScreen();
     ShowMouse();
     DrawMenuSelects();

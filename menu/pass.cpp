@@ -6,20 +6,11 @@
 #include "mouse/PMOUSE.h"
 #include "screen/console.h"
 #include "shell/PMAIN.h"
+#include "shell/keys.h"
 
 #include <cstring>
 
 namespace {
-
-constexpr char kEsc = 27;
-constexpr char kSpace = 32;
-constexpr char kEnter = 13;
-constexpr char kNoKey = '*';
-// Second codes of the arrow keys.
-constexpr char kLeft = 'K';
-constexpr char kRight = 'M';
-constexpr char kUp = 'H';
-constexpr char kDown = 'P';
 
 // The handler of the selected entry; an empty slot does nothing.
 void RunSelected() {
