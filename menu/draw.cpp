@@ -14,7 +14,7 @@
 
 #include <cstring>
 
-Handler Action[3][9];
+Handler Action[kMenus][kMenuSlots];
 
 namespace {
 
@@ -94,7 +94,7 @@ void DrawMainMenu() {
 
 void DrawToolBar() {
     HideMouse();
-    for (int i = 1; i <= 3; ++i) {
+    for (int i = 1; i <= kMenus; ++i) {
         gotoxy(TBLOCX[i - 1], TBLOCY);
         if (i == currentmenu) {
             textcolor(TBHighF);
