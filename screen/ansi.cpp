@@ -112,9 +112,9 @@ void SetMode(bool on) {
         if (p == 7) {
             A().wrap = on;
         } else if (p <= 6 || (p >= 13 && p <= 19)) {
-            // A BIOS mode set clears all of video memory; the console stays
-            // in its 80-column text mode.
-            Fill(1, 1, kColumns, kVideoBytes / (kColumns * 2), kBlankCell);
+            // The BIOS blanks the text memory; the console stays in its
+            // 80-column text mode with the rows it had.
+            BlankVideoMemory();
             C().curX = C().curY = 1;
         }
     }
