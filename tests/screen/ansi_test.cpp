@@ -171,6 +171,8 @@ TEST_F(Ansi, ModeSetClearsButStaysInTheTextMode) {
     EXPECT_EQ(machine.con.curY, 1);
     Play("\x1b[1;1Hq\x1b[=20h\x1b[=7h");
     EXPECT_EQ(char(pc::Cell(1, 1) & 0xFF), 'q') << "modes outside 0-6, 13-19 are ignored";
+    Play("\x1b[5;5Hs\x1b[=h");
+    EXPECT_EQ(pc::Cell(5, 5), pc::kBlankCell) << "ESC[=h is mode 0, which clears the screen";
     // Reset mode sets the same video modes; only 7 means something else.
     Play("\x1b[9;9Hr\x1b[=13l");
     EXPECT_EQ(pc::Cell(9, 9), pc::kBlankCell) << "ESC[=13l sets mode 13, which clears the screen";
