@@ -297,7 +297,7 @@ void Report(const Depth& depth, const std::vector<Change>& changes, const std::s
         }
     }
     std::printf("peak resident memory of the ncurses peer: %ld KiB\n", peerPeak);
-    FirstFrames(depth, changes.front(), scratch, 11);
+    FirstFrames(depth, changes.front(), scratch, 31);
 }
 
 } // namespace
