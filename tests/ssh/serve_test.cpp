@@ -193,6 +193,8 @@ TEST_F(Serving, TenReadersAtOnceEachReachTheMenuAndLeaveWithTheFarewellLines) {
 // command never runs; of its environment, COLORTERM is passed on.
 TEST_F(Serving, ACommandAskedForByTheClientIsNotRunAndTheReaderStartsInstead) {
     TempDir witness("mrv-ssh-witness");
+    // The readers' user could leave its mark here.
+    std::filesystem::permissions(witness.path(), std::filesystem::perms::all);
     std::string mark = witness.path() + "/ran";
     Terminal t(Client({"--", "touch " + mark + "; echo COMMAND-RAN"}));
     ASSERT_TRUE(t.WaitFor([&] { return AtTitlePrompt(t); }, "the title prompt"));
