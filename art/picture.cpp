@@ -31,11 +31,6 @@ const Picture kPictures[9] = {
     {"640x480x256", "MRV9.DAT"}, {"320x200x256", "MRV10.DAT"}, {"320x200x256", "MRV11.DAT"},
 };
 
-// The pointer's range on the menu screen, pixel rows 8-392: text rows 2-50,
-// so the toolbar on the last row can still be clicked.
-constexpr int kMenuMouseMinY = 8;
-constexpr int kMenuMouseMaxY = 392;
-
 void ReportNoViewer() {
     gotoxy(1, 1);
     textcolor(kErrorLabelColor);
