@@ -26,8 +26,8 @@ std::string SanitizerPrefix(const std::string& dir) {
     std::string prefix = "env";
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
         const char* old = std::getenv(name);
-        std::string value = (old && *old ? std::string(old) + ":" : "") + "log_path=" + dir +
-                            "/report";
+        std::string value =
+            (old && *old ? std::string(old) + ":" : "") + "log_path=" + dir + "/report";
         prefix += " '" + std::string(name) + "=" + value + "'";
     }
     return prefix;
