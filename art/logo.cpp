@@ -1,12 +1,132 @@
-// ANSI logos and listings. Until they are built, choosing one returns to the
-// menu screen at once.
+// ANSI logos and listings: the entry's bytes go out on standard output one
+// at a time, so the ANSI driver builds the picture up at its own speed, and a
+// pulsing "PRESS A KEY" waits on the bottom row for a key or a held button.
 #include "art/art.h"
 
+#include "article/datafile.h"
+#include "article/textoff.h"
 #include "menu/menu.h"
+#include "menu/tables.h"
+#include "mouse/PMOUSE.h"
+#include "screen/console.h"
+#include "shell/PMAIN.h"
+
+#include <cstdio>
+
+namespace {
+
+// The bytes that end an entry of the content file.
+constexpr int kEndOfEntry = 0xFA;
+constexpr int kEndOfEntryToo = 0xFF;
+
+// The prompt: "PRESS A KEY" in columns 35-45, between a dot, a small o and
+// a capital O on either side; columns 34 and 46 keep what the logo left.
+constexpr int kPromptTextX = 35;
+constexpr int kPromptStepMs = 100;
+struct Ring {
+    int leftX, rightX, color;
+    const char* glyph;
+};
+constexpr Ring kRings[] = {
+    {33, 47, WHITE, "O"},
+    {32, 48, LIGHTGRAY, "o"},
+    {31, 49, DARKGRAY, "."},
+};
+
+void PromptText(int row, int color) {
+    gotoxy(kPromptTextX, row);
+    textcolor(color);
+    cprintf("PRESS A KEY");
+}
+
+void ReportMissingAscii() {
+    DrawMainMenu();
+    gotoxy(1, 1);
+    textcolor(kErrorLabelColor);
+    textbackground(BLACK);
+    cprintf("ERROR: ");
+    textcolor(kErrorTextColor);
+    cprintf("cannot find ascii!\n");
+    textcolor(kAfterErrorColor);
+    ShowMouse();
+}
+
+} // namespace
 
 void ShowAAscii() {
+    int mx = 0, my = 0, button = 0;
+
+    article = 0;
+    for (int i = 1; i <= currentmenu - 1; ++i)
+        article += NumSelect[i - 1];
+    article += currentselect;
+
+    if (ShowAscii() < 0) return;
+
+    // The row that matches the mode ShowAscii chose.
+    int row = (currentmenu == 1 || currentmenu == 2) ? 25 : 50;
+    for (const Ring& r : kRings) {
+        textcolor(r.color);
+        gotoxy(r.leftX, row);
+        cprintf("%s", r.glyph);
+        gotoxy(r.rightX, row);
+        cprintf("%s", r.glyph);
+    }
+    _setcursortype(_NOCURSOR);
+
+    // White, light grey, dark grey, light grey, 100 ms each. Only the button
+    // as read in the dark grey step counts: a click released before it is
+    // not seen.
+    do {
+        GetMouseStatus(&mx, &my, &button);
+        PromptText(row, WHITE);
+        delay(kPromptStepMs);
+        GetMouseStatus(&mx, &my, &button);
+        PromptText(row, LIGHTGRAY);
+        delay(kPromptStepMs);
+        GetMouseStatus(&mx, &my, &button);
+        PromptText(row, DARKGRAY);
+        delay(kPromptStepMs);
+        PromptText(row, LIGHTGRAY);
+        delay(kPromptStepMs);
+    } while (!kbhit() && button == 0);
+
+    // Only the first code: the second of an extended key goes on to the
+    // menu loop.
+    if (kbhit()) getch();
+
     DrawMainMenu();
+    ShowMouse();
 }
+
 int ShowAscii() {
-    return -1;
+    textbackground(BLACK);
+    clrscr();
+    // Leaving the 50-row menu screen clears the screen and homes the cursor,
+    // which is where the logo expects to start.
+    if (currentmenu == 1 || currentmenu == 2)
+        LowRes();
+    else
+        HighRes();
+    HideMouse();
+
+    long offset = TextOff[article - 1] + 1;
+    if (!dfp || std::fseek(dfp, offset, SEEK_SET) != 0) {
+        ReportMissingAscii();
+        return -1;
+    }
+
+    // A key stops the output after the byte in hand.
+    for (;;) {
+        int ch = std::fgetc(dfp);
+        if (ch == EOF || ch == kEndOfEntry || ch == kEndOfEntryToo) break;
+        dosputc(ch);
+        if (kbhit()) break;
+    }
+    // The key that stopped it and any typed ahead are thrown away.
+    while (kbhit())
+        getch();
+
+    NormalText();
+    return 1;
 }

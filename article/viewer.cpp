@@ -60,8 +60,6 @@ constexpr int kViewerMouseMinY = 8;
 constexpr int kViewerMouseMaxY = 184;
 constexpr int kViewerMouseStartX = 80;
 constexpr int kViewerMouseStartY = 80;
-constexpr int kMenuMouseMinY = 8;
-constexpr int kMenuMouseMaxY = 392;
 
 constexpr int kRightButton = 2;
 

@@ -1,13 +1,13 @@
-// Idle CPU of the reader: at the title prompt and on the menu screen, each
-// measured over a stretch of seconds with nobody typing, with the times it
-// woke up a second (context switches it made, voluntary or not); also the
-// time to the first frame and the peak memory of the process.
+// Idle CPU of the reader: at the title prompt, on the menu screen and in the
+// article, each measured over a stretch of seconds with nobody typing, with
+// the times it woke up a second (context switches it made, voluntary or
+// not); also the time to the first frame and the peak memory of the process.
 //
 //   bench_idle [seconds] [mrv]     (default 10 per phase, the mrv built here)
 //
-// Runs the real mrv in a pseudo-terminal of 100x52 in a scratch folder,
-// reads and drops its output, and reports the CPU it used while idle as a
-// share of one core.
+// Runs the real mrv in a pseudo-terminal of 100x52 from a scratch folder (it
+// finds the magazine beside itself), reads and drops its output, and reports
+// the CPU it used while idle as a share of one core.
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -139,8 +139,19 @@ int main(int argc, char** argv) {
     if (write(fd, "y", 1) != 1) return 1;
     Read(fd, 1.5);
     Report("menu screen: ", Measure(pid, fd, seconds), seconds);
+    // Enter on the first entry of the first menu: the article.
+    if (write(fd, "\r", 1) != 1) return 1;
+    Read(fd, 1.5);
+    Report("article:     ", Measure(pid, fd, seconds), seconds);
     std::printf("peak memory:  %ld KiB\n", PeakKib(pid));
+    // Esc leaves the article, Esc again the reader.
     if (write(fd, "\x1b", 1) != 1) return 1;
+    Read(fd, 1.5);
+    if (write(fd, "\x1b", 1) != 1) return 1;
+    Read(fd, 2.0);
+    // The closing picture, or the report that its viewer is missing, ends
+    // on a key.
+    if (write(fd, " ", 1) != 1) return 1;
     Read(fd, 2.0);
     int status = 0;
     waitpid(pid, &status, 0);

@@ -12,11 +12,9 @@
 // --scale max, so both fill the terminal) is done when it exits. Each figure
 // is the median of the runs, from the start of the process, so both pay
 // for starting up and reading the file.
+#include "tests/viewer/answering_pty.h"
 #include "tests/viewer/gif_maker.h"
 
-#include <poll.h>
-#include <pty.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,8 +33,7 @@ constexpr int kCols = 100, kRows = 40, kCellW = 10, kCellH = 20;
 
 struct Profile {
     const char* name;
-    const char* attributes; // the answer to CSI c
-    bool kitty;             // answers the kitty graphics query
+    answering::Answers answers;
     std::vector<std::string> chafa;
 };
 
@@ -64,98 +61,37 @@ std::string ImageSize(const std::string& out) {
     return "cells";
 }
 
-// Starts argv in a new pty; its output is read by Drive.
-pid_t Start(const std::vector<std::string>& argv, int& master) {
-    winsize ws{};
-    ws.ws_col = kCols;
-    ws.ws_row = kRows;
-    ws.ws_xpixel = kCols * kCellW;
-    ws.ws_ypixel = kRows * kCellH;
-    pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
-    if (pid == 0) {
-        setenv("TERM", "xterm-256color", 1);
-        setenv("COLORTERM", "truecolor", 1);
-        unsetenv("TMUX");
-        std::vector<char*> args;
-        for (const std::string& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    return pid;
-}
+constexpr answering::Size kSize{kCols, kRows, kCellW, kCellH};
 
-// Reads the program's output, answering its queries as the profile's
-// terminal, until done() holds or the output ends. Returns the time taken.
-template <typename Done>
-double Drive(int master, const Profile& p, std::string& out, Clock::time_point start, Done done) {
-    size_t answered = 0;
-    char buf[65536];
-    for (;;) {
-        pollfd fd{master, POLLIN, 0};
-        if (poll(&fd, 1, 10000) <= 0) return -1;
-        ssize_t n = read(master, buf, sizeof buf);
-        if (n <= 0) break;
-        out.append(buf, size_t(n));
-        for (size_t at; (at = out.find("\x1b[c", answered)) != std::string::npos;) {
-            std::string reply;
-            if (p.kitty && out.find("\x1b_Gi=31", answered) < at) reply += "\x1b_Gi=31;OK\x1b\\";
-            reply += p.attributes;
-            if (write(master, reply.data(), reply.size()) < 0) return -1;
-            answered = at + 3;
-        }
-        if (done(out)) break;
-    }
+double MsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-void Finish(pid_t pid, int master) {
-    char buf[65536];
-    for (;;) {
-        pollfd fd{master, POLLIN, 0};
-        if (poll(&fd, 1, 2000) <= 0) break;
-        if (read(master, buf, sizeof buf) <= 0) break;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(master);
 }
 
 Run Viewer(const Profile& p, const std::string& picture) {
     Run r;
-    int master = -1;
     auto start = Clock::now();
-    pid_t pid = Start({MRV_VIEWER_PATH, "-SUPPRESS", "-Q", "-M", "640x480x256", picture}, master);
-    if (pid < 0) return r;
-    std::string out;
-    // Shown: the synchronized update around the drawing has ended.
-    r.ms = Drive(master, p, out, start, [](const std::string& o) {
-        size_t begin = o.find("\x1b[?2026h");
-        return begin != std::string::npos && o.find("\x1b[?2026l", begin) != std::string::npos;
-    });
-    size_t end = out.find("\x1b[?2026l", out.find("\x1b[?2026h"));
-    r.bytes = end == std::string::npos ? out.size() : end + 8;
-    r.size = ImageSize(out);
-    if (write(master, "q", 1) < 0) r.ms = -1;
-    Finish(pid, master);
+    answering::Pty pty({MRV_VIEWER_PATH, "-SUPPRESS", "-Q", "-M", "640x480x256", picture},
+                       p.answers, kSize);
+    if (!pty.ok() || !pty.ReadUntil(answering::DrawingDone, std::chrono::seconds(10))) return r;
+    r.ms = MsSince(start);
+    r.bytes = answering::DrawingEnd(pty.output());
+    r.size = ImageSize(pty.output());
+    pty.Write("q");
+    pty.Finish(std::chrono::seconds(5));
     return r;
 }
 
 Run Chafa(const Profile& p, const std::string& picture) {
     Run r;
-    int master = -1;
     std::vector<std::string> argv = {"/usr/bin/chafa"};
     argv.insert(argv.end(), p.chafa.begin(), p.chafa.end());
     argv.push_back(picture);
     auto start = Clock::now();
-    pid_t pid = Start(argv, master);
-    if (pid < 0) return r;
-    std::string out;
-    r.ms = Drive(master, p, out, start, [](const std::string&) { return false; });
-    r.bytes = out.size();
-    r.size = ImageSize(out);
-    Finish(pid, master);
+    answering::Pty pty(argv, p.answers, kSize);
+    if (!pty.ok() || pty.Finish(std::chrono::seconds(10)) < 0) return r;
+    r.ms = MsSince(start);
+    r.bytes = pty.output().size();
+    r.size = ImageSize(pty.output());
     return r;
 }
 
@@ -188,14 +124,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const Profile profiles[] = {
-        {"sixel",
-         "\x1b[?63;1;2;4;6;9;15;16;22;28c",
-         false,
-         {"-f", "sixels", "--scale", "max", "--animate", "off"}},
-        {"kitty", "\x1b[?62;c", true, {"-f", "kitty", "--scale", "max", "--animate", "off"}},
+        {"sixel", answering::kXtermSixel, {"-f", "sixels", "--scale", "max", "--animate", "off"}},
+        {"kitty", answering::kKitty, {"-f", "kitty", "--scale", "max", "--animate", "off"}},
         {"blocks, 24-bit",
-         "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c",
-         false,
+         answering::kXterm,
          {"-f", "symbols", "-c", "full", "--symbols", "block+space", "--animate", "off"}},
     };
     std::printf("%s, %dx%d cells of %dx%d pixels, median of %d runs\n", picture.c_str(), kCols,

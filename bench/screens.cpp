@@ -74,6 +74,27 @@ void NotThere(const char* screen, const char* why) {
     std::printf("%-34s not measured: %s\n", screen, why);
 }
 
+// The viewer on its own, started in the magazine folder with the arguments
+// the reader gives it for the first picture, when the reader does not start
+// it yet.
+void Viewer(double seconds) {
+    std::string path = std::string(MRV_MAGAZINE_DIR) + "/MRV2.DAT";
+    if (access(path.c_str(), X_OK) != 0) {
+        NotThere("the viewer on its own", "no MRV2.DAT in the magazine folder");
+        return;
+    }
+    vt::Options o;
+    o.argv = {path, "-SUPPRESS", "-Q", "-M", "640x480x256", "MRV3.DAT"};
+    o.cwd = MRV_MAGAZINE_DIR;
+    o.env = {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}};
+    vt::Pty v(o);
+    Idle(v, v.pid(), "the viewer on its own, MRV3.DAT", seconds);
+    std::printf("%-34s %ld KiB peak resident\n", "viewer (MRV2.DAT) on its own",
+                vt::StatusKib(v.pid(), "VmHWM"));
+    v.Write(" ");
+    std::printf("%-34s exit status %d\n", "the viewer on its own", v.WaitExit(5s));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -137,6 +158,7 @@ int main(int argc, char** argv) {
         NotThere("picture in the viewer",
                  p.bytes() > before ? "no viewer process started (its report is shown)"
                                     : "Right and Enter start no viewer");
+        Viewer(seconds);
     }
     p.WaitQuiet(300ms, 5s);
     std::printf("%-34s %ld KiB peak resident\n", "mrv", vt::StatusKib(mrv, "VmHWM"));

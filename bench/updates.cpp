@@ -241,15 +241,30 @@ void Dump(const Depth& depth, const Change& c, const std::string& peerOutput) {
     std::ofstream(base + ".ncurses", std::ios::binary) << peerOutput;
 }
 
-void Report(const Depth& depth, const std::vector<Change>& changes, const std::string& scratch,
-            double readerFirstMs) {
+// Start to first frame, median of several starts: the reader to its complete
+// title prompt, the peer to the same screen drawn.
+void FirstFrames(const Depth& depth, const Change& title, const std::string& scratch, int starts) {
+    std::vector<double> reader, peer;
+    for (int i = 0; i < starts; ++i) {
+        Reader r(depth);
+        if (r.pty().WaitFor([&] { return r.AtTitlePrompt(); }, 10s))
+            reader.push_back(r.msToFirstFrame());
+        Change once{title.name, {title.steps.front()}};
+        PeerFigures fig = Replay(once, depth, false, scratch);
+        if (fig.error.empty()) peer.push_back(fig.msToFirstFrame);
+    }
+    std::printf("start to first complete frame (title prompt), median of %d starts: reader %.1f ms, "
+                "ncurses (drawing the same screen) %.1f ms\n",
+                starts, Median(reader), Median(peer));
+}
+
+void Report(const Depth& depth, const std::vector<Change>& changes, const std::string& scratch) {
     std::printf("\n== %s (reader: %s; peer: TERM=%s)\n", depth.name,
                 depth.readerEnv.size() > 1 ? "TERM=xterm-256color COLORTERM=truecolor"
                                            : ("TERM=" + depth.readerEnv[0].second).c_str(),
                 depth.peerTerm);
     std::printf("%-34s %8s %7s %10s %14s %9s\n", "change", "reader", "frames", "ncurses",
                 "ncurses+idlok", "differ");
-    double peerFirstMs = -1;
     long peerPeak = -1;
     for (const Change& c : changes) {
         if (c.steps.empty() || c.steps.front().frames.empty()) {
@@ -264,7 +279,6 @@ void Report(const Depth& depth, const std::vector<Change>& changes, const std::s
                         idl.error.c_str());
             continue;
         }
-        if (peerFirstMs < 0 && c.name.rfind("title", 0) == 0) peerFirstMs = plain.msToFirstFrame;
         peerPeak = std::max({peerPeak, plain.peakKib, idl.peakKib});
         Dump(depth, c, plain.firstOutput);
         std::printf("%-34s %8llu %7zu %10llu %14llu %9d\n", c.name.c_str(),
@@ -282,9 +296,8 @@ void Report(const Depth& depth, const std::vector<Change>& changes, const std::s
                         c.steps.size(), Median(reader), Median(plain.msPerFrame));
         }
     }
-    std::printf("start to first complete frame (title prompt): reader %.1f ms", readerFirstMs);
-    if (peerFirstMs >= 0) std::printf(", ncurses (drawing the same screen) %.1f ms", peerFirstMs);
-    std::printf("\npeak resident memory of the ncurses peer: %ld KiB\n", peerPeak);
+    std::printf("peak resident memory of the ncurses peer: %ld KiB\n", peerPeak);
+    FirstFrames(depth, changes.front(), scratch, 11);
 }
 
 } // namespace
@@ -365,7 +378,7 @@ int main(int argc, char** argv) {
             redraw.framesRgb = {redraw.framesRgb.back()};
         }
         changes.push_back(Change{"full redraw (menu screen)", {redraw}});
-        Report(depth, changes, scratch, r.msToFirstFrame());
+        Report(depth, changes, scratch);
     }
     std::string rm = std::string("rm -rf ") + scratch;
     if (std::system(rm.c_str()) != 0) status = 1;

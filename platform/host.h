@@ -60,6 +60,10 @@ class Host {
     // where it is.
     virtual bool HasMouse() { return true; }
 
+    // Bytes of memory still free for allocation on this machine, as well as
+    // the host can tell; 0 when it cannot.
+    virtual uint64_t FreeMemoryBytes() { return 0; }
+
     // Runs a program and waits for its end; returns its exit status, or -1
     // when it could not be started. The host hands the terminal over for the
     // time the program runs.

@@ -401,7 +401,9 @@ std::string ScreenWriter::RenderHistory(const Frame& frame) const {
         if (width > cols_) return "";
         widths.push_back(width);
     }
-    std::string out;
+    // From column 1, whatever cursor the terminal gives back: a child that
+    // had the terminal (the picture viewer) may have saved its own over ours.
+    std::string out = "\r";
     for (int y = 0; y < lastRow; ++y) {
         int width = widths[size_t(y)];
         if (y == lastRow - 1 && width == 0) break;

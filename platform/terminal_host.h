@@ -1,6 +1,7 @@
 // The real terminal as the emulated PC's host.
 #pragma once
 
+#include "platform/free_memory.h"
 #include "platform/host.h"
 #include "platform/input_decoder.h"
 #include "platform/screen_writer.h"
@@ -20,6 +21,7 @@ class TerminalHost : public Host {
     bool NeedsRedraw() override { return redraw_; }
     bool WaitInput(int timeoutMs, std::vector<InputEvent>& events) override;
     void Beep() override;
+    uint64_t FreeMemoryBytes() override { return AvailableMemoryBytes(); }
     int RunProgram(const std::vector<std::string>& argv) override;
     void Finish(const Frame& last) override;
 

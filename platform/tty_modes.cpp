@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <initializer_list>
+#include <string_view>
 #include <termios.h>
 #include <unistd.h>
 
@@ -24,6 +25,12 @@ constexpr char kEndUpdate[] = "\x1b[?2026l";
 constexpr char kKittyPop[] = "\x1b[<u";
 constexpr char kLeaveRaw[] = "\x1b[?1006l\x1b[?1003l\x1b[0m\x1b[?7h";
 constexpr char kLeaveScreen[] = "\x1b[?1049l";
+// Back from a child on the alternate screen that Suspend kept: ?1047 returns
+// to it without saving the cursor again over the one that ?1049 saved on the
+// normal screen, where the farewell lines must start in column 1.
+constexpr char kEnterScreen[] = "\x1b[?1049h";
+constexpr char kBackToScreen[] = "\x1b[?1047h";
+static_assert(std::string_view(kEnterModes).starts_with(kEnterScreen));
 
 termios saved;
 int wakePipe[2] = {-1, -1};
@@ -113,6 +120,14 @@ void EnterModes() {
     ApplyRaw();
     const Strings& s = strings[current];
     RawWrite(s.enter, size_t(s.enterLen));
+}
+
+void ResumeModes() {
+    ApplyRaw();
+    const Strings& s = strings[current];
+    constexpr size_t skip = sizeof kEnterScreen - 1;
+    RawWrite(kBackToScreen, sizeof kBackToScreen - 1);
+    RawWrite(s.enter + skip, size_t(s.enterLen) - skip);
 }
 
 void Poke() {
@@ -231,7 +246,10 @@ void Resume() {
     if (!entered || !suspended) return;
     suspended = 0;
     if (givenBack && !Foreground()) return; // stopped meanwhile: fg takes it back
-    EnterModes();
+    if (givenBack)
+        EnterModes();
+    else
+        ResumeModes();
     givenBack = 0;
 }
 

@@ -7,6 +7,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 using pc::machine;
@@ -165,6 +167,26 @@ int getch() {
     uint8_t k = machine.keys.front();
     machine.keys.pop_front();
     return k;
+}
+
+unsigned long farcoreleft() {
+    Host* host = pc::CurrentHost();
+    return host ? (unsigned long)host->FreeMemoryBytes() : 0;
+}
+
+unsigned long coreleft() {
+    return farcoreleft();
+}
+
+int spawnl(int mode, const char* path, const char* arg0, ...) {
+    if (mode != P_WAIT || !path || !arg0 || std::strcmp(path, arg0) != 0) return -1;
+    std::vector<std::string> argv{path};
+    va_list args;
+    va_start(args, arg0);
+    while (const char* a = va_arg(args, const char*))
+        argv.emplace_back(a);
+    va_end(args);
+    return pc::RunProgram(argv);
 }
 
 int dosprintf(const char* format, ...) {

@@ -21,6 +21,21 @@ void delay(unsigned ms);
 int kbhit();
 int getch();
 
+// Free memory as the C library's heap reports it: farcoreleft the bytes
+// still free for allocation, coreleft those of the default heap. The program
+// has one heap, so both give the same count, read from the machine.
+unsigned long farcoreleft();
+unsigned long coreleft();
+
+// Runs a program and waits for its end (mode P_WAIT). path is the program
+// file as named, taken in the current folder when it names no folder, never
+// looked up along the search path; arg0 is the program's own name and must
+// be that same name; the arguments end with a null pointer. The environment
+// and the current folder are passed on. Returns the program's exit status,
+// or -1 when it could not be started.
+constexpr int P_WAIT = 0;
+int spawnl(int mode, const char* path, const char* arg0, ...);
+
 // Standard output, as printf and fputc on a DOS console: "\n" goes out as
 // CR LF, escape sequences are the ANSI driver's.
 int dosprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));

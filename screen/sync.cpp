@@ -211,6 +211,10 @@ void Sleep(unsigned ms) {
         Collect(NextDrawDueMs(int(end - now)));
         MaybePresent(false);
     }
+    // A delay has waited already: the polls right after it are a program's
+    // checks between the steps of an animation (the logo prompt), not a
+    // loop that spins, and must not stretch the step.
+    freshPolls = kPollsAfterInput;
 }
 
 void WaitForKey() {
@@ -223,6 +227,9 @@ void WaitForKey() {
 
 void PaceOutput() {
     if (!host) return;
+    // Bytes going out are activity even when they change no cell (an escape
+    // sequence): the poll that follows one must not sleep until a key.
+    freshPolls = kPollsAfterInput;
     uint64_t now = host->NowMs();
     // After a pause the driver starts afresh rather than racing to catch up.
     if (now > paceStartMs + pacedBytes * 1000 / kConsoleBytesPerSecond + 50) {

@@ -27,10 +27,7 @@ int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 
 namespace {
 
-// The pointer on the menu screen: pixel rows 8-392 (text rows 2-50, so the
-// toolbar on row 50 can be clicked), starting at text column 2, row 3.
-constexpr int kMenuMouseMinY = 8;
-constexpr int kMenuMouseMaxY = 392;
+// Where the pointer starts on the menu screen: text column 2, row 3.
 constexpr int kMenuMouseStartX = 8;
 constexpr int kMenuMouseStartY = 16;
 

@@ -21,6 +21,12 @@ void LowRes();
 void HighRes();
 void NormalText();
 
+// The pointer's range on the menu screen, pixel rows 8-392: text rows 2-50,
+// so the toolbar on the last row can be clicked. Every way back to the menu
+// screen puts it back.
+constexpr int kMenuMouseMinY = 8;
+constexpr int kMenuMouseMaxY = 392;
+
 // Error reports: "ERROR: " blinking light red on black, the message in light
 // red, then white.
 constexpr int kErrorLabelColor = 140;

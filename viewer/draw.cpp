@@ -100,8 +100,11 @@ std::string ChafaDrawing(const Image& screen, const Layout& l, Method method, Co
             config.get(), colours == Colours::Truecolor    ? CHAFA_CANVAS_MODE_TRUECOLOR
                           : colours == Colours::Indexed256 ? CHAFA_CANVAS_MODE_INDEXED_240
                                                            : CHAFA_CANVAS_MODE_INDEXED_16);
+        // With a palette, colours are matched as the eye sees them: in RGB the
+        // dark blues of a night sky come out grey. Dithering only adds noise
+        // at one colour per half cell.
         if (colours != Colours::Truecolor)
-            chafa_canvas_config_set_dither_mode(config.get(), CHAFA_DITHER_MODE_ORDERED);
+            chafa_canvas_config_set_color_space(config.get(), CHAFA_COLOR_SPACE_DIN99D);
     }
     Canvas canvas(chafa_canvas_new(config.get()));
     if (method == Method::Sixel) {

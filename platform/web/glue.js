@@ -106,26 +106,28 @@ Module.mrv = (function () {
         });
     };
 
-    // The viewer: the picture in the mode it names, the whole screen at 4:3,
-    // until a key or a click.
+    // The viewer: the picture on a screen of the mode it names (or of its
+    // own size), the whole screen at 4:3, until a key or a click. As the
+    // terminal's viewer does, a larger picture is made smaller to fit, the
+    // same on both axes, and a smaller one stands in the middle.
     mrv.showPicture = async function (file, width, height) {
         let bitmap;
         try {
             const bytes = FS.readFile(file);
             bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/gif' }));
         } catch (e) {
-            bitmap = null;
+            return 1;
         }
+        width = width || bitmap.width;
+        height = height || bitmap.height;
         picture.width = width;
         picture.height = height;
         pictureCtx.fillStyle = '#000';
         pictureCtx.fillRect(0, 0, width, height);
-        if (!bitmap) {
-            // The same words as the viewer's, on the text screen it leaves.
-            return -2;
-        }
-        pictureCtx.drawImage(bitmap, Math.floor((width - bitmap.width) / 2),
-                             Math.floor((height - bitmap.height) / 2));
+        const scale = Math.min(1, width / bitmap.width, height / bitmap.height);
+        const w = Math.round(bitmap.width * scale), h = Math.round(bitmap.height * scale);
+        pictureCtx.imageSmoothingEnabled = scale < 1;
+        pictureCtx.drawImage(bitmap, Math.floor((width - w) / 2), Math.floor((height - h) / 2), w, h);
         bitmap.close();
         screen.hidden = true;
         picture.hidden = false;

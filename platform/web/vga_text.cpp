@@ -37,8 +37,7 @@ void DrawCells(const Frame& frame, uint32_t* pixels) {
             if (i == pointer) attr ^= kPointerXor;
             const uint32_t bg = kPalette[(attr >> 4) & 7];
             const uint32_t fg = (attr & 0x80) && !frame.blinkOn ? bg : kPalette[attr & 15];
-            const uint8_t* glyph =
-                height == 16 ? kFont8x16[cell & 0xFF] : kFont8x8[cell & 0xFF];
+            const uint8_t* glyph = height == 16 ? kFont8x16[cell & 0xFF] : kFont8x8[cell & 0xFF];
             uint32_t* out = pixels + row * height * kWidth + col * kCellWidth;
             for (int line = 0; line < height; ++line, out += kWidth) {
                 const uint8_t bits = glyph[line];

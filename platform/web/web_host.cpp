@@ -139,12 +139,12 @@ int WebHost::RunProgram(const std::vector<std::string>& argv) {
         return -1;
     case PictureRequest::Result::Refused:
         ShowMessage(request.message);
-        status = 1;
+        status = request.status;
         break;
     case PictureRequest::Result::Show:
         status = mrv_show_picture(request.file.c_str(), request.width, request.height);
         if (status != 0) {
-            ShowMessage("MRV2.DAT: " + request.file + " is not a picture it can read");
+            ShowMessage("MRV2.DAT: " + request.file + ": is not a GIF picture");
             status = 1;
         }
         break;

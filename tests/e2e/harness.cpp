@@ -575,4 +575,24 @@ Captured RunWithoutTerminal(const std::vector<std::string>& argv, const std::str
     return result;
 }
 
+ExitStatus PassClosingPicture(Terminal& t, std::chrono::milliseconds timeout) {
+    const size_t from = t.Output().size();
+    auto handedOver = [&] {
+        // The reader stops the mouse reports before the viewer starts.
+        return DecModeIn(std::string_view(t.Output()).substr(from), 1003) == std::optional(false);
+    };
+    EXPECT_TRUE(t.WaitFor(
+        [&] {
+            return t.status().how != ExitStatus::How::Running ||
+                   t.Contains("press any key to continue") || handedOver();
+        },
+        "the closing picture, or the report that the viewer cannot be started", timeout));
+    auto deadline = Clock::now() + timeout;
+    while (t.status().how == ExitStatus::How::Running && MsLeft(deadline) > 0) {
+        t.Write(" ");
+        t.WaitExit(250ms);
+    }
+    return t.WaitExit(0ms);
+}
+
 } // namespace e2e

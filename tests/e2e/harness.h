@@ -232,6 +232,13 @@ class Terminal {
 // a list such as "?1003;1006h") in a stretch of output; none when untouched.
 std::optional<bool> DecModeIn(std::string_view bytes, int mode);
 
+// The way out after Esc on the menu screen passes the closing picture: the
+// picture viewer MRV2.DAT runs with the terminal handed over to it, or, where
+// it cannot be started, the reader's report waits for a key. Waits for one or
+// the other, then types a key now and then until the program has ended, and
+// returns how it ended. Works with the real viewer and without one.
+ExitStatus PassClosingPicture(Terminal& t, std::chrono::milliseconds timeout = kTimeout);
+
 // A run without a terminal: standard input from stdinPath, standard output
 // and error read through pipes.
 struct Captured {

@@ -118,13 +118,15 @@ TEST(ProgramFlow, YOpensTheMenuScreenIn80x50) {
             << "\"" << t.CellAt(Col(col), Row50(25)).text << "\" of \"Press ESC to QUIT\"";
 }
 
+// Esc goes on through the closing picture, shown by the viewer or, without
+// one, by the report that it cannot be started, to the farewell lines.
 TEST(ProgramFlow, EscOnTheMenuScreenEndsWithTheFarewellLines) {
     Terminal t(Reader());
     ASSERT_TRUE(AtTitlePrompt(t));
     t.Write("Y");
     ASSERT_TRUE(AtMenuScreen(t));
     t.Write(keys::kEsc);
-    ASSERT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
+    ASSERT_EQ(PassClosingPicture(t), ExitStatus::Exited(0)) << t.Dump();
     // The two lines at the top of a cleared screen, then one empty line.
     EXPECT_EQ(t.History(),
               (std::vector<std::string>{"Morvane (MRV) · Issue #1", "May the shaka be with you!"}))
@@ -146,7 +148,7 @@ TEST(ProgramFlow, WithoutTheDataFileTheTitlePromptAndTheMenuScreenStillCome) {
     t.Write("Y");
     ASSERT_TRUE(AtMenuScreen(t));
     t.Write(keys::kEsc);
-    EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
+    EXPECT_EQ(PassClosingPicture(t), ExitStatus::Exited(0)) << t.Dump();
     EXPECT_TRUE(t.Contains("May the shaka be with you!")) << t.Dump();
 }
 
@@ -197,7 +199,7 @@ TEST(ProgramFlow, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
         "the menu screen drawn again after fg"));
     // Keys reach it again, one by one: Esc alone ends the program.
     t.Write(keys::kEsc);
-    EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
+    EXPECT_EQ(PassClosingPicture(t), ExitStatus::Exited(0)) << t.Dump();
     EXPECT_EQ(t.History().back(), "May the shaka be with you!") << t.Dump();
     ExpectTerminalGivenBack(t);
 }
@@ -218,7 +220,7 @@ TEST(ProgramFlow, CtrlZWithoutJobControlLeavesTheReaderRunning) {
     EXPECT_TRUE(t.AltScreen()) << t.Dump();
     EXPECT_NE(t.MouseMode(), 0) << "mouse reports are off after Ctrl+Z";
     t.Write(keys::kEsc);
-    EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
+    EXPECT_EQ(PassClosingPicture(t), ExitStatus::Exited(0)) << t.Dump();
     EXPECT_EQ(t.History().back(), "May the shaka be with you!") << t.Dump();
 }
 
@@ -250,7 +252,7 @@ TEST(ProgramFlow, ATooSmallTerminalShowsTheSizeNeededUntilTheScreenFits) {
     EXPECT_NE(first, std::string::npos) << "no request for 80x50";
     EXPECT_EQ(t.Output().find(ask, first + 1), std::string::npos) << "asked more than once";
     t.Write(keys::kEsc);
-    EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
+    EXPECT_EQ(PassClosingPicture(t), ExitStatus::Exited(0)) << t.Dump();
     EXPECT_EQ(t.Output().find("\x1b[8;24;80t"), std::string::npos)
         << "a window sized by hand was shrunk back";
 }

@@ -72,7 +72,7 @@ class Menus : public ::testing::Test {
     }
     void TearDown() override {
         t.Write(keys::kEsc);
-        EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0));
+        EXPECT_EQ(PassClosingPicture(t), ExitStatus::Exited(0));
     }
 
     Terminal t{Reader()};

@@ -107,7 +107,7 @@ TEST_F(MenuMouse, ThePointerFollowsTheMouseAndLeavesCellsAsTheyWere) {
     EXPECT_TRUE(Shows(t, kCol, kRow, plain)) << "the pointer's old cell was not put back";
 
     t.Write(keys::kEsc);
-    EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0));
+    EXPECT_EQ(PassClosingPicture(t), ExitStatus::Exited(0));
 }
 
 TEST_F(MenuMouse, ItReachesTheToolbarRowAndStopsAtRowTwo) {
@@ -143,7 +143,7 @@ TEST_F(MenuMouse, HiddenWhileTheProgramHidesIt) {
                    t.Text(Col(26), Row50(25), 17) == "Press ESC to QUIT";
         },
         "the menu screen without the pointer"));
-    EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0));
+    EXPECT_EQ(PassClosingPicture(t), ExitStatus::Exited(0));
 }
 
 } // namespace

@@ -93,6 +93,7 @@ TEST(MissingDataFile, TheReportAlsoReachesStandardErrorAfterTheTerminalIsGivenBa
         if (answer[0] == 'Y') {
             ASSERT_TRUE(AtMenuScreen(t));
             t.Write(keys::kEsc);
+            ASSERT_EQ(PassClosingPicture(t), ExitStatus::Exited(0)) << t.Dump();
         }
         ASSERT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
         std::string err = ReadFile(stray.errors);
@@ -135,7 +136,7 @@ TEST(MagazineFolder, FoundFromAnotherFolderBesideTheReaderOrWhereItWasInstalled)
         EXPECT_EQ(fs::canonical("/proc/" + std::to_string(t.pid()) + "/cwd", ec),
                   fs::canonical(c.magazine));
         t.Write(keys::kEsc);
-        ASSERT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
+        ASSERT_EQ(PassClosingPicture(t), ExitStatus::Exited(0)) << t.Dump();
         EXPECT_EQ(ReadFile(errors), "") << "on standard error";
     }
 }

@@ -36,7 +36,7 @@ TEST(TerminalInput, AltKeysAndTerminalRepliesDoNotEndTheReader) {
         ASSERT_TRUE(StillOnTheMenuScreenAfter(t, 600ms));
     }
     t.Write(keys::kEsc);
-    EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
+    EXPECT_EQ(PassClosingPicture(t), ExitStatus::Exited(0)) << t.Dump();
 }
 
 // A slow link: the bytes of one report or key come apart.
@@ -64,7 +64,7 @@ TEST(TerminalInput, ASequenceThatComesApartDoesNotEndTheReader) {
         t.Write(c.rest);
         ASSERT_TRUE(StillOnTheMenuScreenAfter(t, 600ms));
         t.Write(keys::kEsc);
-        EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
+        EXPECT_EQ(PassClosingPicture(t), ExitStatus::Exited(0)) << t.Dump();
     }
 }
 
@@ -144,7 +144,12 @@ TEST(TerminalSignals, EveryWayOutGivesBackTheWindowSize) {
         ExitStatus status;
     };
     const Case cases[] = {
-        {"Esc", [](Terminal& t) { t.Write(keys::kEsc); }, ExitStatus::Exited(0)},
+        {"Esc",
+         [](Terminal& t) {
+             t.Write(keys::kEsc);
+             PassClosingPicture(t);
+         },
+         ExitStatus::Exited(0)},
         {"Ctrl+C", [](Terminal& t) { t.Write(keys::kCtrlC); }, ExitStatus::Signalled(SIGINT)},
         {"SIGTERM", [](Terminal& t) { t.Signal(SIGTERM); }, ExitStatus::Signalled(SIGTERM)},
         {"SIGHUP", [](Terminal& t) { t.Signal(SIGHUP); }, ExitStatus::Signalled(SIGHUP)},
@@ -199,7 +204,7 @@ TEST(TerminalGivenBack, TextInTheNormalColoursTakesTheTerminalsOwn) {
     Terminal t(Reader());
     ASSERT_TRUE(ToTheMenuScreen(t));
     t.Write(keys::kEsc);
-    ASSERT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
+    ASSERT_EQ(PassClosingPicture(t), ExitStatus::Exited(0)) << t.Dump();
     ASSERT_EQ(t.Row(2), "May the shaka be with you!") << t.Dump();
     for (int col = 1; col <= 26; ++col) {
         Cell c = t.CellAt(col, 2);
@@ -245,7 +250,12 @@ TEST(KittyKeyboard, PushedAtStartPoppedOnEveryWayOut) {
         ExitStatus status;
     };
     const Case cases[] = {
-        {"Esc as CSI 27 u", [](Terminal& t) { t.Write("\x1b[27u"); }, ExitStatus::Exited(0)},
+        {"Esc as CSI 27 u",
+         [](Terminal& t) {
+             t.Write("\x1b[27u");
+             PassClosingPicture(t);
+         },
+         ExitStatus::Exited(0)},
         {"Ctrl+C as CSI 99;5 u", [](Terminal& t) { t.Write("\x1b[99;5u"); },
          ExitStatus::Signalled(SIGINT)},
         {"SIGTERM", [](Terminal& t) { t.Signal(SIGTERM); }, ExitStatus::Signalled(SIGTERM)},
@@ -290,7 +300,7 @@ TEST(KittyKeyboard, CtrlZStopsTheReaderAndPopsTheFlagTillFg) {
     ASSERT_TRUE(t.WaitFor([&] { return t.AltScreen() && t.Contains("Press ESC to QUIT"); },
                           "the menu screen drawn again after fg"));
     t.Write("\x1b[27u");
-    EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
+    EXPECT_EQ(PassClosingPicture(t), ExitStatus::Exited(0)) << t.Dump();
     ExpectModesGivenBack(t.Output());
 }
 
@@ -298,7 +308,7 @@ TEST(KittyKeyboard, NotPushedWhereTheTerminalDoesNotAnswer) {
     Terminal t(Reader());
     ASSERT_TRUE(ToTheMenuScreen(t));
     t.Write(keys::kEsc);
-    EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
+    EXPECT_EQ(PassClosingPicture(t), ExitStatus::Exited(0)) << t.Dump();
     EXPECT_EQ(t.Output().find("\x1b[>1u"), std::string::npos);
     EXPECT_EQ(t.Output().find("\x1b[<u"), std::string::npos);
 }

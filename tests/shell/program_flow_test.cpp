@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -103,6 +104,51 @@ TEST_F(ProgramFlow, YesEntersTheMenuScreenAndEscLeavesWithTheFarewell) {
     // 25 line feeds with 15 ms pauses before the way out.
     EXPECT_GE(host.last.at, 1000u + 25 * 15);
     EXPECT_EQ(dfp, nullptr) << "the content file is closed on the way out";
+    // On the way out, the closing picture.
+    ASSERT_EQ(host.programs.size(), 1u);
+    EXPECT_EQ(host.programs[0], (std::vector<std::string>{"MRV2.DAT", "-SUPPRESS", "-Q", "-M",
+                                                          "320x200x256", "MRV11.DAT"}));
+}
+
+TEST_F(ProgramFlow, TheClosingPictureTakesItsKeyAndTheFarewellFollows) {
+    // The viewer has the terminal for two seconds and takes the key typed
+    // meanwhile; the reader goes on when it ends.
+    WriteDataFile();
+    host.programRunMs = 2000;
+    host.Key('y', 100);
+    host.Key(kEsc, 1000);
+    host.Key(' ', 2000);
+    EXPECT_EQ(RunProgram(host), 0);
+    EXPECT_EQ(host.programs.size(), 1u);
+    EXPECT_EQ(host.last.Row(2), "May the shaka be with you!");
+    EXPECT_GE(host.last.at, 1000u + 25 * 15 + 2000) << "the farewell came before the viewer ended";
+}
+
+TEST_F(ProgramFlow, WithoutTheViewerTheWayOutShowsTheReportAndWaitsForAKey) {
+    WriteDataFile();
+    host.programResult = -1;
+    host.Key('y', 100);
+    host.Key(kEsc, 1000);
+    host.Key('x', 5000);
+    EXPECT_EQ(RunProgram(host), 0);
+
+    const Shot* report = nullptr;
+    for (const Shot& s : host.frames)
+        if (s.at < 5000 && s.Row(1) == "ERROR: MRV2.DAT does not exist, or not enough memory!")
+            report = &s;
+    ASSERT_NE(report, nullptr) << "no report before the key";
+    EXPECT_EQ(report->Row(2), "Free Memory: " + std::to_string(host.freeMemory) + " bytes free");
+    EXPECT_EQ(report->Row(3),
+              "Free Near Memory: " + std::to_string(host.freeMemory) + " bytes free");
+    EXPECT_EQ(report->Row(4), "press any key to continue");
+    EXPECT_EQ(report->Row(5), "") << "the report stands on a cleared screen";
+
+    ASSERT_TRUE(host.finished);
+    EXPECT_GE(host.last.at, 5000u) << "the way out did not wait for the key";
+    EXPECT_EQ(host.last.rows, 25);
+    EXPECT_EQ(host.last.Row(1), "Morvane (MRV) \xFA Issue #1");
+    EXPECT_EQ(host.last.Row(2), "May the shaka be with you!");
+    EXPECT_EQ(host.last.Row(3), "");
 }
 
 TEST_F(ProgramFlow, WithoutTheContentFileYesStillWorks) {

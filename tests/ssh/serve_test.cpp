@@ -118,7 +118,10 @@ struct Reader {
         case Step::Leaving:
             if (term.Contains(kFarewell)) {
                 step = Step::Done;
-            } else if (!AtMenuScreen(term) && keysSent < 5 && now - lastOutput > 300ms &&
+            } else if (!AtMenuScreen(term) && keysSent < 5 &&
+                       // The report of a missing viewer blinks, so it is
+                       // never quiet.
+                       (now - lastOutput > 300ms || term.Contains("press any key to continue")) &&
                        now - lastKey > 300ms) {
                 term.Write(keys::kSpace);
                 ++keysSent;

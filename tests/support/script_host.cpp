@@ -96,6 +96,14 @@ bool ScriptHost::WaitInput(int timeoutMs, std::vector<InputEvent>& events) {
 
 int ScriptHost::RunProgram(const std::vector<std::string>& argv) {
     programs.push_back(argv);
+    if (programResult == -1) return -1;
+    now += programRunMs;
+    bool took = false;
+    while (!script_.empty() && script_.front().at <= now) {
+        script_.pop_front();
+        took = true;
+    }
+    if (took || programRunMs) lastDelivery_ = now;
     return programResult;
 }
 

@@ -48,6 +48,10 @@ class ScriptHost : public Host {
     bool WaitInput(int timeoutMs, std::vector<InputEvent>& events) override;
     void Beep() override { ++beeps; }
     bool HasMouse() override { return hasMouse; }
+    uint64_t FreeMemoryBytes() override { return freeMemory; }
+    // Records argv; a program that starts (programResult not -1) runs for
+    // programRunMs on the virtual clock and takes the input due meanwhile,
+    // as a viewer that has the terminal does.
     int RunProgram(const std::vector<std::string>& argv) override;
     void Finish(const Frame& last) override;
 
@@ -57,7 +61,9 @@ class ScriptHost : public Host {
     uint64_t idleLimitMs = 60000;
     std::vector<Shot> frames;
     std::vector<std::vector<std::string>> programs;
-    int programResult = 0;
+    int programResult = 0; // -1: the program cannot be started
+    uint64_t programRunMs = 0;
+    uint64_t freeMemory = 412160;
     int beeps = 0;
     bool hasMouse = true; // false: the PC has no mouse driver
     bool finished = false;

@@ -2,11 +2,13 @@
 // bad arguments and damaged pictures), and in a pseudo-terminal read through
 // libvterm (it draws, ends on a key or a click, and gives the terminal back).
 #include "tests/e2e/harness.h"
+#include "tests/viewer/answering_pty.h"
 #include "tests/viewer/gif_maker.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/wait.h>
 #include <string>
 #include <vector>
 
@@ -221,6 +223,43 @@ TEST(ViewerProgram, StartedWithTheCursorHiddenItLeavesItHidden) {
         << "the cursor was shown again";
     EXPECT_FALSE(t.CursorVisible());
     EXPECT_EQ(t.MouseMode(), 0);
+}
+
+// The way of drawing follows what the terminal answers: a sixel image where
+// the device attributes list 4, a kitty image where the kitty query is
+// answered, blocks where neither is, and blocks after a short wait where
+// nothing is answered at all.
+TEST(ViewerProgram, DrawsTheWayTheTerminalSaysItCan) {
+    Pictures pics;
+    struct Case {
+        answering::Answers answers;
+        const char* has;    // in the drawing
+        const char* hasNot; // nor this
+        const char* what;
+    };
+    const Case cases[] = {
+        {answering::kXtermSixel, "\x1bP", "\x1b_Ga=T", "a sixel image"},
+        {answering::kKitty, "\x1b_Ga=T", "\x1bP", "a kitty image"},
+        {answering::kXterm, "\x1b[38;2;", "\x1bP", "24-bit colour blocks"},
+        {answering::kSilent, "\x1b[38;2;", "\x1b_Ga=T", "24-bit colour blocks"},
+    };
+    for (const Case& c : cases) {
+        answering::Pty p(
+            {kViewer, "-SUPPRESS", "-Q", "-M", "320x200x256", pics.path() + "/MRV7.DAT"},
+            c.answers);
+        ASSERT_TRUE(p.ReadUntil(answering::DrawingDone, kTimeout))
+            << c.answers.name << ": no drawing";
+        std::string drawing = p.output().substr(0, answering::DrawingEnd(p.output()));
+        size_t begin = drawing.rfind("\x1b[?2026h");
+        ASSERT_NE(begin, std::string::npos) << c.answers.name;
+        drawing = drawing.substr(begin);
+        EXPECT_NE(drawing.find(c.has), std::string::npos) << c.answers.name << ": not " << c.what;
+        EXPECT_EQ(drawing.find(c.hasNot), std::string::npos) << c.answers.name;
+        p.Write("q");
+        int status = p.Finish(kTimeout);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << c.answers.name << ": wait status " << status;
+    }
 }
 
 } // namespace

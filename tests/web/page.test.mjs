@@ -189,6 +189,8 @@ test('a picture file that is not there gets the viewer\'s message, and a key goe
         await page.keyboard.press('Enter');
         const f = await waitFor(page, 'the viewer\'s message', f => onScreen(f, 'MRV3.DAT'));
         assert.equal(f.rows, 25, `the message stands on the 80x25 screen:\n${screenText(f)}`);
+        assert.match(rowText(f, 1), /^MRV2\.DAT: MRV3\.DAT: No such file or directory$/, `the viewer's words:\n${screenText(f)}`);
+        await shot(page, 'viewer-message');
         await page.keyboard.press('Space');
         await waitFor(page, 'the menu screen after the message', f => atMenu(f) && onScreen(f, 'by Tallow [Opal]'));
     } finally {

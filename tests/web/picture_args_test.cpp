@@ -42,31 +42,46 @@ TEST_F(PictureArgs, ThePictureTablesModesShowTheFileInTheirSize) {
 }
 
 TEST_F(PictureArgs, AnotherProgramIsNotThere) {
-    for (std::vector<std::string> argv : {std::vector<std::string>{},
-                                          {"MRV2.EXE", "-SUPPRESS", "-Q", "-M", "640x480x256", file_},
-                                          {"./MRV2.DAT", "-SUPPRESS", "-Q", "-M", "640x480x256", file_},
-                                          {"mrv2.dat"}})
+    for (std::vector<std::string> argv :
+         {std::vector<std::string>{},
+          {"MRV2.EXE", "-SUPPRESS", "-Q", "-M", "640x480x256", file_},
+          {"./MRV2.DAT", "-SUPPRESS", "-Q", "-M", "640x480x256", file_},
+          {"mrv2.dat"}})
         EXPECT_EQ(ReadPictureRequest(argv).result, Result::NotAProgram)
             << (argv.empty() ? "(no arguments)" : argv[0]);
 }
 
-TEST_F(PictureArgs, TheViewerRefusesWhatItCannotShow) {
+TEST_F(PictureArgs, TheViewerSaysWhatItCannotShowAsTheTerminalsViewerDoes) {
     struct {
         std::vector<std::string> argv;
         const char* says;
+        int status;
     } cases[] = {
-        {{"MRV2.DAT"}, "usage"},
-        {{"MRV2.DAT", "-Q", "-SUPPRESS", "-M", "640x480x256", file_}, "usage"},
-        {{"MRV2.DAT", "-SUPPRESS", "-Q", "-M", "640x480x256"}, "usage"},
-        {{"MRV2.DAT", "-SUPPRESS", "-Q", "-M", "640x480x256", file_, "extra"}, "usage"},
-        {{"MRV2.DAT", "-SUPPRESS", "-Q", "-M", "800x600x256", file_}, "unknown mode 800x600x256"},
-        {{"MRV2.DAT", "-SUPPRESS", "-Q", "-M", "640x480x256", file_ + ".missing"}, "cannot open"},
+        {{"MRV2.DAT"}, "MRV2.DAT: no picture file given\nTry \"MRV2.DAT --help\".", 2},
+        {{"MRV2.DAT", "-SUPPRESS", "-Q", "-M"}, "MRV2.DAT: -M needs a screen mode", 2},
+        {{"MRV2.DAT", "-SUPPRESS", "-Q", "-M", "800x601x256", file_},
+         "MRV2.DAT: unknown screen mode \"800x601x256\"",
+         2},
+        {{"MRV2.DAT", "-X", file_}, "MRV2.DAT: unknown option \"-X\"", 2},
+        {{"MRV2.DAT", file_, file_}, "MRV2.DAT: one picture file only", 2},
+        {{"MRV2.DAT", "-SUPPRESS", "-Q", "-M", "640x480x256", file_ + ".missing"},
+         ": No such file or directory",
+         1},
+        {{"MRV2.DAT", "--help"}, "Usage: MRV2.DAT", 0},
     };
     for (const auto& c : cases) {
         PictureRequest r = ReadPictureRequest(c.argv);
-        EXPECT_EQ(r.result, Result::Refused) << c.argv.size() << " arguments";
+        EXPECT_EQ(r.result, Result::Refused) << c.says;
         EXPECT_NE(r.message.find(c.says), std::string::npos) << "said: " << r.message;
+        EXPECT_EQ(r.status, c.status) << c.says;
     }
+}
+
+TEST_F(PictureArgs, WithoutAModeThePictureKeepsItsOwnSize) {
+    PictureRequest r = ReadPictureRequest({"MRV2.DAT", "-q", "-suppress", file_});
+    EXPECT_EQ(r.result, Result::Show) << r.message;
+    EXPECT_EQ(r.width, 0);
+    EXPECT_EQ(r.height, 0);
 }
 
 } // namespace

@@ -21,7 +21,7 @@ export async function openPage() {
     const browser = await puppeteer.launch({
         executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
         // Root cannot use Chromium's sandbox.
-        args: ['--no-sandbox', '--disable-gpu', '--disable-extensions', '--mute-audio'],
+        args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--disable-extensions', '--mute-audio'],
     });
     const page = await browser.newPage();
     const errors = [];

@@ -9,7 +9,8 @@
 namespace {
 
 struct Screen {
-    explicit Screen(int rows) : cells(size_t(rows) * 80, 0x0720), pixels(vga::kWidth * vga::kHeight) {
+    explicit Screen(int rows)
+        : cells(size_t(rows) * 80, 0x0720), pixels(vga::kWidth * vga::kHeight) {
         frame.rows = rows;
         frame.cursorShape = 0;
     }
@@ -23,7 +24,8 @@ struct Screen {
         for (int line = 0; line < h; ++line)
             for (int px = 0; px < 8; ++px) {
                 const uint32_t want = vga::kPalette[glyph[line] & (0x80 >> px) ? fg : bg];
-                const uint32_t got = pixels[size_t(((y - 1) * h + line) * vga::kWidth + (x - 1) * 8 + px)];
+                const uint32_t got =
+                    pixels[size_t(((y - 1) * h + line) * vga::kWidth + (x - 1) * 8 + px)];
                 if (got != want)
                     return "pixel " + std::to_string(px) + " of scanline " + std::to_string(line) +
                            " is " + std::to_string(got) + ", not " + std::to_string(want);
@@ -38,10 +40,12 @@ struct Screen {
 TEST(VgaText, CellsAreTheirGlyphsInTheirColoursInEitherMode) {
     for (int rows : {25, 50}) {
         Screen s(rows);
-        s.cells[1 * 80 + 2] = 0x1E41; // 'A', yellow on blue, at (3, 2)
+        s.cells[1 * 80 + 2] = 0x1E41;           // 'A', yellow on blue, at (3, 2)
         s.cells[(rows - 1) * 80 + 79] = 0x4FDB; // a full block, white on red, bottom right
         s.Draw();
-        const auto& font = [&](uint8_t c) { return rows == 25 ? vga::kFont8x16[c] : vga::kFont8x8[c]; };
+        const auto& font = [&](uint8_t c) {
+            return rows == 25 ? vga::kFont8x16[c] : vga::kFont8x8[c];
+        };
         EXPECT_EQ(s.Shows(3, 2, font('A'), 14, 1), "") << rows << " rows";
         EXPECT_EQ(s.Shows(80, rows, font(0xDB), 15, 4), "") << rows << " rows";
         EXPECT_EQ(s.Shows(1, 1, font(' '), 7, 0), "") << rows << " rows";
@@ -97,7 +101,8 @@ TEST(VgaText, TheCursorIsTheBiosUnderlineOrABlockInTheTextsColour) {
 }
 
 TEST(VgaText, TheFontsAreCodePage437) {
-    for (int line = 0; line < 16; ++line) EXPECT_EQ(vga::kFont8x16[0xDB][line], 0xFF) << "full block, 8x16";
+    for (int line = 0; line < 16; ++line)
+        EXPECT_EQ(vga::kFont8x16[0xDB][line], 0xFF) << "full block, 8x16";
     for (int line = 0; line < 8; ++line) {
         EXPECT_EQ(vga::kFont8x8[0xDB][line], 0xFF) << "full block, 8x8";
         // The right guillemet at AFh is the left one at AEh mirrored (the
