@@ -225,7 +225,7 @@ void ScreenWriter::Clear(std::string& out) {
     out += "\x1b[0m";
     SetColors(kBorderFg, kBorderBg, out);
     out += "\x1b[2J";
-    shown_.assign(size_t(cols_) * size_t(rows_), Drawn{' ', kBorderFg, kBorderBg});
+    shown_.assign(size_t(cols_) * size_t(rows_), Drawn{' ', kBorderFg, kBorderBg, true});
     want_.resize(size_t(cols_));
     screenRows_ = 0;
     cursorShape_ = -1;
@@ -238,12 +238,14 @@ void ScreenWriter::Clear(std::string& out) {
 // whichever is shorter; a run of blanks in one pair of colours is erased
 // (ECH, or EL where it reaches the end of the row, both filling with the
 // current background as every terminal named above does) when that is
-// shorter than writing the spaces.
-void ScreenWriter::DrawRow(int row, std::string& out) {
+// shorter than writing the spaces. The cell under the cursor is always
+// written, so that the cursor takes its colour where a terminal draws it so.
+void ScreenWriter::DrawRow(int row, int cursorCol, std::string& out) {
     Drawn* have = &shown_[size_t(row) * size_t(cols_)];
     const Drawn* want = want_.data();
+    auto same = [&](int x) { return have[x] == want[x] && !(x == cursorCol && have[x].erased); };
     auto nextChanged = [&](int x) {
-        while (x < cols_ && have[x] == want[x])
+        while (x < cols_ && same(x))
             ++x, ++cellsSkipped;
         return x;
     };
@@ -261,8 +263,10 @@ void ScreenWriter::DrawRow(int row, std::string& out) {
                 if (i < x) again += std::strlen(cp437::kUtf8[want[i].ch]);
             }
             if (again <= move)
-                for (int i = termX_; i < x; ++i)
+                for (int i = termX_; i < x; ++i) {
                     Put(want[i], out);
+                    have[i] = want[i];
+                }
         }
         MoveTo(x, row, out);
         const Drawn d = want[x];
@@ -276,10 +280,10 @@ void ScreenWriter::DrawRow(int row, std::string& out) {
         // A run of the same blank from x, the last changed cell in it, and
         // the next changed cell after it.
         int end = x;
-        while (end + 1 < cols_ && want[end + 1] == d)
+        while (end + 1 < cols_ && want[end + 1] == d && end + 1 != cursorCol)
             ++end;
         int last = end;
-        while (last > x && have[last] == want[last])
+        while (last > x && same(last))
             --last;
         int next = nextChanged(last + 1);
         int count = last - x + 1;
@@ -287,6 +291,7 @@ void ScreenWriter::DrawRow(int row, std::string& out) {
         size_t spaces = size_t(count), erase = Csi(count, 'X').size();
         bool toEnd = end == cols_ - 1;
         if (toEnd) erase = 3;
+        if (x == cursorCol) erase = spaces + 1;
         if (next < cols_) {
             spaces += MoveSequence(last + 1 < cols_ ? last + 1 : -1, row, next, row).size();
             erase += MoveSequence(x, row, next, row).size();
@@ -296,7 +301,7 @@ void ScreenWriter::DrawRow(int row, std::string& out) {
             out += toEnd ? "\x1b[K" : Csi(count, 'X');
             int upTo = toEnd ? cols_ - 1 : last;
             for (int i = x; i <= upTo; ++i)
-                have[i] = d;
+                have[i] = Drawn{d.ch, d.fg, d.bg, true};
         } else {
             for (int i = x; i <= last; ++i) {
                 Put(d, out);
@@ -320,6 +325,10 @@ void ScreenWriter::Render(const Frame& frame, std::string& out) {
     originX_ = originX;
     originY_ = originY;
     int pointerIndex = frame.pointerShown ? frame.pointerRow * 80 + frame.pointerCol : -1;
+    bool visible = frame.cursorShape != 0 && frame.cursorX >= 1 && frame.cursorX <= 80 &&
+                   frame.cursorY >= 1 && frame.cursorY <= frame.rows;
+    int cursorCol = originX_ + frame.cursorX - 1, cursorRow = originY_ + frame.cursorY - 1;
+    if (!visible) cursorRow = -1;
     int top = moved ? 0 : std::max(0, originY_),
         bottom = moved ? rows_ : std::min(rows_, originY_ + screenRows_);
     for (int y = top; y < bottom; ++y) {
@@ -334,12 +343,10 @@ void ScreenWriter::Render(const Frame& frame, std::string& out) {
                 w = Drawn{' ', kBorderFg, kBorderBg};
             }
         }
-        DrawRow(y, out);
+        DrawRow(y, y == cursorRow ? cursorCol : -1, out);
     }
-    bool visible = frame.cursorShape != 0 && frame.cursorX >= 1 && frame.cursorX <= 80 &&
-                   frame.cursorY >= 1 && frame.cursorY <= frame.rows;
     if (visible) {
-        MoveTo(originX_ + frame.cursorX - 1, originY_ + frame.cursorY - 1, out);
+        MoveTo(cursorCol, cursorRow, out);
         if (frame.cursorShape != cursorShape_) {
             // Blinking underline for the normal cursor, a blinking block for
             // the solid one, as the VGA's hardware cursor blinked.

@@ -57,14 +57,19 @@ class ScreenWriter {
   private:
     // A cell as the terminal shows it: glyph byte and the colours after blink
     // and the pointer. The byte 0 is kept as the space it is drawn as.
+    // Erased cells are blank in the background colour; some terminals (tmux)
+    // keep no foreground for them, which shows only in the colour of a
+    // cursor standing on one.
     struct Drawn {
         uint8_t ch = ' ';
         uint8_t fg = 7, bg = 0;
+        bool erased = false;
         bool operator==(const Drawn& o) const { return ch == o.ch && fg == o.fg && bg == o.bg; }
     };
     static Drawn Look(uint16_t cell, bool blinkOn, bool pointer);
     void Clear(std::string& out);
-    void DrawRow(int row, std::string& out);
+    // cursorCol: the column of the visible cursor on this row, else -1.
+    void DrawRow(int row, int cursorCol, std::string& out);
     // The shortest way to take the terminal's cursor from one cell to
     // another (0-based; from -1 where it is not known).
     static std::string MoveSequence(int fromCol, int fromRow, int col, int row);

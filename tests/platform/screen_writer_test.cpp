@@ -329,6 +329,73 @@ TEST(ScreenWriter, RandomChangesMatchAFreshDrawing) {
     }
 }
 
+// Which cells of a terminal last got a glyph, and which were last erased.
+struct PrintedCells {
+    PrintedCells(int width, int height)
+        : cols(width), vt(vterm_new(height, width)), printed(size_t(width * height), false) {
+        vterm_set_utf8(vt, 1);
+        VTermState* state = vterm_obtain_state(vt);
+        vterm_state_set_callbacks(state, &kCallbacks, this);
+        vterm_state_reset(state, 1);
+    }
+    ~PrintedCells() { vterm_free(vt); }
+    void Write(const std::string& s) { vterm_input_write(vt, s.data(), s.size()); }
+    bool Printed(int col, int row) const { return printed[size_t(row * cols + col)]; }
+
+    static int Glyph(VTermGlyphInfo*, VTermPos pos, void* user) {
+        auto* self = static_cast<PrintedCells*>(user);
+        self->printed[size_t(pos.row * self->cols + pos.col)] = true;
+        return 1;
+    }
+    static int Erase(VTermRect r, int, void* user) {
+        auto* self = static_cast<PrintedCells*>(user);
+        for (int y = r.start_row; y < r.end_row; ++y)
+            for (int x = r.start_col; x < r.end_col; ++x)
+                self->printed[size_t(y * self->cols + x)] = false;
+        return 1;
+    }
+    static constexpr VTermStateCallbacks kCallbacks = {Glyph,   nullptr, nullptr, nullptr,
+                                                       Erase,   nullptr, nullptr, nullptr,
+                                                       nullptr, nullptr, nullptr};
+    int cols;
+    VTerm* vt;
+    std::vector<bool> printed;
+};
+
+// tmux keeps no foreground colour for erased cells, and a terminal may draw
+// the cursor in the colour of the cell under it: that cell is always written.
+TEST(ScreenWriter, TheCellUnderTheCursorIsWrittenNotLeftErased) {
+    PrintedCells term(100, 30);
+    ScreenWriter w(ColorDepth::True);
+    w.SetTerminalSize(100, 30);
+    Screen s(25);
+    s.Text(1, 23, "Are you ready? (Y/N)      Yer' Choice: ", 0x07);
+    s.frame.cursorX = 40;
+    s.frame.cursorY = 23;
+    s.frame.cursorShape = 2;
+    std::string out;
+    w.Render(s.frame, out);
+    term.Write(out);
+    EXPECT_TRUE(term.Printed(10 + 39, 2 + 22))
+        << "a blank like the cleared terminal, under the cursor";
+    // The row is erased, then the cursor comes to a cell in it.
+    s.Fill(1, 10, 80, '#', 0x1F);
+    out.clear();
+    w.Render(s.frame, out);
+    term.Write(out);
+    s.Fill(1, 10, 80, ' ', 0x1F);
+    out.clear();
+    w.Render(s.frame, out);
+    term.Write(out);
+    EXPECT_FALSE(term.Printed(10 + 49, 2 + 9)) << "the row of blanks was not erased";
+    s.frame.cursorX = 50;
+    s.frame.cursorY = 10;
+    out.clear();
+    w.Render(s.frame, out);
+    term.Write(out);
+    EXPECT_TRUE(term.Printed(10 + 49, 2 + 9)) << "an erased blank under the cursor: " << out;
+}
+
 TEST(ScreenWriter, BlankRunsAreErasedNotSpelledOut) {
     Term term(100, 30);
     ScreenWriter w(ColorDepth::Ansi16);
