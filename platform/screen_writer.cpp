@@ -224,7 +224,11 @@ void ScreenWriter::Clear(std::string& out) {
     curFg_ = curBg_ = -1;
     out += "\x1b[0m";
     SetColors(kBorderFg, kBorderBg, out);
-    out += "\x1b[2J";
+    // The terminal may have been someone else's since the last frame: the
+    // scrolling region is reset too (DECSTBM, which also homes the cursor),
+    // since moves by LF rely on it.
+    out += "\x1b[2J\x1b[r";
+    termX_ = termY_ = -1;
     shown_.assign(size_t(cols_) * size_t(rows_), Drawn{' ', kBorderFg, kBorderBg, true});
     want_.resize(size_t(cols_));
     screenRows_ = 0;

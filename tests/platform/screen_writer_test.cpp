@@ -396,6 +396,29 @@ TEST(ScreenWriter, TheCellUnderTheCursorIsWrittenNotLeftErased) {
     EXPECT_TRUE(term.Printed(10 + 49, 2 + 9)) << "an erased blank under the cursor: " << out;
 }
 
+// After the terminal was someone else's (the picture viewer, the shell
+// after Ctrl+Z), the cursor and colours stand anywhere.
+TEST(ScreenWriter, AfterTheTerminalWasHandedBackEverythingIsDrawnAgain) {
+    Term term(100, 30);
+    ScreenWriter w(ColorDepth::True);
+    w.SetTerminalSize(100, 30);
+    Screen s(25);
+    Busy(s, 3);
+    // The cursor left where the next frame's first cell is.
+    s.Put(1, 1, 'M', 0x1E);
+    s.frame.cursorX = 1;
+    s.frame.cursorY = 1;
+    std::string out;
+    w.Render(s.frame, out);
+    term.Write(out);
+    term.Write("\x1b[0m\x1b[2J\x1b[7;33H\x1b[31;44mthe shell was here\x1b[5;12r\x1b[12;1H");
+    w.Invalidate();
+    out.clear();
+    w.Render(s.frame, out);
+    term.Write(out);
+    ExpectShows(term, s.frame, 100, 30, "the frame drawn again");
+}
+
 TEST(ScreenWriter, BlankRunsAreErasedNotSpelledOut) {
     Term term(100, 30);
     ScreenWriter w(ColorDepth::Ansi16);
