@@ -274,15 +274,15 @@ void ScreenWriter::DrawRow(int row, int cursorCol, std::string& out) {
         }
         MoveTo(x, row, out);
         const Drawn d = want[x];
-        if (d.ch != ' ') {
+        if (d.ch != ' ' || x == cursorCol) {
             Put(d, out);
             have[x] = d;
             ++cellsWritten;
             x = nextChanged(x + 1);
             continue;
         }
-        // A run of the same blank from x, the last changed cell in it, and
-        // the next changed cell after it.
+        // A run of the same blank from x (up to the cursor's cell), the last
+        // changed cell in it, and the next changed cell after it.
         int end = x;
         while (end + 1 < cols_ && want[end + 1] == d && end + 1 != cursorCol)
             ++end;
@@ -295,7 +295,6 @@ void ScreenWriter::DrawRow(int row, int cursorCol, std::string& out) {
         size_t spaces = size_t(count), erase = Csi(count, 'X').size();
         bool toEnd = end == cols_ - 1;
         if (toEnd) erase = 3;
-        if (x == cursorCol) erase = spaces + 1;
         if (next < cols_) {
             spaces += MoveSequence(last + 1 < cols_ ? last + 1 : -1, row, next, row).size();
             erase += MoveSequence(x, row, next, row).size();
