@@ -107,7 +107,11 @@ Options Viewer(const Pictures& pics, const std::string& mode, const std::string&
                     Cell c = t.CellAt(col, row);
                     coloured += (c.bg != Rgb{}) || (c.fg != Rgb{} && c.text != " ");
                 }
-            return coloured > 25 * 44 * 3 / 4;
+            // and the frame that drew it has been written to its end, so
+            // nothing more is on its way while a test checks for quiet.
+            const std::string& out = t.Output();
+            return coloured > 25 * 44 * 3 / 4 && out.size() >= 8 &&
+                   out.compare(out.size() - 8, 8, "\x1b[?2026l") == 0;
         },
         "the picture in columns 19-62");
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 using Result = PictureRequest::Result;
@@ -14,7 +16,8 @@ using Result = PictureRequest::Result;
 class PictureArgs : public testing::Test {
   protected:
     void SetUp() override {
-        file_ = testing::TempDir() + "mrv_picture_args.gif";
+        // One file per test process: ctest runs these side by side.
+        file_ = testing::TempDir() + "mrv_picture_args_" + std::to_string(getpid()) + ".gif";
         std::FILE* f = std::fopen(file_.c_str(), "wb");
         ASSERT_NE(f, nullptr);
         std::fputs("GIF89a", f);
