@@ -43,10 +43,7 @@ void PromptText(int row, int color) {
 void ReportMissingAscii() {
     DrawMainMenu();
     gotoxy(1, 1);
-    textcolor(kErrorLabelColor);
-    textbackground(BLACK);
-    cprintf("ERROR: ");
-    textcolor(kErrorTextColor);
+    ErrorLabel();
     cprintf("cannot find ascii!\n");
     textcolor(kAfterErrorColor);
     ShowMouse();

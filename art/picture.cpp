@@ -34,10 +34,7 @@ const Picture kPictures[kPictureCount] = {
 
 void ReportNoViewer() {
     gotoxy(1, 1);
-    textcolor(kErrorLabelColor);
-    textbackground(BLACK);
-    cprintf("ERROR: ");
-    textcolor(kErrorTextColor);
+    ErrorLabel();
     cprintf("%s does not exist, or not enough memory!\r\n", kViewer);
     cprintf("Free Memory: %lu bytes free\r\n", farcoreleft());
     cprintf("Free Near Memory: %lu bytes free\r\n", coreleft());
