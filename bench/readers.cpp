@@ -157,8 +157,8 @@ Idle MeasureIdle(std::vector<Seat>& seats, const std::vector<std::vector<pid_t>>
     perGroup.clear();
     for (const auto& g : groups)
         perGroup.push_back(Sample(g));
-    auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                  std::chrono::duration<double>(seconds));
+    auto end = Clock::now() +
+               std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     while (Clock::now() < end)
         PumpAll(seats, 50ms);
     for (size_t i = 0; i < groups.size(); ++i) {
@@ -245,8 +245,8 @@ int OverSsh(int count, double seconds) {
     double toMenu = 0;
     if (!AllToTheMenu(seats, 120s, toMenu)) {
         std::printf("    sshd's log ends:\n%s\n",
-                    server.Log().substr(server.Log().size() > 2000 ? server.Log().size() - 2000
-                                                                   : 0)
+                    server.Log()
+                        .substr(server.Log().size() > 2000 ? server.Log().size() - 2000 : 0)
                         .c_str());
         return 1;
     }

@@ -49,8 +49,8 @@ pid_t ChildOf(pid_t parent) {
         std::string s((std::istreambuf_iterator<char>(stat)), {});
         size_t close = s.rfind(')');
         pid_t ppid = 0;
-        if (close != std::string::npos && std::sscanf(s.c_str() + close + 2, "%*c %d", &ppid) == 1 &&
-            ppid == parent)
+        if (close != std::string::npos &&
+            std::sscanf(s.c_str() + close + 2, "%*c %d", &ppid) == 1 && ppid == parent)
             found = pid;
     }
     if (d) closedir(d);
@@ -61,8 +61,8 @@ void Idle(vt::Pty& p, pid_t who, const char* screen, double seconds) {
     p.WaitQuiet(500ms, 5s);
     double before = vt::CpuSeconds(who);
     uint64_t bytes = p.bytes();
-    auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                  std::chrono::duration<double>(seconds));
+    auto end = Clock::now() +
+               std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     while (Clock::now() < end)
         p.Pump(50ms);
     double used = vt::CpuSeconds(who) - before;
@@ -155,9 +155,9 @@ int main(int argc, char** argv) {
         p.Write(" ");
         p.WaitFor([&] { return AtMenuScreen(p); }, 10s);
     } else {
-        NotThere("picture in the viewer",
-                 p.bytes() > before ? "no viewer process started (its report is shown)"
-                                    : "Right and Enter start no viewer");
+        NotThere("picture in the viewer", p.bytes() > before
+                                              ? "no viewer process started (its report is shown)"
+                                              : "Right and Enter start no viewer");
         Viewer(seconds);
     }
     p.WaitQuiet(300ms, 5s);

@@ -88,9 +88,7 @@ class Reader {
 
     bool AtTitlePrompt() const { return pty_.Text(11 + 53, 14 + 22, 12) == "Yer' Choice:"; }
     bool AtMenuScreen() const { return pty_.Text(11 + 25, 2 + 24, 17) == "Press ESC to QUIT"; }
-    double msToFirstFrame() const {
-        return firstFrame_ ? Ms(*firstFrame_ - pty_.started()) : -1;
-    }
+    double msToFirstFrame() const { return firstFrame_ ? Ms(*firstFrame_ - pty_.started()) : -1; }
 
     // Does what, and keeps the frames until the reader has been still for
     // quiet.
@@ -139,8 +137,8 @@ bool WriteFrames(const std::string& path, const std::vector<const vt::Screen*>& 
     out.write(reinterpret_cast<const char*>(&count), sizeof count);
     for (size_t i = 0; i < frames.size(); ++i) {
         const vt::Screen& s = *frames[i];
-        peer::FrameHeader h{s.cols, s.rows, s.cursorVisible, s.cursorCol, s.cursorRow,
-                            repaint[i] ? 1 : 0};
+        peer::FrameHeader h{s.cols,      s.rows,      s.cursorVisible,
+                            s.cursorCol, s.cursorRow, repaint[i] ? 1 : 0};
         out.write(reinterpret_cast<const char*>(&h), sizeof h);
         for (const vt::Cell& c : s.cells) {
             peer::FrameCell fc{c.ch, Number(c.fg), Number(c.bg),
@@ -253,9 +251,10 @@ void FirstFrames(const Depth& depth, const Change& title, const std::string& scr
         PeerFigures fig = Replay(once, depth, false, scratch);
         if (fig.error.empty()) peer.push_back(fig.msToFirstFrame);
     }
-    std::printf("start to first complete frame (title prompt), median of %d starts: reader %.1f ms, "
-                "ncurses (drawing the same screen) %.1f ms\n",
-                starts, Median(reader), Median(peer));
+    std::printf(
+        "start to first complete frame (title prompt), median of %d starts: reader %.1f ms, "
+        "ncurses (drawing the same screen) %.1f ms\n",
+        starts, Median(reader), Median(peer));
 }
 
 void Report(const Depth& depth, const std::vector<Change>& changes, const std::string& scratch) {
@@ -268,8 +267,7 @@ void Report(const Depth& depth, const std::vector<Change>& changes, const std::s
     long peerPeak = -1;
     for (const Change& c : changes) {
         if (c.steps.empty() || c.steps.front().frames.empty()) {
-            std::printf("%-34s   (not measured: the reader drew nothing for it)\n",
-                        c.name.c_str());
+            std::printf("%-34s   (not measured: the reader drew nothing for it)\n", c.name.c_str());
             continue;
         }
         PeerFigures plain = Replay(c, depth, false, scratch);
@@ -292,12 +290,13 @@ void Report(const Depth& depth, const std::vector<Change>& changes, const std::s
             std::vector<double> reader;
             for (const Step& s : c.steps)
                 reader.push_back(s.msToLastFrame);
-            std::printf("    key to complete frame, median of %zu: reader %.2f ms, ncurses %.2f ms\n",
-                        c.steps.size(), Median(reader), Median(plain.msPerFrame));
+            std::printf(
+                "    key to complete frame, median of %zu: reader %.2f ms, ncurses %.2f ms\n",
+                c.steps.size(), Median(reader), Median(plain.msPerFrame));
         }
     }
     std::printf("peak resident memory of the ncurses peer: %ld KiB\n", peerPeak);
-    FirstFrames(depth, changes.front(), scratch, 11);
+    FirstFrames(depth, changes.front(), scratch, 31);
 }
 
 } // namespace
@@ -307,7 +306,9 @@ int main(int argc, char** argv) {
     char scratch[] = "/tmp/mrv-bench-updates-XXXXXX";
     if (!mkdtemp(scratch)) return 1;
     const Depth depths[] = {
-        {"24-bit colour", {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}}, "xterm-direct2"},
+        {"24-bit colour",
+         {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}},
+         "xterm-direct2"},
         {"256 colours", {{"TERM", "xterm-256color"}}, "xterm-256color"},
         {"16 colours", {{"TERM", "xterm-16color"}}, "xterm-16color"},
     };
@@ -348,8 +349,7 @@ int main(int argc, char** argv) {
         }
         Change move{"highlight move (Down/Up)", {}, true};
         for (int i = 0; i < samples; ++i)
-            move.steps.push_back(
-                r.Record([&] { p.Write(i % 2 ? "\x1b[A" : "\x1b[B"); }, 150ms));
+            move.steps.push_back(r.Record([&] { p.Write(i % 2 ? "\x1b[A" : "\x1b[B"); }, 150ms));
         changes.push_back(move);
         Change sw{"menu switch with animation (Right)", {r.Record([&] { p.Write("\x1b[C"); })}};
         changes.push_back(sw);

@@ -31,7 +31,8 @@ int MsLeft(Clock::time_point deadline) {
 
 struct Hooks {
     static int TermProp(VTermProp prop, VTermValue* val, void* user) {
-        if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<Pty*>(user)->cursorVisible_ = val->boolean;
+        if (prop == VTERM_PROP_CURSORVISIBLE)
+            static_cast<Pty*>(user)->cursorVisible_ = val->boolean;
         return 1;
     }
     static void Output(const char* s, size_t len, void* user) {
@@ -74,7 +75,8 @@ int CellsDiffering(const Screen& a, const Screen& b) {
     return n;
 }
 
-Pty::Pty(Options options) : options_(std::move(options)), cols_(options_.cols), rows_(options_.rows) {
+Pty::Pty(Options options)
+    : options_(std::move(options)), cols_(options_.cols), rows_(options_.rows) {
     if (options_.screen) {
         vt_ = vterm_new(rows_, cols_);
         vterm_set_utf8(vt_, 1);

@@ -156,7 +156,8 @@ class Terminal {
     // end can be awaited after it.
     void Hangup();
 
-    // --- Waiting. Each polls the pty until the condition holds; a failure
+    // --- Waiting. Each polls the pty until the condition holds on a whole
+    // frame (never in the middle of a synchronized update); a failure
     // carries the screen as it stands.
     ::testing::AssertionResult WaitFor(const std::function<bool()>& condition,
                                        std::string_view what,
@@ -213,6 +214,8 @@ class Terminal {
     void Reap(bool block);
     void WriteAll(const char* data, size_t n, bool mayRead);
     bool Finished() const;
+    // Inside a synchronized update (?2026) that has not ended yet.
+    bool MidFrame() const;
 
     TempDir logs_;
     int cols_, rows_;

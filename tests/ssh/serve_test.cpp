@@ -26,8 +26,8 @@ std::string SanitizerPrefix(const std::string& dir) {
     std::string prefix = "env";
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
         const char* old = std::getenv(name);
-        std::string value = (old && *old ? std::string(old) + ":" : "") + "log_path=" + dir +
-                            "/report";
+        std::string value =
+            (old && *old ? std::string(old) + ":" : "") + "log_path=" + dir + "/report";
         prefix += " '" + std::string(name) + "=" + value + "'";
     }
     return prefix;
@@ -193,6 +193,8 @@ TEST_F(Serving, TenReadersAtOnceEachReachTheMenuAndLeaveWithTheFarewellLines) {
 // command never runs; of its environment, COLORTERM is passed on.
 TEST_F(Serving, ACommandAskedForByTheClientIsNotRunAndTheReaderStartsInstead) {
     TempDir witness("mrv-ssh-witness");
+    // The readers' user could leave its mark here.
+    std::filesystem::permissions(witness.path(), std::filesystem::perms::all);
     std::string mark = witness.path() + "/ran";
     Terminal t(Client({"--", "touch " + mark + "; echo COMMAND-RAN"}));
     ASSERT_TRUE(t.WaitFor([&] { return AtTitlePrompt(t); }, "the title prompt"));

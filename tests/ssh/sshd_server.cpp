@@ -133,8 +133,7 @@ std::string Server::Start(const Setup& setup) {
     // sshd running as root insists on its privilege separation folder.
     if (geteuid() == 0) mkdir("/run/sshd", 0755);
 
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "mrv-sshd-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "mrv-sshd-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return "cannot make a temporary folder " + pattern;
     dir_ = pattern;
     // The readers' user reads the key list here.
@@ -206,8 +205,8 @@ std::string Server::Launch(const Setup& setup) {
             << "PrintMotd no\n"
             << "PrintLastLog no\n";
         if (!WriteFile(dir_ + "/sshd_config", cfg.str(), 0644)) return "cannot write the config";
-        std::string known = "[127.0.0.1]:" + std::to_string(port_) + " " +
-                            ReadFile(dir_ + "/host_key.pub");
+        std::string known =
+            "[127.0.0.1]:" + std::to_string(port_) + " " + ReadFile(dir_ + "/host_key.pub");
         if (!WriteFile(dir_ + "/known_hosts", known, 0644)) return "cannot write known hosts";
 
         std::string log = dir_ + "/sshd.log";
@@ -259,15 +258,31 @@ void Server::Stop() {
 
 std::vector<std::string> Server::ClientArgv(const std::vector<std::string>& extra) const {
     std::vector<std::string> argv = {
-        ssh_, "-F", "/dev/null", "-q", "-tt", "-p", std::to_string(port_), "-l", user_,
-        "-i", dir_ + "/client_key",
-        "-o", "IdentitiesOnly=yes",
-        "-o", "BatchMode=yes",
-        "-o", "UserKnownHostsFile=" + dir_ + "/known_hosts",
-        "-o", "GlobalKnownHostsFile=/dev/null",
-        "-o", "StrictHostKeyChecking=yes",
-        "-o", "SendEnv=COLORTERM",
-        "-o", "ConnectTimeout=10",
+        ssh_,
+        "-F",
+        "/dev/null",
+        "-q",
+        "-tt",
+        "-p",
+        std::to_string(port_),
+        "-l",
+        user_,
+        "-i",
+        dir_ + "/client_key",
+        "-o",
+        "IdentitiesOnly=yes",
+        "-o",
+        "BatchMode=yes",
+        "-o",
+        "UserKnownHostsFile=" + dir_ + "/known_hosts",
+        "-o",
+        "GlobalKnownHostsFile=/dev/null",
+        "-o",
+        "StrictHostKeyChecking=yes",
+        "-o",
+        "SendEnv=COLORTERM",
+        "-o",
+        "ConnectTimeout=10",
     };
     // Options first, then the host, then a command if any: extra holds
     // options up to "--" and the command after it.
