@@ -10,6 +10,8 @@
 
 #include <deque>
 #include <emscripten.h>
+#include <emscripten/heap.h>
+#include <malloc.h>
 
 namespace {
 
@@ -106,6 +108,12 @@ bool WebHost::WaitInput(int timeoutMs, std::vector<InputEvent>& events) {
 
 void WebHost::Beep() {
     mrv_beep();
+}
+
+uint64_t WebHost::FreeMemoryBytes() {
+    // What malloc still holds free, and what the WebAssembly memory may
+    // still grow by.
+    return uint64_t(mallinfo().fordblks) + (emscripten_get_heap_max() - emscripten_get_heap_size());
 }
 
 void WebHost::ShowMessage(const std::string& text) {

@@ -12,6 +12,7 @@ class WebHost : public Host {
     bool NeedsRedraw() override;
     bool WaitInput(int timeoutMs, std::vector<InputEvent>& events) override;
     void Beep() override;
+    uint64_t FreeMemoryBytes() override;
     int RunProgram(const std::vector<std::string>& argv) override;
     void Finish(const Frame& last) override;
 

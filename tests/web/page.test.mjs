@@ -73,9 +73,12 @@ test('a reader walks from the title prompt through the menus, the article, a log
             await page.keyboard.press('PageDown');
             f = await waitFor(page, 'the article a page on', f => f.rows === 25 && percent(f) !== '  0%');
             await shot(page, '5-article-pgdn');
-            await page.keyboard.press('Escape');
-            await waitFor(page, 'the menu screen after the article', f => atMenu(f) && onScreen(f, 'Our Humble Beginning'));
-            ran.push('article with PgDn');
+            // Ctrl+L leaves the article too, and the browser must not take it.
+            await page.keyboard.down('Control');
+            await page.keyboard.press('l');
+            await page.keyboard.up('Control');
+            await waitFor(page, 'the menu screen after Ctrl+L in the article', f => atMenu(f) && onScreen(f, 'Our Humble Beginning'));
+            ran.push('article with PgDn, left with Ctrl+L');
         }
 
         if (built.logos) {
@@ -93,6 +96,7 @@ test('a reader walks from the title prompt through the menus, the article, a log
         if (built.pictures && await hasPicture('MRV3.DAT')) {
             await page.keyboard.press('ArrowRight');
             await waitFor(page, 'the Feature VGA Art menu', f => onScreen(f, 'by Tallow [Opal]'));
+            await shot(page, '7-vga-art-menu');
             await page.keyboard.press('Enter');
             await leavePicture(page, '7-picture');
             await waitFor(page, 'the menu screen after the picture', f => atMenu(f) && onScreen(f, 'by Tallow [Opal]'));
