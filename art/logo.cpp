@@ -15,9 +15,10 @@
 
 namespace {
 
-// The bytes that end an entry of the content file.
-constexpr int kEndOfEntry = 0xFA;
-constexpr int kEndOfEntryToo = 0xFF;
+// The bytes that end an entry of the content file: its field end, and the
+// 0xFF that reads the same as the end of the file.
+constexpr int kFieldEnd = 0xFA;
+constexpr int kEndOfFile = 0xFF;
 
 // The prompt: "PRESS A KEY" in columns 35-45, between a dot, a small o and
 // a capital O on either side; columns 34 and 46 keep what the logo left.
@@ -42,10 +43,7 @@ void PromptText(int row, int color) {
 void ReportMissingAscii() {
     DrawMainMenu();
     gotoxy(1, 1);
-    textcolor(kErrorLabelColor);
-    textbackground(BLACK);
-    cprintf("ERROR: ");
-    textcolor(kErrorTextColor);
+    ErrorLabel();
     cprintf("cannot find ascii!\n");
     textcolor(kAfterErrorColor);
     ShowMouse();
@@ -119,7 +117,7 @@ int ShowAscii() {
     // A key stops the output after the byte in hand.
     for (;;) {
         int ch = std::fgetc(dfp);
-        if (ch == EOF || ch == kEndOfEntry || ch == kEndOfEntryToo) break;
+        if (ch == EOF || ch == kFieldEnd || ch == kEndOfFile) break;
         dosputc(ch);
         if (kbhit()) break;
     }

@@ -25,7 +25,8 @@ struct Picture {
 };
 // By pic, from 1. Entries 3 and 4 are drawn in 16 colours, but the viewer is
 // asked for the 256-colour mode all the same. The last is the closing picture.
-const Picture kPictures[9] = {
+constexpr int kPictureCount = 9;
+const Picture kPictures[kPictureCount] = {
     {"640x480x256", "MRV3.DAT"}, {"640x480x256", "MRV4.DAT"},  {"640x480x256", "MRV5.DAT"},
     {"640x480x256", "MRV6.DAT"}, {"320x200x256", "MRV7.DAT"},  {"320x200x256", "MRV8.DAT"},
     {"640x480x256", "MRV9.DAT"}, {"320x200x256", "MRV10.DAT"}, {"320x200x256", "MRV11.DAT"},
@@ -33,10 +34,7 @@ const Picture kPictures[9] = {
 
 void ReportNoViewer() {
     gotoxy(1, 1);
-    textcolor(kErrorLabelColor);
-    textbackground(BLACK);
-    cprintf("ERROR: ");
-    textcolor(kErrorTextColor);
+    ErrorLabel();
     cprintf("%s does not exist, or not enough memory!\r\n", kViewer);
     cprintf("Free Memory: %lu bytes free\r\n", farcoreleft());
     cprintf("Free Near Memory: %lu bytes free\r\n", coreleft());
@@ -62,7 +60,7 @@ void ShowVGA() {
     HideMouse();
     GetMouseStatus(&mx, &my, &button);
 
-    if (pic >= 1 && pic <= 9) {
+    if (pic >= 1 && pic <= kPictureCount) {
         const Picture& p = kPictures[pic - 1];
         result = spawnl(P_WAIT, kViewer, kViewer, "-SUPPRESS", "-Q", "-M", p.mode, p.file,
                         static_cast<const char*>(nullptr));

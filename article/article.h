@@ -4,6 +4,9 @@
 constexpr int kArticleLines = 200;
 constexpr int kLineWidth = 81;
 constexpr int kFieldWidth = 31;
+// The viewer shows the first 80 positions of a line; the loader stores
+// nothing in the last one.
+constexpr int kShownColumns = kLineWidth - 1;
 
 // Filled with spaces, no terminating zero.
 extern char Buffer[kArticleLines][kLineWidth];

@@ -26,8 +26,6 @@ constexpr unsigned char kFieldEnd = 0xFA;
 constexpr unsigned char kEndOfFile = 0xFF;
 constexpr unsigned char kCR = 13, kLF = 10, kTab = 9;
 constexpr int kTabStep = 5;
-// Columns the viewer shows of a line; the line's last position stays blank.
-constexpr int kShownColumns = kLineWidth - 1;
 
 // One byte of the entry; the end of the file, or a read error, reads as
 // 0xFF.
@@ -96,10 +94,7 @@ void ReportArticleNotFound() {
     HideMouse();
     DrawMainMenu();
     gotoxy(1, 1);
-    textcolor(kErrorLabelColor);
-    textbackground(BLACK);
-    cprintf("ERROR: ");
-    textcolor(kErrorTextColor);
+    ErrorLabel();
     cprintf("cannot find article!\n");
     textcolor(kAfterErrorColor);
     ShowMouse();

@@ -14,6 +14,7 @@
 #include "screen/console.h"
 #include "screen/screens.h"
 #include "shell/PMAIN.h"
+#include "shell/keys.h"
 
 #include <cstdint>
 
@@ -26,7 +27,6 @@ namespace {
 constexpr int kTextRows = 17;
 constexpr int kPageStep = kTextRows - 1;
 constexpr int kTextTop = 5;
-constexpr int kShownColumns = 80;
 constexpr uint8_t kTextAttr = 0x0F;
 constexpr int kBytesPerRow = 160;
 
@@ -43,6 +43,7 @@ constexpr int kPercentRow = 3;
 // The strip in column 80: the block on row 1 until the end, then on row 2,
 // drawn black on black. A press on row 3 scrolls a line.
 constexpr int kStripColumn = 80;
+constexpr int kStripTop = 1, kStripBottom = 2;
 constexpr int kStripLineRow = 3;
 constexpr unsigned char kBlock = 0xDB;
 constexpr int kStripScale = 1;
@@ -63,9 +64,8 @@ constexpr int kViewerMouseStartY = 80;
 
 constexpr int kRightButton = 2;
 
-constexpr char kEsc = 27, kEnter = 13, kSpace = 32, kCtrlL = 12;
-constexpr char kNoKey = '*';
-constexpr char kUp = 'H', kDown = 'P', kPgUp = 'I', kPgDn = 'Q', kHome = 'G', kEnd = 'O';
+constexpr char kCtrlL = 12;
+constexpr char kPgUp = 'I', kPgDn = 'Q', kHome = 'G', kEnd = 'O';
 
 // The locals of ShowArticle, kept together so the steps of its loop can
 // share them. Its done is its own: the menu loop's done stays untouched.
@@ -79,7 +79,7 @@ struct ViewerLocals {
 ViewerLocals v;
 
 bool OnStrip(int my) {
-    return my == 1 || my == 2;
+    return my >= kStripTop && my <= kStripBottom;
 }
 
 // The share of the article at or above the window's bottom line; the top of
@@ -264,7 +264,9 @@ void ComputeArticle() {
     article += currentselect;
 }
 
-void DrawHeader() {
+// The first drawing of an opening: the header, which is drawn only here,
+// then the strip, the percentage and the text.
+void FirstDrawing() {
     HideMouse();
     textbackground(BLACK);
     DrawField(Title, kTitleRow);
@@ -298,7 +300,7 @@ void ShowArticle() {
     currentline = kTextRows;
     if (lastline < currentline) currentline = lastline;
     PercentRule();
-    DrawHeader();
+    FirstDrawing();
     do {
         MouseStep();
         KeyStep();
@@ -328,7 +330,7 @@ void DrawPercent() {
     textcolor(BLACK);
     textbackground(BLACK);
     long gy = percent * kStripScale / 100 + 1;
-    for (int y = 1; y <= 2; ++y) {
+    for (int y = kStripTop; y <= kStripBottom; ++y) {
         gotoxy(kStripColumn, y);
         cprintf("%c", y == gy ? kBlock : ' ');
     }

@@ -14,7 +14,7 @@
 
 #include <cstring>
 
-Handler Action[3][9];
+Handler Action[kMenus][kMenuSlots];
 
 namespace {
 
@@ -42,35 +42,9 @@ void WholeScreen() {
     window(1, 1, 80, 50);
 }
 
-} // namespace
-
-void DrawMainMenu() {
-    HideMouse();
-    clrscr();
-    Menu1();
-    ShowMouse();
-    DrawToolBar();
-    DrawMenu();
-}
-
-void DrawToolBar() {
-    HideMouse();
-    for (int i = 1; i <= 3; ++i) {
-        gotoxy(TBLOCX[i - 1], TBLOCY);
-        if (i == currentmenu) {
-            textcolor(TBHighF);
-            textbackground(TBHighB);
-        } else {
-            textcolor(TBNormF);
-            textbackground(TBNormB);
-        }
-        cprintf("%s", TBStrings[i - 1]);
-    }
-    NormalText();
-    ShowMouse();
-}
-
-void DrawMenu() {
+// The box of the open menu: half its longest label and two cells to each
+// side of CENTERX, its entries two rows apart around CENTERY.
+void SizeBox() {
     int longest = 0;
     for (int i = 0; i < NumSelect[currentmenu - 1]; ++i)
         if (StrLen(SELStrings[currentmenu - 1][i]) > longest)
@@ -81,16 +55,12 @@ void DrawMenu() {
     x2 = CENTERX + length + 2;
     y1 = CENTERY - height - 2;
     y2 = CENTERY + height + 2;
+}
 
-    PopUp();
-    HideMouse();
-
-    window(x1 + 1, y1 + 1, x2 - 1, y2 - 1);
-    textbackground(kPanel);
-    clrscr();
-
-    // One row taller than the box: writing the bottom-right corner moves the
-    // cursor onto the spare row instead of scrolling the box up.
+// The frame, drawn in a window one row taller than the box: writing the
+// bottom-right corner moves the cursor onto the spare row instead of
+// scrolling the box up. The corners belong to the top and bottom rows.
+void DrawFrame() {
     window(x1, y1, x2, y2 + 1);
     for (int i = 2; i <= y2 - y1; ++i) {
         textcolor(kLightEdge);
@@ -109,7 +79,44 @@ void DrawMenu() {
         gotoxy(i, y2 - y1 + 1);
         cprintf("%c", kUpperHalf);
     }
+}
 
+} // namespace
+
+void DrawMainMenu() {
+    HideMouse();
+    clrscr();
+    Menu1();
+    ShowMouse();
+    DrawToolBar();
+    DrawMenu();
+}
+
+void DrawToolBar() {
+    HideMouse();
+    for (int i = 1; i <= kMenus; ++i) {
+        gotoxy(TBLOCX[i - 1], TBLOCY);
+        if (i == currentmenu) {
+            textcolor(TBHighF);
+            textbackground(TBHighB);
+        } else {
+            textcolor(TBNormF);
+            textbackground(TBNormB);
+        }
+        cprintf("%s", TBStrings[i - 1]);
+    }
+    NormalText();
+    ShowMouse();
+}
+
+void DrawMenu() {
+    SizeBox();
+    PopUp();
+    HideMouse();
+    window(x1 + 1, y1 + 1, x2 - 1, y2 - 1);
+    textbackground(kPanel);
+    clrscr();
+    DrawFrame();
     WholeScreen();
     ShowMouse();
     DrawMenuSelects();

@@ -2,10 +2,12 @@
 // of the menu loop.
 #pragma once
 
+#include "menu/tables.h"
+
 typedef void (*Handler)();
 
 // Slot [m - 1][k - 1] belongs to entry k of menu m; empty slots are null.
-extern Handler Action[3][9];
+extern Handler Action[kMenus][kMenuSlots];
 
 void DrawMainMenu();
 void DrawToolBar();

@@ -6,20 +6,11 @@
 #include "mouse/PMOUSE.h"
 #include "screen/console.h"
 #include "shell/PMAIN.h"
+#include "shell/keys.h"
 
 #include <cstring>
 
 namespace {
-
-constexpr char kEsc = 27;
-constexpr char kSpace = 32;
-constexpr char kEnter = 13;
-constexpr char kNoKey = '*';
-// Second codes of the arrow keys.
-constexpr char kLeft = 'K';
-constexpr char kRight = 'M';
-constexpr char kUp = 'H';
-constexpr char kDown = 'P';
 
 // The handler of the selected entry; an empty slot does nothing.
 void RunSelected() {
@@ -43,7 +34,7 @@ bool InBox(const MenuLoop& l) {
 // A button held on the title of a menu that is not open opens it.
 void ToolBarHit(MenuLoop& l) {
     if (l.my != TBLOCY) return;
-    for (l.i = 1; l.i <= 3; ++l.i) {
+    for (l.i = 1; l.i <= kMenus; ++l.i) {
         int left = TBLOCX[l.i - 1];
         int right = left + int(std::strlen(TBStrings[l.i - 1])) - 1;
         if (l.i != currentmenu && l.mx >= left && l.mx <= right) {
@@ -72,10 +63,10 @@ void ExtendedKey(char code) {
     int count = NumSelect[currentmenu - 1];
     switch (code) {
     case kLeft:
-        SwitchTo(currentmenu > 1 ? currentmenu - 1 : 3);
+        SwitchTo(currentmenu > 1 ? currentmenu - 1 : kMenus);
         break;
     case kRight:
-        SwitchTo(currentmenu < 3 ? currentmenu + 1 : 1);
+        SwitchTo(currentmenu < kMenus ? currentmenu + 1 : 1);
         break;
     case kUp:
         currentselect = currentselect > 1 ? currentselect - 1 : count;

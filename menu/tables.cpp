@@ -5,11 +5,11 @@
 // literal is split after "\xFA" so the 'b' of "by" is not read as a hex digit.
 #include "menu/tables.h"
 
-const char* TBStrings[3] = {"Information", "Logos", "Feature VGA Art"};
-int TBLOCX[3] = {20, 36, 45};
-int NumSelect[3] = {3, 7, 8};
+const char* TBStrings[kMenus] = {"Information", "Logos", "Feature VGA Art"};
+int TBLOCX[kMenus] = {20, 36, 45};
+int NumSelect[kMenus] = {3, 7, 8};
 
-const char* SELStrings[3][9] = {
+const char* SELStrings[kMenus][kMenuSlots] = {
     {"Our Humble Beginning", "Site Listing", "Member Listing", "", "", "", "", "", ""},
     {"by Krait [Opal]", "by Orrin [Velvet Vault]", "by Cinder [Apiary]", "by Thessaly [Sable Wire]",
      "by Noxel [Glim]", "by Lumo [Fernhaze]", "by Wintermoth", "", ""},

@@ -2,7 +2,11 @@
 // entries each menu has, and the entry labels, drawn exactly as stored.
 #pragma once
 
-extern const char* TBStrings[3];
-extern int TBLOCX[3];
-extern int NumSelect[3];
-extern const char* SELStrings[3][9];
+// Three menus on the toolbar; a menu has room for nine entries.
+constexpr int kMenus = 3;
+constexpr int kMenuSlots = 9;
+
+extern const char* TBStrings[kMenus];
+extern int TBLOCX[kMenus];
+extern int NumSelect[kMenus];
+extern const char* SELStrings[kMenus][kMenuSlots];

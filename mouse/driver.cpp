@@ -11,12 +11,9 @@
 // the frame, as the DOS text pointer did with its default masks.
 #include "mouse/driver.h"
 
+#include "mouse/PMOUSE.h"
 #include "screen/machine.h"
 #include "screen/sync.h"
-
-// After the host seam, whose input event kinds include one named Mouse: the
-// other order makes that enumerator shadow the global Mouse.
-#include "mouse/PMOUSE.h"
 
 #include <algorithm>
 #include <cstring>

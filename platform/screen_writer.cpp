@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -111,27 +113,82 @@ ScreenWriter::Drawn ScreenWriter::Look(uint16_t cell, bool blinkOn, bool pointer
     if (pointer) attr ^= 0x77;
     Drawn d;
     d.ch = uint8_t(cell & 0xFF);
+    if (d.ch == 0) d.ch = ' '; // drawn as a space
     d.bg = (attr >> 4) & 7;
     d.fg = (attr & 0x80) && !blinkOn ? d.bg : attr & 0x0F;
     return d;
 }
 
+namespace {
+
+// Everything around the emulated screen is black, as a monitor's border;
+// the terminal is cleared to it.
+constexpr uint8_t kBorderFg = 7, kBorderBg = 0;
+
+// CSI n and a final byte; the count 1 is the default and is left out.
+std::string Csi(int n, char final) {
+    std::string s = "\x1b[";
+    if (n != 1) AppendInt(s, n);
+    s += final;
+    return s;
+}
+
+const std::string& Shorter(const std::string& a, const std::string& b) {
+    return b.size() < a.size() ? b : a;
+}
+
+} // namespace
+
+// Cursor movement from xterm's control sequences, all of them VT100 or
+// VT220 and handled alike by xterm, tmux, kitty, VTE and libvterm: CUP, CUU,
+// CUD, CUF, CUB, CHA (CSI G), VPA (CSI d), and the plain controls CR, LF and
+// BS. Output post-processing is off, so LF only moves down; it never scrolls
+// here, as the cursor only goes down to a row of the terminal.
+std::string ScreenWriter::MoveSequence(int fromCol, int fromRow, int col, int row) {
+    std::string best = "\x1b[";
+    if (row != 0 || col != 0) AppendInt(best, row + 1);
+    if (col != 0) {
+        best += ';';
+        AppendInt(best, col + 1);
+    }
+    best += 'H';
+    if (fromRow < 0) return best;
+    std::string vertical;
+    int dy = row - fromRow;
+    if (dy > 0 && dy <= 3)
+        vertical.assign(size_t(dy), '\n');
+    else if (dy > 0)
+        vertical = Shorter(Csi(dy, 'B'), Csi(row + 1, 'd'));
+    else if (dy < 0)
+        vertical = Shorter(Csi(-dy, 'A'), Csi(row + 1, 'd'));
+    std::string horizontal = Csi(col + 1, 'G'), home = "\r";
+    if (col != 0) home += Csi(col, 'C');
+    horizontal = Shorter(horizontal, home);
+    if (fromCol >= 0) {
+        int dx = col - fromCol;
+        if (dx == 0)
+            horizontal.clear();
+        else if (dx > 0)
+            horizontal = Shorter(horizontal, Csi(dx, 'C'));
+        else
+            horizontal = Shorter(horizontal, dx == -1 ? std::string("\b") : Csi(-dx, 'D'));
+    }
+    return Shorter(best, vertical + horizontal);
+}
+
 void ScreenWriter::MoveTo(int col, int row, std::string& out) {
     if (col == termX_ && row == termY_) return;
-    if (row == termY_ && col > termX_ && col - termX_ <= 3 && termX_ >= 0) {
-        // Short hops forward are cheaper as a cursor-forward.
-        out += "\x1b[";
-        if (col - termX_ > 1) AppendInt(out, col - termX_);
-        out += 'C';
-    } else {
-        out += "\x1b[";
-        AppendInt(out, row + 1);
-        out += ';';
-        AppendInt(out, col + 1);
-        out += 'H';
-    }
+    out += MoveSequence(termX_, termY_, col, row);
     termX_ = col;
     termY_ = row;
+}
+
+// The bytes SetColors writes to go from one pair of colours to another.
+size_t ScreenWriter::ColorsCost(int fromFg, int fromBg, int fg, int bg) const {
+    size_t n = 0;
+    if (fg != fromFg) n += fgSgr_[fg].size();
+    if (bg != fromBg) n += bgSgr_[bg].size() + (n ? 1 : 0);
+    return n ? n + 3 : 0;
 }
 
 void ScreenWriter::SetColors(int fg, int bg, std::string& out) {
@@ -151,51 +208,148 @@ void ScreenWriter::SetColors(int fg, int bg, std::string& out) {
     curBg_ = bg;
 }
 
+// One cell where the cursor stands.
+void ScreenWriter::Put(const Drawn& d, std::string& out) {
+    SetColors(d.fg, d.bg, out);
+    out += cp437::kUtf8[d.ch];
+    // With autowrap off the cursor stays in the last column.
+    if (termX_ < cols_ - 1)
+        ++termX_;
+    else
+        termX_ = -1;
+}
+
+// Fresh start: the terminal cleared to the border's black.
+void ScreenWriter::Clear(std::string& out) {
+    curFg_ = curBg_ = -1;
+    out += "\x1b[0m";
+    SetColors(kBorderFg, kBorderBg, out);
+    // The terminal may have been someone else's since the last frame: the
+    // scrolling region is reset too (DECSTBM, which also homes the cursor),
+    // since moves by LF rely on it.
+    out += "\x1b[2J\x1b[r";
+    termX_ = termY_ = -1;
+    shown_.assign(size_t(cols_) * size_t(rows_), Drawn{' ', kBorderFg, kBorderBg, true});
+    want_.resize(size_t(cols_));
+    screenRows_ = 0;
+    cursorShape_ = -1;
+    cursorVisible_ = -1;
+    valid_ = true;
+}
+
+// Brings one row of the terminal from shown_ to want_. Between two changed
+// cells the cursor either moves or writes the unchanged cells again,
+// whichever is shorter; a run of blanks in one pair of colours is erased
+// (ECH, or EL where it reaches the end of the row, both filling with the
+// current background as every terminal named above does) when that is
+// shorter than writing the spaces. The cell under the cursor is always
+// written, so that the cursor takes its colour where a terminal draws it so.
+void ScreenWriter::DrawRow(int row, int cursorCol, std::string& out) {
+    Drawn* have = &shown_[size_t(row) * size_t(cols_)];
+    const Drawn* want = want_.data();
+    auto same = [&](int x) { return have[x] == want[x] && !(x == cursorCol && have[x].erased); };
+    auto nextChanged = [&](int x) {
+        while (x < cols_ && same(x))
+            ++x, ++cellsSkipped;
+        return x;
+    };
+    int x = nextChanged(0);
+    while (x < cols_) {
+        // To x: a cursor move, or the unchanged cells on the way again.
+        if (termY_ == row && termX_ >= 0 && termX_ < x) {
+            size_t move = MoveSequence(termX_, row, x, row).size() +
+                          ColorsCost(curFg_, curBg_, want[x].fg, want[x].bg);
+            size_t again = 0;
+            int fg = curFg_, bg = curBg_;
+            for (int i = termX_; i <= x && again <= move; ++i) {
+                again += ColorsCost(fg, bg, want[i].fg, want[i].bg);
+                fg = want[i].fg, bg = want[i].bg;
+                if (i < x) again += std::strlen(cp437::kUtf8[want[i].ch]);
+            }
+            if (again <= move)
+                for (int i = termX_; i < x; ++i) {
+                    Put(want[i], out);
+                    have[i] = want[i];
+                }
+        }
+        MoveTo(x, row, out);
+        const Drawn d = want[x];
+        if (d.ch != ' ' || x == cursorCol) {
+            Put(d, out);
+            have[x] = d;
+            ++cellsWritten;
+            x = nextChanged(x + 1);
+            continue;
+        }
+        // A run of the same blank from x (up to the cursor's cell), the last
+        // changed cell in it, and the next changed cell after it.
+        int end = x;
+        while (end + 1 < cols_ && want[end + 1] == d && end + 1 != cursorCol)
+            ++end;
+        int last = end;
+        while (last > x && same(last))
+            --last;
+        int next = nextChanged(last + 1);
+        int count = last - x + 1;
+        // Spaces leave the cursor after the run, erasing leaves it at x.
+        size_t spaces = size_t(count), erase = Csi(count, 'X').size();
+        bool toEnd = end == cols_ - 1;
+        if (toEnd) erase = 3;
+        if (next < cols_) {
+            spaces += MoveSequence(last + 1 < cols_ ? last + 1 : -1, row, next, row).size();
+            erase += MoveSequence(x, row, next, row).size();
+        }
+        SetColors(d.fg, d.bg, out);
+        if (erase < spaces) {
+            out += toEnd ? "\x1b[K" : Csi(count, 'X');
+            int upTo = toEnd ? cols_ - 1 : last;
+            for (int i = x; i <= upTo; ++i)
+                have[i] = Drawn{d.ch, d.fg, d.bg, true};
+        } else {
+            for (int i = x; i <= last; ++i) {
+                Put(d, out);
+                have[i] = d;
+            }
+        }
+        cellsWritten += uint64_t(count);
+        x = next;
+    }
+}
+
 void ScreenWriter::Render(const Frame& frame, std::string& out) {
     out += "\x1b[?2026h";
+    if (!valid_) Clear(out);
     int originX = this->originX(), originY = this->originY(frame.rows);
-    if (!valid_ || frame.rows != screenRows_ || originX != originX_ || originY != originY_) {
-        // Fresh start: everything around the screen black, as a monitor's border.
-        curFg_ = curBg_ = -1;
-        out += "\x1b[0m";
-        SetColors(7, 0, out);
-        out += "\x1b[2J";
-        termX_ = termY_ = -1;
-        shown_.assign(size_t(frame.rows) * 80, Drawn{});
-        for (Drawn& d : shown_)
-            d.ch = 0xFF; // never matches: all cells drawn
-        screenRows_ = frame.rows;
-        originX_ = originX;
-        originY_ = originY;
-        cursorShape_ = -1;
-        cursorVisible_ = -1;
-        valid_ = true;
-    }
+    // A screen of another height, or elsewhere on the terminal: the cells
+    // of the old one that the new one leaves become border again, and the
+    // cells that happen to match stay.
+    bool moved = frame.rows != screenRows_ || originX != originX_ || originY != originY_;
+    screenRows_ = frame.rows;
+    originX_ = originX;
+    originY_ = originY;
     int pointerIndex = frame.pointerShown ? frame.pointerRow * 80 + frame.pointerCol : -1;
-    for (int y = 0; y < frame.rows; ++y) {
-        for (int x = 0; x < 80; ++x) {
-            int i = y * 80 + x;
-            Drawn d = Look(frame.cells[i], frame.blinkOn, i == pointerIndex);
-            if (d == shown_[size_t(i)]) {
-                ++cellsSkipped;
-                continue;
-            }
-            MoveTo(originX_ + x, originY_ + y, out);
-            SetColors(d.fg, d.bg, out);
-            out += cp437::kUtf8[d.ch];
-            shown_[size_t(i)] = d;
-            ++cellsWritten;
-            // With autowrap off the cursor stays in the last column.
-            if (termX_ < cols_ - 1)
-                ++termX_;
-            else
-                termX_ = -1;
-        }
-    }
     bool visible = frame.cursorShape != 0 && frame.cursorX >= 1 && frame.cursorX <= 80 &&
                    frame.cursorY >= 1 && frame.cursorY <= frame.rows;
+    int cursorCol = originX_ + frame.cursorX - 1, cursorRow = originY_ + frame.cursorY - 1;
+    if (!visible) cursorRow = -1;
+    int top = moved ? 0 : std::max(0, originY_),
+        bottom = moved ? rows_ : std::min(rows_, originY_ + screenRows_);
+    for (int y = top; y < bottom; ++y) {
+        int sy = y - originY_;
+        for (int x = 0; x < cols_; ++x) {
+            int sx = x - originX_;
+            Drawn& w = want_[size_t(x)];
+            if (sy >= 0 && sy < screenRows_ && sx >= 0 && sx < 80) {
+                int i = sy * 80 + sx;
+                w = Look(frame.cells[i], frame.blinkOn, i == pointerIndex);
+            } else {
+                w = Drawn{' ', kBorderFg, kBorderBg};
+            }
+        }
+        DrawRow(y, y == cursorRow ? cursorCol : -1, out);
+    }
     if (visible) {
-        MoveTo(originX_ + frame.cursorX - 1, originY_ + frame.cursorY - 1, out);
+        MoveTo(cursorCol, cursorRow, out);
         if (frame.cursorShape != cursorShape_) {
             // Blinking underline for the normal cursor, a blinking block for
             // the solid one, as the VGA's hardware cursor blinked.

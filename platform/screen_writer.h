@@ -49,27 +49,42 @@ class ScreenWriter {
     int rows() const { return rows_; }
     bool Fits(int screenRows) const { return cols_ >= 80 && rows_ >= screenRows; }
 
-    // Counters for the benchmarks.
+    // Counters for the benchmarks: cells written or erased, and cells passed
+    // over as they were.
     uint64_t cellsWritten = 0;
     uint64_t cellsSkipped = 0;
 
   private:
-    // A cell as drawn: glyph byte and the colours after blink and the pointer.
+    // A cell as the terminal shows it: glyph byte and the colours after blink
+    // and the pointer. The byte 0 is kept as the space it is drawn as.
+    // Erased cells are blank in the background colour; some terminals (tmux)
+    // keep no foreground for them, which shows only in the colour of a
+    // cursor standing on one.
     struct Drawn {
-        uint8_t ch = 0;
-        uint8_t fg = 0, bg = 0;
+        uint8_t ch = ' ';
+        uint8_t fg = 7, bg = 0;
+        bool erased = false;
         bool operator==(const Drawn& o) const { return ch == o.ch && fg == o.fg && bg == o.bg; }
     };
     static Drawn Look(uint16_t cell, bool blinkOn, bool pointer);
-    void MoveTo(int col, int row, std::string& out); // 0-based terminal cells
+    void Clear(std::string& out);
+    // cursorCol: the column of the visible cursor on this row, else -1.
+    void DrawRow(int row, int cursorCol, std::string& out);
+    // The shortest way to take the terminal's cursor from one cell to
+    // another (0-based; from -1 where it is not known).
+    static std::string MoveSequence(int fromCol, int fromRow, int col, int row);
+    void MoveTo(int col, int row, std::string& out);
+    size_t ColorsCost(int fromFg, int fromBg, int fg, int bg) const;
     void SetColors(int fg, int bg, std::string& out);
+    void Put(const Drawn& d, std::string& out);
 
     ColorDepth depth_;
     std::string fgSgr_[16], bgSgr_[8]; // the colours' SGR parameters, made once
     int cols_ = 80, rows_ = 25;
     bool valid_ = false;
     int screenRows_ = 0, originX_ = 0, originY_ = 0;
-    std::vector<Drawn> shown_;
+    std::vector<Drawn> shown_; // every cell of the terminal, row by row
+    std::vector<Drawn> want_;  // the row being drawn, as it should look
     int curFg_ = -1, curBg_ = -1;
     int termX_ = -1, termY_ = -1; // where the terminal's cursor is, -1 unknown
     int cursorShape_ = -1;

@@ -103,16 +103,18 @@ void SetGraphicsRendition() {
     }
 }
 
+// Set mode (h) and reset mode (l) differ only for 7, the line wrap; any
+// other mode they know is a BIOS video mode either way.
 void SetMode(bool on) {
     int n = A().paramCount == 0 ? 1 : A().paramCount;
     for (int i = 0; i < n; ++i) {
         int p = i < A().paramCount ? A().params[i] : 0;
         if (p == 7) {
             A().wrap = on;
-        } else if (on && (p <= 6 || (p >= 13 && p <= 19))) {
-            // A BIOS mode set clears all of video memory; the console stays
-            // in its 80-column text mode.
-            Fill(1, 1, kColumns, kVideoBytes / (kColumns * 2), kBlankCell);
+        } else if (p <= 6 || (p >= 13 && p <= 19)) {
+            // The BIOS blanks the text memory; the console stays in its
+            // 80-column text mode with the rows it had.
+            BlankVideoMemory();
             C().curX = C().curY = 1;
         }
     }
@@ -192,8 +194,10 @@ void AnsiByte(uint8_t b) {
             a.paramCount = 0;
             std::memset(a.params, 0, sizeof a.params);
         } else {
+            // The ESC is dropped and the next byte is plain output, even
+            // when it is an ESC itself.
             a.state = Ansi::State::Text;
-            AnsiByte(b);
+            Ordinary(b);
         }
         return;
     case Ansi::State::Quote:

@@ -86,7 +86,7 @@ void textmode(int mode) {
         c.rows = 50;
     } else {
         if (c.mode != C80) {
-            pc::Fill(1, 1, pc::kColumns, pc::kVideoBytes / (pc::kColumns * 2), pc::kBlankCell);
+            pc::BlankVideoMemory();
             c.curX = c.curY = 1;
         }
         c.mode = C80;

@@ -8,11 +8,15 @@ namespace pc {
 
 Machine machine;
 
-void Reset() {
+void BlankVideoMemory() {
     for (int i = 0; i < kVideoBytes; i += 2) {
         machine.video[i] = kBlankCell & 0xFF;
         machine.video[i + 1] = kBlankCell >> 8;
     }
+}
+
+void Reset() {
+    BlankVideoMemory();
     machine.con = Console{};
     machine.ansi = Ansi{};
     machine.keys.clear();

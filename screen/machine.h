@@ -72,6 +72,10 @@ extern Machine machine;
 // screen, cursor home, everything else at its power-on value.
 void Reset();
 
+// What a BIOS mode set does to the text memory: all of it, every page,
+// becomes light grey spaces.
+void BlankVideoMemory();
+
 uint16_t Cell(int x, int y); // 1-based screen cell
 void SetCell(int x, int y, uint16_t cell);
 void ScrollUp(int left, int top, int right, int bottom, uint8_t fillAttr);

@@ -11,6 +11,7 @@
 #include "article/datafile.h"
 #include "art/art.h"
 #include "menu/menu.h"
+#include "menu/tables.h"
 #include "mouse/PMOUSE.h"
 #include "screen/console.h"
 #include "screen/screens.h"
@@ -41,10 +42,7 @@ constexpr int kClosingPicture = 9;
 
 void ReportMissingDataFile() {
     dosprintf("\n");
-    textcolor(kErrorLabelColor);
-    textbackground(0);
-    cprintf("ERROR: ");
-    textcolor(kErrorTextColor);
+    ErrorLabel();
     cprintf("%s data file not found or can't read!\n", datafile1);
     textcolor(kAfterErrorColor);
 }
@@ -134,10 +132,17 @@ void InitVars() {
     Action[0][0] = ShowArticle;
     Action[0][1] = ShowAAscii;
     Action[0][2] = ShowAAscii;
-    for (int k = 0; k < 7; ++k)
+    for (int k = 0; k < NumSelect[1]; ++k)
         Action[1][k] = ShowAAscii;
-    for (int k = 0; k < 8; ++k)
+    for (int k = 0; k < NumSelect[2]; ++k)
         Action[2][k] = ShowAPic;
+}
+
+void ErrorLabel() {
+    textcolor(kErrorLabelColor);
+    textbackground(BLACK);
+    cprintf("ERROR: ");
+    textcolor(kErrorTextColor);
 }
 
 void LowRes() {

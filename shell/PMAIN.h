@@ -32,6 +32,8 @@ constexpr int kMenuMouseMaxY = 392;
 constexpr int kErrorLabelColor = 140;
 constexpr int kErrorTextColor = 12;
 constexpr int kAfterErrorColor = 15;
+// Writes "ERROR: " at the cursor and leaves light red set for the message.
+void ErrorLabel();
 
 // The program itself, run on whatever host is installed. Returns the exit
 // status, always 0.

@@ -321,7 +321,10 @@ bool Terminal::Finished() const {
                                              std::chrono::milliseconds timeout) {
     auto deadline = Clock::now() + timeout;
     for (;;) {
-        if (condition()) return ::testing::AssertionSuccess();
+        // A terminal with synchronized updates shows a frame only once it is
+        // complete; so do the tests, or what they read next may be half of
+        // the frame they waited for.
+        if ((!MidFrame() || Finished()) && condition()) return ::testing::AssertionSuccess();
         if (Finished())
             return ::testing::AssertionFailure()
                    << "the program ended (" << status_ << ") without " << what << "\n"
@@ -333,6 +336,13 @@ bool Terminal::Finished() const {
                    << Dump();
         Pump(std::chrono::milliseconds(std::min(left, 50)));
     }
+}
+
+bool Terminal::MidFrame() const {
+    size_t begun = output_.rfind("\x1b[?2026h");
+    if (begun == std::string::npos) return false;
+    size_t ended = output_.rfind("\x1b[?2026l");
+    return ended == std::string::npos || ended < begun;
 }
 
 ::testing::AssertionResult Terminal::WaitForText(std::string_view text,

@@ -152,7 +152,8 @@ class Terminal {
     // makes the kernel send SIGWINCH to the program.
     void Resize(int cols, int rows);
 
-    // --- Waiting. Each polls the pty until the condition holds; a failure
+    // --- Waiting. Each polls the pty until the condition holds on a whole
+    // frame (never in the middle of a synchronized update); a failure
     // carries the screen as it stands.
     ::testing::AssertionResult WaitFor(const std::function<bool()>& condition,
                                        std::string_view what,
@@ -209,6 +210,8 @@ class Terminal {
     void Reap(bool block);
     void WriteAll(const char* data, size_t n, bool mayRead);
     bool Finished() const;
+    // Inside a synchronized update (?2026) that has not ended yet.
+    bool MidFrame() const;
 
     TempDir logs_;
     int cols_, rows_;

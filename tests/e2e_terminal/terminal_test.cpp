@@ -114,9 +114,12 @@ bool BlockedInWrite(pid_t pid) {
 TEST(TerminalSignals, ASignalMidFrameEndsTheSynchronizedUpdate) {
     Terminal t(Reader());
     ASSERT_TRUE(AtTitlePrompt(t));
-    // Nothing is read from the terminal now, so the menu screen's frame
-    // fills it and the reader waits in the middle of writing it.
+    // Nothing is read from the terminal now, so the menu screen's frames,
+    // and those of the menu switches typed ahead, fill it and the reader
+    // waits in the middle of writing one.
     t.Write("Y");
+    for (int i = 0; i < 12; ++i)
+        t.Write("\x1b[C");
     auto until = std::chrono::steady_clock::now() + kTimeout;
     while (!BlockedInWrite(t.pid()) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(5ms);

@@ -60,6 +60,9 @@ TEST_F(Ansi, SequencesAndOrdinaryBytes) {
         {"\x1b[=?2;=4Ha", 4, 2, 'a', 0x07, 5, 2},
         // ESC not followed by '[' is dropped; the next byte is output.
         {"\x1bXa", 1, 1, 'X', 0x07, 3, 1},
+        // That holds for a second ESC too: it is written, and what follows
+        // it is text.
+        {"\x1b\x1b[2Ha", 1, 1, '\x1b', 0x07, 6, 1},
         // An unknown final byte ends the sequence and is written.
         {"\x1b[5z", 1, 1, 'z', 0x07, 2, 1},
         // Save and restore; a restore before any save goes home.
@@ -168,6 +171,12 @@ TEST_F(Ansi, ModeSetClearsButStaysInTheTextMode) {
     EXPECT_EQ(machine.con.curY, 1);
     Play("\x1b[1;1Hq\x1b[=20h\x1b[=7h");
     EXPECT_EQ(char(pc::Cell(1, 1) & 0xFF), 'q') << "modes outside 0-6, 13-19 are ignored";
+    Play("\x1b[5;5Hs\x1b[=h");
+    EXPECT_EQ(pc::Cell(5, 5), pc::kBlankCell) << "ESC[=h is mode 0, which clears the screen";
+    // Reset mode sets the same video modes; only 7 means something else.
+    Play("\x1b[9;9Hr\x1b[=13l");
+    EXPECT_EQ(pc::Cell(9, 9), pc::kBlankCell) << "ESC[=13l sets mode 13, which clears the screen";
+    EXPECT_EQ(machine.con.curY, 1);
 }
 
 TEST_F(Ansi, SplitSequencesAndNoKeystrokes) {

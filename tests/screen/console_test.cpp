@@ -107,6 +107,12 @@ TEST_F(Console, CprintfControlBytes) {
     cprintf("%c", 0);
     EXPECT_EQ(pc::Cell(11, 7), 0x0E00) << "the byte 0 is written as a cell";
     EXPECT_EQ(machine.con.curX, 12);
+
+    // Escape sequences are the ANSI driver's business, not cprintf's.
+    gotoxy(1, 6);
+    cprintf("\x1b[2J");
+    EXPECT_EQ(RowText(8, 11, 14), "\x1b[2J") << "cprintf interpreted an escape sequence";
+    EXPECT_EQ(machine.con.curX, 15);
 }
 
 TEST_F(Console, CprintfWrapsAndScrollsTheWindowOnly) {

@@ -83,10 +83,14 @@ TEST_F(ProgramFlow, YesEntersTheMenuScreenAndEscLeavesWithTheFarewell) {
     EXPECT_EQ(RunProgram(host), 0);
 
     // The menu screen came up in 80x50 with the settings of the menu screen.
-    bool menuShown = false;
+    const Shot* menu = nullptr;
     for (const Shot& s : host.frames)
-        if (s.rows == 50 && s.at >= 100 && s.at < 1000) menuShown = true;
-    EXPECT_TRUE(menuShown) << "no 80x50 frame between Y and Esc";
+        if (s.rows == 50 && s.at >= 100 && s.at < 1000) menu = &s;
+    ASSERT_NE(menu, nullptr) << "no 80x50 frame between Y and Esc";
+    // The pointer waits on text column 2, row 3 (0-based 1, 2).
+    EXPECT_TRUE(menu->pointerShown);
+    EXPECT_EQ(menu->pointerCol, 1);
+    EXPECT_EQ(menu->pointerRow, 2);
     EXPECT_EQ(CENTERY, 36);
     EXPECT_EQ(TBLOCY, 50);
     EXPECT_EQ(SELNorm, 0);
@@ -108,6 +112,30 @@ TEST_F(ProgramFlow, YesEntersTheMenuScreenAndEscLeavesWithTheFarewell) {
     ASSERT_EQ(host.programs.size(), 1u);
     EXPECT_EQ(host.programs[0], (std::vector<std::string>{"MRV2.DAT", "-SUPPRESS", "-Q", "-M",
                                                           "320x200x256", "MRV11.DAT"}));
+}
+
+TEST_F(ProgramFlow, TheWayOutsLineFeedsOnlyWalkTheHiddenCursorDown) {
+    // From row 25 of the 50-row screen the 25 line feeds end on row 50: the
+    // menu screen stands unchanged through the pause, nothing scrolls.
+    WriteDataFile();
+    host.Key('y', 100);
+    host.Key(kEsc, 1000);
+    EXPECT_EQ(RunProgram(host), 0);
+    const Shot* menu = nullptr;
+    for (const Shot& s : host.frames)
+        if (s.at < 1000) menu = &s;
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->rows, 50);
+    int during = 0;
+    for (const Shot& s : host.frames) {
+        if (s.at < 1000 || s.at >= 1000 + 25 * 15) continue;
+        ++during;
+        ASSERT_EQ(s.rows, 50) << "at " << s.at;
+        for (int y = 1; y <= 50; ++y)
+            ASSERT_EQ(s.Row(y), menu->Row(y)) << "row " << y << " changed at " << s.at;
+        EXPECT_FALSE(s.pointerShown) << "the pointer shows during the pause at " << s.at;
+    }
+    EXPECT_GT(during, 0) << "no frame during the pause";
 }
 
 TEST_F(ProgramFlow, TheClosingPictureTakesItsKeyAndTheFarewellFollows) {
