@@ -43,7 +43,12 @@ int main(int argc, char** argv) {
             std::printf("mrv (Morvane reader) %s\n", MRV_VERSION);
             return 0;
         }
-        std::fprintf(stderr, "mrv: unknown argument '%s'\n", argv[1]);
+        // One of the two may stand alone; anything after it is one too many.
+        bool known = !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "--version");
+        if (known)
+            std::fprintf(stderr, "mrv: unexpected argument '%s' after %s\n", argv[2], argv[1]);
+        else
+            std::fprintf(stderr, "mrv: unknown argument '%s'\n", argv[1]);
         Usage(stderr);
         return 2;
     }

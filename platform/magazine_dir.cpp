@@ -1,6 +1,7 @@
 #include "platform/magazine_dir.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <initializer_list>
 #include <limits.h>
 #include <string>
@@ -34,19 +35,27 @@ std::string CurrentDir() {
     return getcwd(buf, sizeof buf) ? std::string(buf) : std::string(".");
 }
 
+// share/morvane beside the bin/ folder of the running mrv, "" when there is
+// none; this finds a tree installed under another prefix, or moved.
+std::string BesideBinDir() {
+    std::string exe = ExecutableDir();
+    if (exe.empty()) return "";
+    char buf[PATH_MAX];
+    return realpath((exe + "/../share/morvane").c_str(), buf) ? std::string(buf) : "";
+}
+
 } // namespace
 
 std::string InstalledMagazineDir() {
-    return MRV_INSTALL_DATADIR;
+    std::string beside = BesideBinDir();
+    return beside.empty() ? MRV_INSTALL_DATADIR : beside;
 }
 
 std::string FindMagazineDir(const char* file) {
     if (Readable(file)) return "";
     std::string looked = CurrentDir();
     std::string exe = ExecutableDir();
-    // bin/../share/morvane also finds an installed tree that was moved.
-    std::string relative = exe.empty() ? "" : exe + "/../share/morvane";
-    for (const std::string& dir : {exe, relative, InstalledMagazineDir()}) {
+    for (const std::string& dir : {exe, BesideBinDir(), std::string(MRV_INSTALL_DATADIR)}) {
         if (dir.empty()) continue;
         if (Readable(dir + "/" + file) && chdir(dir.c_str()) == 0) return "";
         looked += ", " + dir;

@@ -9,5 +9,6 @@
 // folders looked in, for the report.
 std::string FindMagazineDir(const char* file);
 
-// share/morvane beside the bin/ folder of the installed mrv.
+// Where the installed magazine is looked for: share/morvane beside the bin/
+// folder of this mrv when there is one, else the folder it was installed with.
 std::string InstalledMagazineDir();

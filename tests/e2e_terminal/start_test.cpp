@@ -36,8 +36,20 @@ TEST(CommandLine, HelpAndVersionAnswerAndEnd) {
 }
 
 TEST(CommandLine, AnyOtherArgumentIsAnErrorWithTheUsage) {
-    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
-             {"-h"}, {"MRV1.DAT"}, {"--help", "--version"}, {""}}) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string named; // the argument the error is about
+    };
+    const Case cases[] = {
+        {{"-h"}, "-h"},
+        {{"MRV1.DAT"}, "MRV1.DAT"},
+        {{""}, ""},
+        {{"--help", "--version"}, "--version"},
+        {{"--version", "extra"}, "extra"},
+        {{"--help", "-x", "y"}, "-x"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
         args.insert(args.begin(), MRV_E2E_PROGRAM);
         SCOPED_TRACE(testing::PrintToString(args));
         Captured run = RunWithoutTerminal(args, ".");
@@ -45,6 +57,9 @@ TEST(CommandLine, AnyOtherArgumentIsAnErrorWithTheUsage) {
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find("Usage: mrv"), std::string::npos)
             << "on standard error: " << run.err;
+        std::string firstLine = run.err.substr(0, run.err.find('\n'));
+        EXPECT_NE(firstLine.find("'" + c.named + "'"), std::string::npos)
+            << "the error names another argument: " << firstLine;
     }
 }
 
@@ -113,6 +128,11 @@ TEST(MagazineFolder, FoundFromAnotherFolderBesideTheReaderOrWhereItWasInstalled)
     ASSERT_TRUE(fs::exists(prefix.path() + "/bin/mrv"));
     ASSERT_TRUE(fs::exists(prefix.path() + "/share/morvane/MRV1.DAT"));
     EXPECT_FALSE(fs::exists(prefix.path() + "/share/morvane/mrv")) << "mrv installed twice";
+    // The installed copy's help names the folder it takes the magazine from.
+    Captured help = RunWithoutTerminal({prefix.path() + "/bin/mrv", "--help"}, ".");
+    EXPECT_NE(help.out.find(fs::canonical(prefix.path() + "/share/morvane").string()),
+              std::string::npos)
+        << "the help names another folder: " << help.out;
 
     struct Case {
         const char* name;
