@@ -16,6 +16,7 @@ constexpr uint8_t kSub = 0x1A;
 // DOS scan codes of the extended keys.
 enum Scan : uint8_t {
     kAltEsc = 1,
+    kCtrl2 = 3, // Ctrl+2, Ctrl+@: what DOS gives for the NUL a terminal sends
     kAltBackspace = 14,
     kShiftTab = 15,
     kAltEnter = 28,
@@ -47,6 +48,12 @@ InputEvent Extended(uint8_t scan) {
     e.scan = scan;
     e.extended = true;
     return e;
+}
+
+// A control code as a key. 0 alone would begin an extended key and make the
+// key typed next its scan code, so NUL is the PC's whole Ctrl+2.
+InputEvent Control(uint8_t code) {
+    return code == 0 ? Extended(kCtrl2) : Key(code);
 }
 
 // Alt with a key of the typewriter block: the scan code the enhanced PC
@@ -386,7 +393,7 @@ void InputDecoder::KittyKey(std::vector<InputEvent>& out) {
         } else if (ctrl) {
             // Ctrl with a letter or one of @ [ \ ] ^ _ is a control code.
             uint8_t up = c >= 'a' && c <= 'z' ? uint8_t(c - 32) : c;
-            if (up >= '@' && up <= '_') out.push_back(Key(uint8_t(up & 0x1F)));
+            if (up >= '@' && up <= '_') out.push_back(Control(uint8_t(up & 0x1F)));
         } else {
             out.push_back(Key((bits & 1) && c >= 'a' && c <= 'z' ? uint8_t(c - 32) : c));
         }
@@ -475,5 +482,5 @@ void InputDecoder::Plain(uint8_t b, std::vector<InputEvent>& out) {
     dropText_ = false;
     if (b >= 0x80) return;
     if (b == 0x7F) b = 8;
-    out.push_back(Key(b));
+    out.push_back(Control(b));
 }

@@ -83,6 +83,10 @@ TEST(InputDecoder, KeysInEveryFormTerminalsSend) {
         {"UTF-8 typed text becomes code page 437", {{0, "\xc3\xa9\xe2\x96\x88"}}, "130 219"},
         {"UTF-8 split over reads", {{0, "\xc3"}, {1, "\xa9"}}, "130"},
         {"characters outside code page 437 are dropped", {{0, "\xe2\x82\xac!"}}, "33"},
+        // A lone 0 would make the key typed next read as an extended code.
+        {"NUL (Ctrl+Space, Ctrl+@) is the PC's Ctrl+2, a whole key",
+         {{0, std::string("\0O\0", 3)}, {100, "\x1b"}},
+         "0,3 79 0,3 27"},
     });
 }
 
@@ -187,6 +191,7 @@ TEST(InputDecoder, KittyKeyboardForms) {
         {"alternate keys are skipped", {{0, "\x1b[97:65;3u"}}, "0,30"},
         {"a character beyond ASCII", {{0, "\x1b[233u"}}, "130"},
         {"the protocol's own function keys", {{0, "\x1b[57399u"}}, ""},
+        {"Ctrl+@ is the PC's Ctrl+2, a whole key", {{0, "\x1b[64;5uO"}}, "0,3 79"},
     });
 }
 
