@@ -8,3 +8,9 @@
 // arguments and the environment and current directory unchanged. Returns
 // its exit status, or -1 when it could not be started.
 int RunAndWait(const std::vector<std::string>& argv);
+
+// For a reader that is ending on a signal while a child runs (the child
+// would be left behind, a shell's job no longer, with the terminal): sends
+// the child the signal and waits up to two seconds for its end, then kills
+// it. Async-signal-safe; does nothing when no child runs.
+void EndChild(int sig);

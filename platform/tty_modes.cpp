@@ -1,5 +1,7 @@
 #include "platform/tty_modes.h"
 
+#include "platform/child.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -138,8 +140,10 @@ void Poke() {
 // Ctrl+C, SIGTERM, SIGHUP and crashes: give the terminal back, then die of
 // the same signal so the shell sees the usual status. A reader that gave
 // the terminal back already, or that another job has it from, writes
-// nothing and ends at once.
+// nothing and ends at once. The picture viewer, when it runs, ends first
+// and gives back its own modes before the reader's are put back.
 void OnFatal(int sig) {
+    EndChild(sig == SIGTERM || sig == SIGHUP ? sig : SIGTERM);
     if (entered && !givenBack && Foreground()) RestoreModes(true, true);
     entered = 0;
     std::signal(sig, SIG_DFL);

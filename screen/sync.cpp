@@ -22,6 +22,17 @@ namespace {
 
 Host* host = nullptr;
 constexpr size_t kMouseQueueLimit = 1024;
+// The BIOS keyboard buffer holds 15 keystrokes; what is typed beyond that
+// while the program is busy is lost, so a flood of input cannot queue up
+// minutes of work. An extended key is one keystroke and two getch codes.
+constexpr int kKeyBufferKeystrokes = 15;
+
+int QueuedKeystrokes() {
+    int count = 0;
+    for (size_t i = 0; i < machine.keys.size(); ++i, ++count)
+        if (machine.keys[i] == 0 && i + 1 < machine.keys.size()) ++i;
+    return count;
+}
 
 struct Shown {
     bool valid = false;
@@ -107,6 +118,7 @@ void MaybePresent(bool force) {
 void Deliver(const std::vector<InputEvent>& events) {
     for (const InputEvent& e : events) {
         if (e.kind == InputEvent::Kind::Key) {
+            if (QueuedKeystrokes() >= kKeyBufferKeystrokes) continue;
             machine.keys.push_back(e.code);
             if (e.extended) machine.keys.push_back(e.scan);
         } else {

@@ -129,6 +129,15 @@ bool Open() {
     return true;
 }
 
+namespace {
+
+// What the reader typed while the terminal was being asked: the answers
+// arrive among the keys, and a key pressed as the picture comes up still
+// ends it once it is drawn.
+InputScanner typedMeanwhile;
+
+} // namespace
+
 void Ask(const std::string& queries, int timeoutMs, Probe& probe) {
     Write(queries);
     std::string replies;
@@ -138,6 +147,7 @@ void Ask(const std::string& queries, int timeoutMs, Probe& probe) {
         ssize_t n = ReadSome(buf, sizeof buf, int(deadline - now));
         if (n < 0) break;
         replies.append(buf, size_t(n));
+        typedMeanwhile.Feed(buf, size_t(n));
         if (n > 0 && ParseProbeReplies(replies, probe)) break;
         if (replies.size() > 65536) break;
     }
@@ -199,9 +209,10 @@ void WriteDrawing(const std::string& bytes) {
 }
 
 Event Wait() {
-    InputScanner scan;
+    InputScanner scan = typedMeanwhile;
+    typedMeanwhile = InputScanner();
     char buf[4096];
-    for (;;) {
+    while (!scan.Ended()) {
         bool resized = false;
         // A lone Esc is told from the start of a sequence by a pause.
         ssize_t n = ReadSome(buf, sizeof buf, scan.Midway() ? 50 : -1, &resized);

@@ -266,6 +266,12 @@ void Terminal::Resize(int cols, int rows) {
     ioctl(master_, TIOCSWINSZ, &ws);
 }
 
+void Terminal::Hangup() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+    eof_ = true;
+}
+
 void Terminal::Reap(bool block) {
     if (pid_ <= 0 || status_.how != ExitStatus::How::Running) return;
     int st = 0;
@@ -277,7 +283,6 @@ void Terminal::Reap(bool block) {
 }
 
 void Terminal::Pump(std::chrono::milliseconds timeout) {
-    if (master_ < 0) return;
     if (eof_) {
         // Nothing more will come; only the end of the program is awaited.
         Reap(false);
@@ -286,6 +291,7 @@ void Terminal::Pump(std::chrono::milliseconds timeout) {
         Reap(false);
         return;
     }
+    if (master_ < 0) return;
     pollfd p{master_, POLLIN, 0};
     int r = poll(&p, 1, int(timeout.count()));
     if (r > 0) {

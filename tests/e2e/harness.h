@@ -151,6 +151,10 @@ class Terminal {
     // A new window size: libvterm first, then the pty, whose size change
     // makes the kernel send SIGWINCH to the program.
     void Resize(int cols, int rows);
+    // The terminal goes away: its side of the pty is closed, as when a
+    // terminal window is closed or a connection drops. Only the program's
+    // end can be awaited after it.
+    void Hangup();
 
     // --- Waiting. Each polls the pty until the condition holds on a whole
     // frame (never in the middle of a synchronized update); a failure

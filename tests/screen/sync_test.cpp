@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -35,6 +36,49 @@ TEST_F(Sync, DelayShowsTheFrameFirstAndKeepsKeys) {
     EXPECT_EQ(host.now, 15u);
     ASSERT_EQ(machine.keys.size(), 1u) << "a key pressed during delay stays queued";
     EXPECT_EQ(getch(), 'k');
+}
+
+// Like the BIOS keyboard buffer: 15 keystrokes wait, the rest of a burst
+// typed while the program is busy is lost.
+TEST_F(Sync, TypedAheadOnlyFifteenKeystrokesWait) {
+    struct Case {
+        const char* name;
+        std::function<void()> type;
+        std::string codes; // what getch gives back
+    };
+    const Case cases[] = {
+        {"plain keys", [&] { host.Keys("abcdefghijklmnopqrstuvwxyz"); }, "abcdefghijklmno"},
+        {"extended keys count once",
+         [&] {
+             for (int i = 0; i < 20; ++i)
+                 host.Extended('P');
+         },
+         [] {
+             std::string codes;
+             for (int i = 0; i < 15; ++i)
+                 codes += std::string("\0P", 2);
+             return codes;
+         }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pc::Reset();
+        c.type();
+        delay(10);
+        std::string got;
+        while (kbhit())
+            got += char(getch());
+        EXPECT_EQ(got, c.codes);
+    }
+    // Read as it comes, one key a millisecond, nothing is lost.
+    pc::Reset();
+    const std::string alphabet = "abcdefghijklmnopqrstuvwxyz";
+    for (size_t i = 0; i < alphabet.size(); ++i)
+        host.Key(uint8_t(alphabet[i]), host.now + 1 + i);
+    std::string got;
+    while (got.size() < 26)
+        got += char(getch());
+    EXPECT_EQ(got, alphabet);
 }
 
 TEST_F(Sync, StandardOutputIsPacedLikeAConsoleDriver) {

@@ -142,6 +142,16 @@ TEST(ViewerProgram, DrawsThePictureAndEndsOnAKeyWithTheTerminalGivenBack) {
     }
 }
 
+// The viewer reads the terminal's answers to its questions first: a key
+// that came among them is not lost, and ends the picture once it is drawn.
+TEST(ViewerProgram, AKeyTypedAsItStartsEndsItToo) {
+    Pictures pics;
+    Terminal t(Viewer(pics, "320x200x256", "MRV7.DAT"));
+    t.Write("x");
+    EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << "the key was lost\n" << t.Dump();
+    EXPECT_FALSE(t.AltScreen()) << "still on the alternate screen\n" << t.Dump();
+}
+
 TEST(ViewerProgram, AClickEndsItAndItsReleaseIsReadToo) {
     Pictures pics;
     Terminal t(Viewer(pics, "640x480x256", "MRV3.DAT"));
