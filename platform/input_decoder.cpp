@@ -342,8 +342,11 @@ void InputDecoder::Dispatch(std::vector<InputEvent>& out) {
         scan = intro_ == '[' ? TildeKey(std::atoi(p.c_str())) : 0;
     else if (intro_ == '[' && final_ == 'Z')
         scan = kShiftTab;
-    else if (final_ >= 'P' && final_ <= 'S' && !p.empty() && std::atoi(p.c_str()) != 1)
-        scan = 0; // "ESC [ row ; col R" is a cursor position report, not F3
+    else if (final_ >= 'P' && final_ <= 'S' && !p.empty() && std::atoi(p.c_str()) != 1) {
+        // "ESC [ row ; col R" is a cursor position report, not F3
+        if (intro_ == '[' && final_ == 'R') Keep(Reply::Kind::CursorPosition, p);
+        scan = 0;
+    }
     else
         scan = FinalKey(final_);
     // Modifiers (";2" and so on) are dropped: Shift+Up is Up. Replies to

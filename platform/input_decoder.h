@@ -59,10 +59,11 @@ class InputDecoder {
 
     // Answers of the terminal to the host's questions.
     struct Reply {
-        enum class Kind { Dcs, DeviceAttributes, KittyKeyboard };
+        enum class Kind { Dcs, DeviceAttributes, KittyKeyboard, CursorPosition };
         Kind kind;
         std::string body; // DCS: what stood between "ESC P" and the terminator;
-                          // CSI: the parameters, "?" included
+                          // CSI: the parameters, "?" included (a cursor
+                          // position: "row;col", never on row 1)
     };
     std::vector<Reply> TakeReplies() {
         std::vector<Reply> r;

@@ -100,6 +100,11 @@ void ScreenWriter::SetDepth(ColorDepth depth) {
     valid_ = false;
 }
 
+void ScreenWriter::SetEightBit(bool on) {
+    glyphs_ = on ? cp437::kLatin1 : cp437::kUtf8;
+    valid_ = false;
+}
+
 void ScreenWriter::SetTerminalSize(int cols, int rows) {
     if (cols != cols_ || rows != rows_) valid_ = false;
     cols_ = cols;
@@ -211,7 +216,7 @@ void ScreenWriter::SetColors(int fg, int bg, std::string& out) {
 // One cell where the cursor stands.
 void ScreenWriter::Put(const Drawn& d, std::string& out) {
     SetColors(d.fg, d.bg, out);
-    out += cp437::kUtf8[d.ch];
+    out += glyphs_[d.ch];
     // With autowrap off the cursor stays in the last column.
     if (termX_ < cols_ - 1)
         ++termX_;
@@ -264,7 +269,7 @@ void ScreenWriter::DrawRow(int row, int cursorCol, std::string& out) {
             for (int i = termX_; i <= x && again <= move; ++i) {
                 again += ColorsCost(fg, bg, want[i].fg, want[i].bg);
                 fg = want[i].fg, bg = want[i].bg;
-                if (i < x) again += std::strlen(cp437::kUtf8[want[i].ch]);
+                if (i < x) again += std::strlen(glyphs_[want[i].ch]);
             }
             if (again <= move)
                 for (int i = termX_; i < x; ++i) {
@@ -433,7 +438,7 @@ std::string ScreenWriter::RenderHistory(const Frame& frame) const {
                 fg = f;
                 bg = b;
             }
-            out += cp437::kUtf8[c & 0xFF];
+            out += glyphs_[c & 0xFF];
         }
         out += "\x1b[0m\r\n";
     }

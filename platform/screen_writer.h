@@ -3,6 +3,7 @@
 // synchronized update so the terminal never shows half a frame.
 #pragma once
 
+#include "platform/cp437.h"
 #include "platform/host.h"
 
 #include <cstdint>
@@ -23,6 +24,10 @@ class ScreenWriter {
     // A new colour depth; the next frame draws everything.
     void SetDepth(ColorDepth depth);
     ColorDepth depth() const { return depth_; }
+    // Cells as one byte each, for a terminal that does not decode UTF-8;
+    // the next frame draws everything.
+    void SetEightBit(bool on);
+    bool eightBit() const { return glyphs_ != cp437::kUtf8; }
 
     // The terminal's size; a change makes the next frame a full redraw.
     void SetTerminalSize(int cols, int rows);
@@ -79,6 +84,7 @@ class ScreenWriter {
     void Put(const Drawn& d, std::string& out);
 
     ColorDepth depth_;
+    const char* const* glyphs_ = cp437::kUtf8; // what each code page 437 byte is sent as
     std::string fgSgr_[16], bgSgr_[8]; // the colours' SGR parameters, made once
     int cols_ = 80, rows_ = 25;
     bool valid_ = false;

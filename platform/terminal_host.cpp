@@ -46,7 +46,11 @@ bool TerminalHost::Start() {
 // is not waited for past the timeout; its answers count when they come.
 void TerminalHost::Probe() {
     askedColour_ = writer_.depth() != ColorDepth::True;
-    Send(ProbeQuestions(askedColour_));
+    // A UTF-8 locale is trusted as it always was; only without one is the
+    // terminal asked whether it decodes UTF-8 all the same (tmux, ssh and
+    // containers often run with LANG=C on a UTF-8 terminal).
+    askedUtf8_ = !LocaleIsUtf8();
+    Send(ProbeQuestions(askedColour_, askedUtf8_));
     uint64_t deadline = NowMs() + uint64_t(OverSsh() ? kProbeTimeoutSshMs : kProbeTimeoutMs);
     while (!answered_) {
         uint64_t now = NowMs();
@@ -71,6 +75,20 @@ void TerminalHost::TakeReplies() {
         case InputDecoder::Reply::Kind::KittyKeyboard:
             if (!kitty_) tty::SetKittyKeyboard(true);
             kitty_ = true;
+            break;
+        case InputDecoder::Reply::Kind::CursorPosition:
+            // Only the first answer after the question counts; no answer
+            // keeps UTF-8.
+            if (askedUtf8_ && !answered_ && !charsetKnown_) {
+                Charset set = CharsetIn(r.body);
+                if (set != Charset::Unknown) {
+                    charsetKnown_ = true;
+                    if (set == Charset::EightBit) {
+                        writer_.SetEightBit(true);
+                        redraw_ = true;
+                    }
+                }
+            }
             break;
         case InputDecoder::Reply::Kind::DeviceAttributes:
             answered_ = true;

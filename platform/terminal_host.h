@@ -43,6 +43,8 @@ class TerminalHost : public Host {
     InputDecoder decoder_;
     bool kitty_ = false;            // the kitty keyboard protocol is on
     bool askedColour_ = false;      // the start asked whether 24-bit colour works
+    bool askedUtf8_ = false;        // the start asked whether UTF-8 is decoded
+    bool charsetKnown_ = false;     // and the terminal's answer came
     bool answered_ = false;         // the terminal's answers are all in
     std::vector<InputEvent> early_; // typed while the start waited for answers
     bool redraw_ = true;

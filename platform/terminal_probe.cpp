@@ -1,6 +1,8 @@
 #include "platform/terminal_probe.h"
 
+#include <clocale>
 #include <cstdlib>
+#include <langinfo.h>
 #include <vector>
 
 namespace {
@@ -43,7 +45,7 @@ bool Valid(const std::string& dcs, std::string& rest) {
 
 } // namespace
 
-std::string ProbeQuestions(bool askColour) {
+std::string ProbeQuestions(bool askColour, bool askUtf8) {
     std::string q;
     if (askColour) {
         q += "\x1b[48;2;" + std::to_string(kProbeRgb[0]) + ";" + std::to_string(kProbeRgb[1]) +
@@ -53,6 +55,12 @@ std::string ProbeQuestions(bool askColour) {
     }
     q += "\x1bP$q q\x1b\\"; // DECSCUSR, the cursor style
     q += "\x1b[?u";         // kitty keyboard flags
+    if (askUtf8) {
+        // Row 2, so that the answer is never "CSI 1 ; n R", which is also
+        // F3 with a modifier. The screen is cleared before the first frame,
+        // and the row is erased here for a terminal that never answers.
+        q += "\x1b[2;1H\xC3\xA9\x1b[6n\x1b[2;1H\x1b[2K";
+    }
     q += "\x1b[c";          // primary device attributes: the end
     return q;
 }
@@ -88,4 +96,26 @@ int CursorStyleIn(const std::string& dcs) {
     // DECSCUSR styles: 0 the terminal's default to 6 a steady bar.
     if (s.size() != 1 || s[0] < '0' || s[0] > '6') return -1;
     return s[0] - '0';
+}
+
+bool LocaleIsUtf8() {
+    const char* now = std::setlocale(LC_CTYPE, nullptr);
+    std::string saved = now ? now : "C";
+    bool utf8 = false;
+    if (std::setlocale(LC_CTYPE, "")) {
+        std::string set = nl_langinfo(CODESET);
+        for (char& c : set)
+            if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        utf8 = set == "UTF-8" || set == "UTF8";
+    }
+    std::setlocale(LC_CTYPE, saved.c_str());
+    return utf8;
+}
+
+Charset CharsetIn(const std::string& cpr) {
+    std::vector<std::string> rc = Split(cpr, ';');
+    if (rc.size() != 2 || !IsNumber(rc[0], 2)) return Charset::Unknown;
+    if (IsNumber(rc[1], 2)) return Charset::Utf8;
+    if (IsNumber(rc[1], 3)) return Charset::EightBit;
+    return Charset::Unknown;
 }

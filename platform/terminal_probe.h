@@ -3,14 +3,27 @@
 //
 // One round trip before the first frame: a 24-bit background set and asked
 // back with DECRQSS, the cursor style asked with DECRQSS, the kitty keyboard
-// flags asked, and primary device attributes last, which every terminal
+// flags asked, where the locale is not UTF-8 whether the terminal decodes
+// UTF-8 anyway, and primary device attributes last, which every terminal
 // answers, so its answer marks the end of the others.
 #pragma once
 
 #include <string>
 
 // The questions; with askColour false the colour depth is already known.
-std::string ProbeQuestions(bool askColour);
+// With askUtf8 one two-byte UTF-8 character is written at the start of the
+// second row, the cursor position asked (CSI 6 n) and the row erased again.
+std::string ProbeQuestions(bool askColour, bool askUtf8);
+
+// Whether the locale's character set (LC_CTYPE from the environment) is
+// UTF-8. The program's own locale is left as it was.
+bool LocaleIsUtf8();
+
+// A cursor position report's parameters, "row;col", read after the UTF-8
+// character: column 2 says the terminal took both bytes as one character,
+// column 3 that it shows one byte a cell. Unknown for anything else.
+enum class Charset { Unknown, Utf8, EightBit };
+Charset CharsetIn(const std::string& cpr);
 
 // DECRQSS answer bodies, as between "ESC P" and "ESC \":
 // "1$r0;48:2::1:2:3m" says the terminal kept the 24-bit colour we set;

@@ -160,7 +160,7 @@ Terminal::Terminal(Options options)
     : logs_("mrv-e2e-log"), cols_(options.cols), rows_(options.rows),
       answersStatusRequests_(options.answersStatusRequests), kittyKeyboard_(options.kittyKeyboard) {
     vt_ = vterm_new(rows_, cols_);
-    vterm_set_utf8(vt_, 1);
+    vterm_set_utf8(vt_, options.utf8 ? 1 : 0);
     vterm_output_set_callback(vt_, Hooks::Output, this);
     screen_ = vterm_obtain_screen(vt_);
     vterm_screen_enable_altscreen(screen_, 1);

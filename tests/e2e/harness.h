@@ -132,6 +132,9 @@ struct Options {
     // keyboard query ("CSI ? u") as kitty does.
     bool answersStatusRequests = true;
     bool kittyKeyboard = false;
+    // false: a terminal that shows one byte a cell (xterm in 8-bit mode),
+    // Latin-1 above 0x9F.
+    bool utf8 = true;
 };
 
 class Terminal {

@@ -313,4 +313,31 @@ TEST(KittyKeyboard, NotPushedWhereTheTerminalDoesNotAnswer) {
     EXPECT_EQ(t.Output().find("\x1b[<u"), std::string::npos);
 }
 
+// xterm started in the C locale shows one byte a cell; the reader asks and
+// sends each cell as one byte, so the title screen stands where it should.
+TEST(TerminalCharset, AnEightBitTerminalInTheCLocaleGetsOneByteACell) {
+    Options o = Reader();
+    o.env = {{"LANG", "C"}, {"LC_ALL", ""}, {"LC_CTYPE", ""}};
+    o.utf8 = false; // answers the position after the UTF-8 character at column 3
+    Terminal t(o);
+    ASSERT_TRUE(AtTitlePrompt(t));
+    const std::string& out = t.Output();
+    size_t asked = out.find("\xC3\xA9\x1b[6n");
+    ASSERT_NE(asked, std::string::npos) << "the C locale asks whether UTF-8 is decoded";
+    // Nothing after the question is UTF-8: every byte above ASCII is one
+    // Latin-1 character.
+    for (size_t i = asked + 2; i < out.size(); ++i) {
+        uint8_t b = uint8_t(out[i]);
+        ASSERT_FALSE(b >= 0x80 && b < 0xA0) << "byte " << i << " is a UTF-8 continuation or C1";
+    }
+    // The prompt row of the title screen, as the terminal shows it: each
+    // cell in its own column, the prompt in its place.
+    std::string row = t.Text(t.ScreenLeft(), t.ScreenTop(25) + 22, 80);
+    EXPECT_EQ(row.substr(53, 12), "Yer' Choice:") << "the prompt row reads " << row;
+    std::string rule = t.Text(t.ScreenLeft() + 1, t.ScreenTop(25) + 23, 78);
+    EXPECT_EQ(rule, std::string(78, '-')) << "the rule under it reads " << rule;
+    t.Write("N");
+    EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
+}
+
 } // namespace

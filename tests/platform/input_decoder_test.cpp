@@ -212,6 +212,33 @@ TEST(InputDecoder, RepliesToTheHostsQuestionsAreKept) {
     EXPECT_TRUE(d.TakeReplies().empty());
 }
 
+TEST(InputDecoder, CursorPositionsAreRepliesButRowOneIsF3) {
+    struct ReplyCase {
+        const char* bytes;
+        const char* keys;
+        const char* reply; // the cursor position kept, or null
+    } cases[] = {
+        {"\x1b[2;3R", "", "2;3"},
+        {"\x1b[2;2R", "", "2;2"},
+        {"\x1b[1;3R", "0,61", nullptr}, // Alt+F3 in xterm
+        {"\x1bOR", "0,61", nullptr},    // F3
+    };
+    for (const ReplyCase& c : cases) {
+        InputDecoder d;
+        std::vector<InputEvent> events;
+        d.Feed(c.bytes, 0, events);
+        EXPECT_EQ(Describe(events), c.keys) << c.bytes + 1;
+        std::vector<InputDecoder::Reply> r = d.TakeReplies();
+        if (c.reply) {
+            ASSERT_EQ(r.size(), 1u) << c.bytes + 1;
+            EXPECT_TRUE(r[0].kind == InputDecoder::Reply::Kind::CursorPosition) << c.bytes + 1;
+            EXPECT_EQ(r[0].body, c.reply);
+        } else {
+            EXPECT_TRUE(r.empty()) << c.bytes + 1;
+        }
+    }
+}
+
 TEST(InputDecoder, SgrMouseReports) {
     Check({
         {"move, no button", {{0, "\x1b[<35;11;3M"}}, "M(10,2,0)"},

@@ -6,6 +6,8 @@
 #include "tests/e2e/utf8.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 #include <vterm.h>
 
 #include <cstdio>
@@ -533,6 +535,122 @@ TEST(ScreenWriter, HistoryKeepsRowsUpToTheCursor) {
     vterm_state_get_cursorpos(vterm_obtain_state(term.vt), &cursor);
     EXPECT_EQ(cursor.row, 3) << "rows 1-3 kept, the shell goes on on row 4";
     EXPECT_EQ(cursor.col, 0);
+}
+
+// What a terminal showing one byte a cell is sent as text: the output with
+// its control sequences and control bytes taken out.
+std::string TextIn(const std::string& out) {
+    std::string text;
+    for (size_t i = 0; i < out.size(); ++i) {
+        uint8_t b = uint8_t(out[i]);
+        if (b == 0x1B && i + 1 < out.size() && out[i + 1] == '[') {
+            i += 2;
+            while (i < out.size() && !(out[i] >= 0x40 && out[i] <= 0x7E))
+                ++i;
+        } else if (b == 0x1B) {
+            ++i;
+        } else if (b >= 0x20) {
+            text += char(b);
+        }
+    }
+    return text;
+}
+
+TEST(ScreenWriter, EightBitTerminalsGetOneByteACell) {
+    struct Case {
+        uint8_t cp437;
+        const char* sent;
+    } cases[] = {
+        {0x82, "\xE9"}, // é
+        {0x9C, "\xA3"}, // £
+        {0x9D, "\xA5"}, // ¥
+        {0xAB, "\xBD"}, // ½
+        {0xAC, "\xBC"}, // ¼
+        {0xAD, "\xA1"}, // ¡
+        {0xA8, "\xBF"}, // ¿
+        {0xAE, "\xAB"}, // «
+        {0xE1, "\xDF"}, // ß
+        {0xF1, "\xB1"}, // ±
+        {0xFD, "\xB2"}, // ²
+        {0xFA, "\xB7"}, // the middle dot
+        {0xE6, "\xB5"}, // µ
+        {0xC4, "-"},     // box drawing
+        {0xCD, "-"},
+        {0xB3, "|"},
+        {0xBA, "|"},
+        {0xC9, "+"},
+        {0xC5, "+"},
+        {0xB0, "#"}, // shades and blocks
+        {0xDB, "#"},
+        {0xDF, "#"},
+        {0x1B, "<"}, // control bytes are symbols, never controls
+        {0x07, "\xB7"},
+        {0x9B, "\xA2"}, // ¢, never CSI
+        {0xE0, "a"},     // α has no Latin-1 byte
+        {'A', "A"},
+    };
+    ScreenWriter w(ColorDepth::True);
+    w.SetTerminalSize(80, 25);
+    w.SetEightBit(true);
+    Screen s(25);
+    std::string want;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        s.Put(int(i) + 1, 1, cases[i].cp437, 0x07);
+        want += cases[i].sent;
+    }
+    s.frame.cursorY = 2;
+    std::string out;
+    w.Render(s.frame, out);
+    EXPECT_NE(TextIn(out).find(want), std::string::npos)
+        << "row 1 sent as " << testing::PrintToString(TextIn(out));
+    std::string history = w.RenderHistory(s.frame);
+    EXPECT_NE(TextIn(history).find(want), std::string::npos)
+        << "history sent as " << testing::PrintToString(TextIn(history));
+}
+
+TEST(ScreenWriter, EightBitTerminalsNeverGetUtf8OrControlBytes) {
+    // Every code page 437 byte in every colour, frames after each other and
+    // the history: each cell is exactly its one byte.
+    ScreenWriter w(ColorDepth::Ansi16);
+    w.SetTerminalSize(80, 25);
+    w.SetEightBit(true);
+    Screen s(25);
+    for (int c = 0; c < 256; ++c)
+        s.Put(c % 64 + 1, c / 64 + 1, uint8_t(c), uint8_t(c & 0x7F));
+    s.frame.cursorX = 1;
+    s.frame.cursorY = 6;
+    std::string frame;
+    w.Render(s.frame, frame);
+    std::string history = w.RenderHistory(s.frame);
+    for (const std::string* part : {&frame, &history})
+        for (char c : *part) {
+            uint8_t b = uint8_t(c);
+            EXPECT_FALSE(b >= 0x80 && b < 0xA0) << "C1 control byte 0x" << std::hex << int(b);
+        }
+    for (int c = 0; c < 256; ++c) {
+        ASSERT_EQ(std::strlen(cp437::kLatin1[c]), 1u) << "code 0x" << std::hex << c;
+        uint8_t b = uint8_t(cp437::kLatin1[c][0]);
+        EXPECT_TRUE((b >= 0x20 && b < 0x7F) || b >= 0xA0) << "code 0x" << std::hex << c;
+    }
+    // Wherever Latin-1 has the glyph itself (U+00A0 to U+00FF), it is sent.
+    for (int c = 0; c < 256; ++c) {
+        const uint8_t* u = reinterpret_cast<const uint8_t*>(cp437::kUtf8[c]);
+        if (std::strlen(cp437::kUtf8[c]) != 2 || u[0] < 0xC2 || u[0] > 0xC3) continue;
+        uint8_t latin1 = uint8_t((u[0] & 0x03) << 6 | (u[1] & 0x3F));
+        EXPECT_EQ(uint8_t(cp437::kLatin1[c][0]), latin1) << "code 0x" << std::hex << c;
+    }
+    // Blanks may be erased rather than written; every other cell is its one
+    // byte, in order, in the frame and again in the history.
+    std::string want;
+    for (int c = 0; c < 256; ++c)
+        if (cp437::kLatin1[c][0] != ' ') want += cp437::kLatin1[c];
+    for (const std::string* part : {&frame, &history}) {
+        std::string sent;
+        for (char c : TextIn(*part))
+            if (c != ' ') sent += c;
+        EXPECT_EQ(sent, want) << (part == &frame ? "frame" : "history") << " sent as "
+                              << testing::PrintToString(TextIn(*part));
+    }
 }
 
 TEST(ScreenWriter, ColourDepthFallbacks) {

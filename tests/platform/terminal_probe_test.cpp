@@ -50,13 +50,50 @@ TEST(TerminalProbe, CursorStyleFromItsAnswer) {
 
 TEST(TerminalProbe, DeviceAttributesComeLastSoTheyMarkTheEnd) {
     for (bool colour : {true, false}) {
-        std::string q = ProbeQuestions(colour);
+        std::string q = ProbeQuestions(colour, false);
         EXPECT_EQ(q.rfind("\x1b[c"), q.size() - 3) << "asked after the device attributes";
         EXPECT_EQ(q.find("\x1bP$qm\x1b\\") != std::string::npos, colour);
         // The colour set for the question is reset before anything is drawn.
         if (colour) {
             EXPECT_LT(q.find("\x1bP$qm"), q.find("\x1b[0m"));
         }
+    }
+}
+
+TEST(TerminalProbe, CharsetFromTheCursorPositionAfterTheUtf8Character) {
+    struct Case {
+        const char* answer; // CSI parameters before the R
+        Charset set;
+    } cases[] = {
+        {"2;2", Charset::Utf8},     // both bytes made one character
+        {"2;3", Charset::EightBit}, // one cell a byte: xterm in 8-bit mode
+        {"2;1", Charset::Unknown},
+        {"2;4", Charset::Unknown},
+        {"3;3", Charset::Unknown}, // not the row written on
+        {"2", Charset::Unknown},
+        {"2;3;1", Charset::Unknown},
+        {"", Charset::Unknown},
+        {"?2;3", Charset::Unknown},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(int(CharsetIn(c.answer)), int(c.set)) << c.answer;
+}
+
+TEST(TerminalProbe, TheUtf8QuestionIsAskedOnlyWhenTheLocaleIsNot) {
+    for (bool colour : {true, false}) {
+        std::string plain = ProbeQuestions(colour, false);
+        EXPECT_EQ(plain.find("\x1b[6n"), std::string::npos) << "a UTF-8 locale asks nothing new";
+        for (char c : plain)
+            EXPECT_LT(uint8_t(c), 0x80) << "a UTF-8 locale sends no new bytes";
+        std::string q = ProbeQuestions(colour, true);
+        size_t probe = q.find("\x1b[2;1H\xC3\xA9\x1b[6n");
+        ASSERT_NE(probe, std::string::npos) << "asked: " << q;
+        EXPECT_EQ(q.rfind("\x1b[c"), q.size() - 3) << "the device attributes still come last";
+        EXPECT_NE(q.find("\x1b[2K", probe), std::string::npos) << "the character is erased again";
+        // Taking out the question leaves the questions of a UTF-8 locale.
+        std::string without = q;
+        without.erase(probe, q.find("\x1b[c", probe) - probe);
+        EXPECT_EQ(without, plain);
     }
 }
 
