@@ -1,8 +1,6 @@
 #include "platform/terminal_probe.h"
 
-#include <clocale>
 #include <cstdlib>
-#include <langinfo.h>
 #include <vector>
 
 namespace {
@@ -96,20 +94,6 @@ int CursorStyleIn(const std::string& dcs) {
     // DECSCUSR styles: 0 the terminal's default to 6 a steady bar.
     if (s.size() != 1 || s[0] < '0' || s[0] > '6') return -1;
     return s[0] - '0';
-}
-
-bool LocaleIsUtf8() {
-    const char* now = std::setlocale(LC_CTYPE, nullptr);
-    std::string saved = now ? now : "C";
-    bool utf8 = false;
-    if (std::setlocale(LC_CTYPE, "")) {
-        std::string set = nl_langinfo(CODESET);
-        for (char& c : set)
-            if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-        utf8 = set == "UTF-8" || set == "UTF8";
-    }
-    std::setlocale(LC_CTYPE, saved.c_str());
-    return utf8;
 }
 
 Charset CharsetIn(const std::string& cpr) {

@@ -8,6 +8,8 @@
 // answers, so its answer marks the end of the others.
 #pragma once
 
+#include "platform/locale.h"
+
 #include <string>
 
 // The questions; with askColour false the colour depth is already known.
@@ -15,9 +17,6 @@
 // second row, the cursor position asked (CSI 6 n) and the row erased again.
 std::string ProbeQuestions(bool askColour, bool askUtf8);
 
-// Whether the locale's character set (LC_CTYPE from the environment) is
-// UTF-8. The program's own locale is left as it was.
-bool LocaleIsUtf8();
 
 // A cursor position report's parameters, "row;col", read after the UTF-8
 // character: column 2 says the terminal took both bytes as one character,

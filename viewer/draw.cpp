@@ -83,7 +83,8 @@ std::string KittyImage(const Image& img, int cols, int rows) {
 }
 
 // Sixel or blocks through Chafa.
-std::string ChafaDrawing(const Image& screen, const Layout& l, Method method, Colours colours) {
+std::string ChafaDrawing(const Image& screen, const Layout& l, Method method, Colours colours,
+                         bool oneByteCells) {
     Config config(chafa_canvas_config_new());
     chafa_canvas_config_set_geometry(config.get(), l.cols, l.rows);
     SymbolMap symbols(chafa_symbol_map_new());
@@ -93,8 +94,12 @@ std::string ChafaDrawing(const Image& screen, const Layout& l, Method method, Co
         // The indexed modes band visibly in sixel.
         chafa_canvas_config_set_canvas_mode(config.get(), CHAFA_CANVAS_MODE_TRUECOLOR);
     } else {
+        // Half blocks are UTF-8; a terminal that shows one byte a cell gets
+        // the colours as spaces.
         chafa_symbol_map_add_by_tags(
-            symbols.get(), ChafaSymbolTags(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
+            symbols.get(), ChafaSymbolTags(oneByteCells ? CHAFA_SYMBOL_TAG_SPACE
+                                                        : CHAFA_SYMBOL_TAG_BLOCK |
+                                                              CHAFA_SYMBOL_TAG_SPACE));
         chafa_canvas_config_set_symbol_map(config.get(), symbols.get());
         chafa_canvas_config_set_canvas_mode(
             config.get(), colours == Colours::Truecolor    ? CHAFA_CANVAS_MODE_TRUECOLOR
@@ -123,7 +128,7 @@ std::string ChafaDrawing(const Image& screen, const Layout& l, Method method, Co
 } // namespace
 
 std::string Render(const Image& screen, const TerminalSize& term, Method method, Colours colours,
-                   Layout* layoutOut) {
+                   Layout* layoutOut, bool oneByteCells) {
     Layout l = ComputeLayout(term, method);
     if (layoutOut) *layoutOut = l;
     std::string out = "\x1b[?2026h\x1b[m\x1b[40m\x1b[H\x1b[2J";
@@ -132,11 +137,11 @@ std::string Render(const Image& screen, const TerminalSize& term, Method method,
         out += KittyImage(ScaleForPixels(screen, l), l.cols, l.rows);
     } else if (method == Method::Sixel) {
         out += MoveTo(l.col, l.row);
-        out += ChafaDrawing(screen, l, method, colours);
+        out += ChafaDrawing(screen, l, method, colours, oneByteCells);
     } else {
         // Chafa ends each row but the last with a line feed; each row is
         // placed instead, so the picture can stand away from the left edge.
-        std::string text = ChafaDrawing(screen, l, method, colours);
+        std::string text = ChafaDrawing(screen, l, method, colours, oneByteCells);
         int row = 0;
         size_t start = 0;
         while (start <= text.size()) {

@@ -12,8 +12,9 @@ namespace viewer {
 
 // Everything to write for one full drawing: the screen cleared to black, the
 // picture in place, the colours reset. The layout used is stored in
-// layoutOut when given.
+// layoutOut when given. With oneByteCells blocks are drawn as coloured
+// spaces, for a terminal that does not decode UTF-8.
 std::string Render(const Image& screen, const TerminalSize& term, Method method, Colours colours,
-                   Layout* layoutOut = nullptr);
+                   Layout* layoutOut = nullptr, bool oneByteCells = false);
 
 } // namespace viewer

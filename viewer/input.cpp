@@ -102,8 +102,10 @@ void InputScanner::EndCsi(unsigned char final) {
         return;
     }
     // Answers to queries: device attributes (CSI ? ... c, CSI > ... c), mode
-    // reports (CSI ? ... $ y), window reports (CSI ... t).
+    // reports (CSI ? ... $ y), window reports (CSI ... t), the cursor position
+    // asked on row 2 (CSI 2 ; col R; row 1 would be F3 with a modifier).
     if ((lead == '?' || lead == '>') && final == 'c') return;
+    if (final == 'R' && paramLen_ > 2 && params_[0] == '2' && params_[1] == ';') return;
     if (final == 'y' && paramLen_ > 0 && params_[paramLen_ - 1] == '$') return;
     if (final == 't') return;
     ended_ = true;

@@ -6,6 +6,7 @@
 #include "viewer/picture.h"
 #include "viewer/probe.h"
 #include "viewer/terminal.h"
+#include "platform/locale.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -48,7 +49,8 @@ int main(int argc, char** argv) {
     // A terminal that never answered the first round will not the second.
     // tmux draws blocks only, and takes the kitty query for a pane title.
     bool tmux = std::getenv("TMUX") != nullptr;
-    if (probe.answered && !tmux) term::Ask(DrawingQueries(probe), kProbeTimeoutMs, probe);
+    if (probe.answered && !tmux)
+        term::Ask(DrawingQueries(probe, !LocaleIsUtf8()), kProbeTimeoutMs, probe);
     Method method = ChooseMethod(probe, tmux);
     Colours colours = ChooseColours(probe, std::getenv("TERM"), std::getenv("COLORTERM"));
     if (method == Method::Kitty) term::DeleteKittyImagesAtEnd();
@@ -65,7 +67,7 @@ int main(int argc, char** argv) {
             size.maxImageHeight =
                 probe.sixelMaxHeight > 0 ? probe.sixelMaxHeight : kSixelDefaultMax;
         }
-        term::WriteDrawing(Render(screen, size, method, colours));
+        term::WriteDrawing(Render(screen, size, method, colours, nullptr, probe.eightBit));
         event = term::Wait();
     } while (event == term::Event::Resized);
     term::Close();

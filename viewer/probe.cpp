@@ -12,7 +12,7 @@ std::string ModeQueries() {
     return q + "\x1b[c";
 }
 
-std::string DrawingQueries(const Probe& first) {
+std::string DrawingQueries(const Probe& first, bool askUtf8) {
     std::string q;
     // Kitty graphics: a query for a 1x1 image, answered "OK" where supported.
     q += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
@@ -23,6 +23,7 @@ std::string DrawingQueries(const Probe& first) {
     // The largest sixel image, CSI ? 2 ; 0 ; width ; height S, from a
     // terminal that has sixel (others may complain of the sequence).
     if (first.sixel) q += "\x1b[?2;1S";
+    if (askUtf8) q += "\x1b[2;1H\xC3\xA9\x1b[6n\x1b[2;1H\x1b[2K";
     return q + "\x1b[c";
 }
 
@@ -109,6 +110,8 @@ bool ParseProbeReplies(std::string_view b, Probe& probe) {
                     probe.sixelMaxWidth = p[2];
                     probe.sixelMaxHeight = p[3];
                 }
+            } else if (final == 'R') {
+                if (Params(body, p, 32) == 2 && p[0] == 2 && p[1] == 3) probe.eightBit = true;
             } else if (final == 't') {
                 if (Params(body, p, 32) == 3 && p[0] == 6 && p[1] > 0 && p[2] > 0 && p[1] < 1000 &&
                     p[2] < 1000) {

@@ -28,6 +28,7 @@ struct Probe {
     bool truecolor = false;                    // a 24-bit colour set with SGR 48:2 read back
     int cellWidth = 0, cellHeight = 0;         // from the cell size report, 0 if none
     int sixelMaxWidth = 0, sixelMaxHeight = 0; // from XTSMGRAPHICS, 0 if none
+    bool eightBit = false; // the UTF-8 character took two cells: one byte a cell
     FoundModes modes;
 };
 
@@ -38,7 +39,10 @@ struct Probe {
 // sight, the kitty graphics query, a 24-bit colour read back (DECRQSS) and
 // the cell size (XTWINOPS 16) and the largest sixel image (XTSMGRAPHICS).
 std::string ModeQueries();
-std::string DrawingQueries(const Probe& first);
+// With askUtf8 (a locale that is not UTF-8) also whether the terminal
+// decodes UTF-8: one two-byte character written on row 2 and the cursor
+// position asked, column 3 meaning it shows one byte a cell.
+std::string DrawingQueries(const Probe& first, bool askUtf8 = false);
 
 // Reads the answers in what the terminal sent so far; true once the device
 // attributes have come. Bytes that are no answer (keys typed meanwhile) are

@@ -436,6 +436,29 @@ TEST(ViewerProbe, ReadsTheAnswersOfRealTerminals) {
     EXPECT_EQ(refused.sixelMaxWidth, 0);
 }
 
+TEST(ViewerProbe, AnEightBitTerminalIsToldByTheCursorAfterTheUtf8Character) {
+    struct Case {
+        const char* replies;
+        bool eightBit;
+    } cases[] = {
+        {"\x1b[2;3R\x1b[?64;1;2c", true},  // xterm in the C locale
+        {"\x1b[2;2R\x1b[?64;1;2c", false}, // a UTF-8 terminal
+        {"\x1b[?64;1;2c", false},          // no position report
+        {"\x1b[3;3R\x1b[?64;1;2c", false}, // another row
+    };
+    for (const Case& c : cases) {
+        Probe p;
+        EXPECT_TRUE(ParseProbeReplies(c.replies, p)) << c.replies + 1;
+        EXPECT_EQ(p.eightBit, c.eightBit) << c.replies + 1;
+    }
+    Probe first;
+    EXPECT_EQ(DrawingQueries(first, false).find("\x1b[6n"), std::string::npos)
+        << "a UTF-8 locale asks nothing new";
+    std::string q = DrawingQueries(first, true);
+    EXPECT_NE(q.find("\x1b[2;1H\xC3\xA9\x1b[6n"), std::string::npos) << q;
+    EXPECT_EQ(q.rfind("\x1b[c"), q.size() - 3) << "the device attributes still come last";
+}
+
 TEST(ViewerProbe, PicksPixelsWhereTheTerminalHasThemAndBlocksInTmux) {
     Probe sixel, kitty, none;
     sixel.sixel = true;
@@ -526,6 +549,8 @@ TEST(ViewerInput, AKeyOrAPressEndsTheAnswersOfTheTerminalDoNot) {
         {"a late kitty answer", "\x1b_Gi=31;OK\x1b\\", false, false, false},
         {"a late SGR read-back", "\x1bP1$r0;48:2::1:2:3m\x1b\\", false, false, false},
         {"an OSC answer ended by BEL", "\x1b]11;rgb:0000/0000/0000\x07", false, false, false},
+        {"the cursor position asked on row 2", "\x1b[2;3R", false, false, false},
+        {"Alt+F3, not a position", "\x1b[1;3R", true, true, false},
         {"an answer, then a key",
          "\x1b[?62;c"
          "q",
@@ -575,6 +600,20 @@ TEST(ViewerDraw, EachMethodDrawsThePictureInItsOwnForm) {
         EXPECT_NE(out.find("\x1b[40m\x1b[H\x1b[2J"), std::string::npos) << c.what;
         EXPECT_EQ(out.substr(out.size() - 11), "\x1b[m\x1b[?2026l") << c.what;
         EXPECT_EQ(out.find('\n'), std::string::npos) << c.what << ": a line feed could scroll";
+    }
+}
+
+TEST(ViewerDraw, BlocksForAnEightBitTerminalAreSingleBytes) {
+    Image img = Decoded(gifmaker::Make(gifmaker::Plasma(64, 40, 256)));
+    for (Colours colours : {Colours::Truecolor, Colours::Indexed256, Colours::Indexed16}) {
+        std::string out =
+            Render(img, TerminalSize{40, 20, 8, 16}, Method::Blocks, colours, nullptr, true);
+        size_t high = 0;
+        while (high < out.size() && uint8_t(out[high]) < 0x80)
+            ++high;
+        EXPECT_EQ(high, out.size()) << "byte " << high << " of " << out.size()
+                                    << " is not ASCII: a UTF-8 symbol";
+        EXPECT_NE(out.find("\x1b[4"), std::string::npos) << "no colours drawn";
     }
 }
 
