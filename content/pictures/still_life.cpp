@@ -13,7 +13,7 @@ struct Ball {
     float radius;
     Rgb colour;
     float mirror; // share of the reflected ray
-    float shine;  // specular exponent
+    float shine;  // how tight the highlight is
 };
 
 const Ball kBalls[] = {
@@ -94,9 +94,9 @@ Rgb Trace(Vec3 o, Vec3 d, int depth) {
     float lit = Shadowed(p + n * 1e-3f) ? 0.0f : 1.0f;
     float diffuse = std::max(0.0f, Dot(n, l)) * lit;
     Vec3 h = Unit(l - d);
-    float spec = std::pow(std::max(0.0f, Dot(n, h)), shine) * lit;
+    float highlight = std::pow(std::max(0.0f, Dot(n, h)), shine) * lit;
     Rgb ambient = Hex(0x302848);
-    Rgb c = albedo * (ambient + kLightColour * diffuse) + kLightColour * spec;
+    Rgb c = albedo * (ambient + kLightColour * diffuse) + kLightColour * highlight;
     if (depth > 0 && mirror > 0) {
         Vec3 r = Reflect(d, n);
         c = Mix(c, Trace(p + n * 1e-3f, r, depth - 1) * Mix(Rgb{1, 1, 1}, albedo, 0.35f), mirror);

@@ -18,44 +18,44 @@ int Append(GifFileType* gif, const GifByteType* data, int n) {
 
 } // namespace
 
-std::vector<uint8_t> Make(const Spec& spec) {
+std::vector<uint8_t> Make(const Recipe& recipe) {
     std::vector<uint8_t> out;
     int err = 0;
     GifFileType* gif = EGifOpen(&out, Append, &err);
     if (!gif) throw std::runtime_error("EGifOpen failed");
     int bits = 1;
-    while ((1 << bits) < int(spec.palette.size()))
+    while ((1 << bits) < int(recipe.palette.size()))
         ++bits;
     std::vector<GifColorType> colours(size_t(1) << bits, GifColorType{0, 0, 0});
-    for (size_t i = 0; i < spec.palette.size(); ++i)
-        colours[i] = {spec.palette[i].r, spec.palette[i].g, spec.palette[i].b};
+    for (size_t i = 0; i < recipe.palette.size(); ++i)
+        colours[i] = {recipe.palette[i].r, recipe.palette[i].g, recipe.palette[i].b};
     ColorMapObject* map = GifMakeMapObject(1 << bits, colours.data());
-    int sw = spec.screenWidth ? spec.screenWidth : spec.width;
-    int sh = spec.screenHeight ? spec.screenHeight : spec.height;
-    EGifSetGifVersion(gif, spec.transparent >= 0);
+    int sw = recipe.screenWidth ? recipe.screenWidth : recipe.width;
+    int sh = recipe.screenHeight ? recipe.screenHeight : recipe.height;
+    EGifSetGifVersion(gif, recipe.transparent >= 0);
     EGifPutScreenDesc(gif, sw, sh, bits, 0, map);
-    if (spec.transparent >= 0) {
+    if (recipe.transparent >= 0) {
         GraphicsControlBlock gcb{};
         gcb.DisposalMode = DISPOSAL_UNSPECIFIED;
-        gcb.TransparentColor = spec.transparent;
+        gcb.TransparentColor = recipe.transparent;
         GifByteType ext[4];
         size_t len = EGifGCBToExtension(&gcb, ext);
         EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(len), ext);
     }
-    EGifPutImageDesc(gif, spec.left, spec.top, spec.width, spec.height, spec.interlace, nullptr);
-    std::vector<GifPixelType> line(size_t(spec.width));
+    EGifPutImageDesc(gif, recipe.left, recipe.top, recipe.width, recipe.height, recipe.interlace, nullptr);
+    std::vector<GifPixelType> line(size_t(recipe.width));
     auto putRow = [&](int y) {
-        for (int x = 0; x < spec.width; ++x)
-            line[size_t(x)] = GifPixelType(spec.pixel(x, y));
-        EGifPutLine(gif, line.data(), spec.width);
+        for (int x = 0; x < recipe.width; ++x)
+            line[size_t(x)] = GifPixelType(recipe.pixel(x, y));
+        EGifPutLine(gif, line.data(), recipe.width);
     };
-    if (spec.interlace) {
+    if (recipe.interlace) {
         static const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
         for (int pass = 0; pass < 4; ++pass)
-            for (int y = start[pass]; y < spec.height; y += step[pass])
+            for (int y = start[pass]; y < recipe.height; y += step[pass])
                 putRow(y);
     } else {
-        for (int y = 0; y < spec.height; ++y)
+        for (int y = 0; y < recipe.height; ++y)
             putRow(y);
     }
     EGifCloseFile(gif, &err);
@@ -63,8 +63,8 @@ std::vector<uint8_t> Make(const Spec& spec) {
     return out;
 }
 
-Spec Plasma(int width, int height, int colours) {
-    Spec s;
+Recipe Plasma(int width, int height, int colours) {
+    Recipe s;
     s.width = width;
     s.height = height;
     s.palette.clear();

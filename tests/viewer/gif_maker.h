@@ -12,7 +12,7 @@ struct Colour {
     uint8_t r, g, b;
 };
 
-struct Spec {
+struct Recipe {
     int width = 8, height = 8;
     std::vector<Colour> palette = {{0, 0, 0}, {255, 255, 255}}; // 2 to 256 entries
     // The colour index of each pixel.
@@ -25,10 +25,10 @@ struct Spec {
 };
 
 // The GIF file's bytes (GIF89a when a transparent index is set).
-std::vector<uint8_t> Make(const Spec& spec);
+std::vector<uint8_t> Make(const Recipe& recipe);
 
 // A picture with some life in it: a plasma of `colours` colours (16 or 256).
-Spec Plasma(int width, int height, int colours);
+Recipe Plasma(int width, int height, int colours);
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 

@@ -263,19 +263,19 @@ gifmaker::Colour At(const Image& img, int x, int y) {
 }
 
 TEST(ViewerPicture, ReadsThePixelsAsTheFileHoldsThem) {
-    gifmaker::Spec spec;
-    spec.width = 5;
-    spec.height = 11;
-    spec.palette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {1, 2, 3}};
-    spec.pixel = [](int x, int y) { return (x * 7 + y * 3) % 4; };
+    gifmaker::Recipe recipe;
+    recipe.width = 5;
+    recipe.height = 11;
+    recipe.palette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {1, 2, 3}};
+    recipe.pixel = [](int x, int y) { return (x * 7 + y * 3) % 4; };
     for (bool interlace : {false, true}) {
-        spec.interlace = interlace;
-        Image img = Decoded(gifmaker::Make(spec));
+        recipe.interlace = interlace;
+        Image img = Decoded(gifmaker::Make(recipe));
         ASSERT_EQ(img.width, 5);
         ASSERT_EQ(img.height, 11);
         for (int y = 0; y < 11; ++y)
             for (int x = 0; x < 5; ++x) {
-                gifmaker::Colour want = spec.palette[size_t(spec.pixel(x, y))], got = At(img, x, y);
+                gifmaker::Colour want = recipe.palette[size_t(recipe.pixel(x, y))], got = At(img, x, y);
                 EXPECT_TRUE(want.r == got.r && want.g == got.g && want.b == got.b)
                     << (interlace ? "interlaced " : "") << "pixel " << x << "," << y << " is "
                     << int(got.r) << "," << int(got.g) << "," << int(got.b);
@@ -284,17 +284,17 @@ TEST(ViewerPicture, ReadsThePixelsAsTheFileHoldsThem) {
 }
 
 TEST(ViewerPicture, TransparentPixelsAndTheScreenAroundTheImageAreBlack) {
-    gifmaker::Spec spec;
-    spec.width = 2;
-    spec.height = 2;
-    spec.palette = {{9, 9, 9}, {255, 255, 255}};
-    spec.pixel = [](int x, int) { return x; };
-    spec.transparent = 0;
-    spec.screenWidth = 4;
-    spec.screenHeight = 3;
-    spec.left = 1;
-    spec.top = 1;
-    Image img = Decoded(gifmaker::Make(spec));
+    gifmaker::Recipe recipe;
+    recipe.width = 2;
+    recipe.height = 2;
+    recipe.palette = {{9, 9, 9}, {255, 255, 255}};
+    recipe.pixel = [](int x, int) { return x; };
+    recipe.transparent = 0;
+    recipe.screenWidth = 4;
+    recipe.screenHeight = 3;
+    recipe.left = 1;
+    recipe.top = 1;
+    Image img = Decoded(gifmaker::Make(recipe));
     ASSERT_EQ(img.width, 4);
     ASSERT_EQ(img.height, 3);
     for (int y = 0; y < 3; ++y)
@@ -306,10 +306,10 @@ TEST(ViewerPicture, TransparentPixelsAndTheScreenAroundTheImageAreBlack) {
 
 // Bytes of a small good GIF, changed.
 std::vector<uint8_t> Good() {
-    gifmaker::Spec spec;
-    spec.width = 16;
-    spec.height = 16;
-    return gifmaker::Make(spec);
+    gifmaker::Recipe recipe;
+    recipe.width = 16;
+    recipe.height = 16;
+    return gifmaker::Make(recipe);
 }
 std::vector<uint8_t> Cut(size_t keep) {
     auto b = Good();

@@ -9,4 +9,4 @@ cd tests/web
 # Debian's Chromium.
 PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
 echo "page: $(stat -c %s ../../build/web/page/index.html) + $(stat -c %s ../../build/web/page/mrv.js) bytes (index.html + mrv.js)"
-node --test --test-reporter=spec page.test.mjs
+node --test page.test.mjs
