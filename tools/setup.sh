@@ -17,6 +17,9 @@ packages+=(libchafa-dev libglib2.0-dev libgif-dev zlib1g-dev chafa)
 # The web page: emscripten builds it, console-data holds the PC's console
 # fonts it draws with, and its tests run in Chromium.
 packages+=(emscripten console-data chromium)
+# npm installs the page tests' driver (tests/web/package-lock.json); a
+# machine whose node came from elsewhere brings its own npm.
+command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
