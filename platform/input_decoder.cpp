@@ -151,6 +151,14 @@ uint8_t FinalKey(uint8_t f) {
     }
 }
 
+// The code page 437 byte of a character given as UTF-8, 0 where the code
+// page has none above ASCII.
+uint8_t Cp437Of(const std::string& utf8) {
+    for (int c = 0x80; c < 256; ++c)
+        if (utf8 == cp437::kUtf8[c]) return uint8_t(c);
+    return 0;
+}
+
 bool IsStringIntro(uint8_t b) {
     // OSC, DCS, APC, PM, SOS.
     return b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X';
@@ -193,7 +201,7 @@ void InputDecoder::Feed(const uint8_t* data, size_t n, uint64_t nowMs,
                 state_ = State::Esc;
                 since_ = nowMs;
             } else {
-                GroundByte(b, out);
+                Plain(b, out);
             }
             break;
         case State::Esc:
@@ -218,10 +226,6 @@ void InputDecoder::Feed(const uint8_t* data, size_t n, uint64_t nowMs,
             break;
         }
     }
-}
-
-void InputDecoder::GroundByte(uint8_t b, std::vector<InputEvent>& out) {
-    Plain(b, out);
 }
 
 // The byte after an ESC that had not yet timed out.
@@ -278,7 +282,7 @@ void InputDecoder::CsiByte(uint8_t b, uint64_t nowMs, std::vector<InputEvent>& o
         state_ = State::Esc;
         since_ = nowMs;
     } else if (b != kCan && b != kSub) {
-        GroundByte(b, out);
+        Plain(b, out);
     }
 }
 
@@ -414,11 +418,7 @@ void InputDecoder::KittyKey(std::vector<InputEvent>& out) {
             utf8[n++] = char(0x80 | ((code >> 6) & 0x3F));
         }
         utf8[n++] = char(0x80 | (code & 0x3F));
-        for (int c = 0x80; c < 256; ++c)
-            if (std::string(utf8, size_t(n)) == cp437::kUtf8[c]) {
-                out.push_back(Key(uint8_t(c)));
-                return;
-            }
+        if (uint8_t c = Cp437Of(std::string(utf8, size_t(n)))) out.push_back(Key(c));
     }
 }
 
@@ -463,11 +463,7 @@ void InputDecoder::Plain(uint8_t b, std::vector<InputEvent>& out) {
         if ((b & 0xC0) == 0x80) {
             utf8_ += char(b);
             if (--utf8Need_ == 0) {
-                for (int c = 0x80; c < 256 && !dropText_; ++c)
-                    if (utf8_ == cp437::kUtf8[c]) {
-                        out.push_back(Key(uint8_t(c)));
-                        break;
-                    }
+                if (uint8_t c = dropText_ ? 0 : Cp437Of(utf8_)) out.push_back(Key(c));
                 utf8_.clear();
                 dropText_ = false;
             }

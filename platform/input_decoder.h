@@ -73,7 +73,6 @@ class InputDecoder {
 
   private:
     enum class State { Ground, Esc, StringIntro, Csi, String, StringEsc, X10 };
-    void GroundByte(uint8_t b, std::vector<InputEvent>& out);
     void EscByte(uint8_t b, uint64_t nowMs, std::vector<InputEvent>& out);
     void CsiByte(uint8_t b, uint64_t nowMs, std::vector<InputEvent>& out);
     void StringByte(uint8_t b, uint64_t nowMs, std::vector<InputEvent>& out);

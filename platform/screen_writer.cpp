@@ -262,8 +262,8 @@ void ScreenWriter::DrawRow(int row, int cursorCol, std::string& out) {
     while (x < cols_) {
         // To x: a cursor move, or the unchanged cells on the way again.
         if (termY_ == row && termX_ >= 0 && termX_ < x) {
-            size_t move = MoveSequence(termX_, row, x, row).size() +
-                          ColorsCost(curFg_, curBg_, want[x].fg, want[x].bg);
+            std::string hop = MoveSequence(termX_, row, x, row);
+            size_t move = hop.size() + ColorsCost(curFg_, curBg_, want[x].fg, want[x].bg);
             size_t again = 0;
             int fg = curFg_, bg = curBg_;
             for (int i = termX_; i <= x && again <= move; ++i) {
@@ -271,13 +271,18 @@ void ScreenWriter::DrawRow(int row, int cursorCol, std::string& out) {
                 fg = want[i].fg, bg = want[i].bg;
                 if (i < x) again += std::strlen(glyphs_[want[i].ch]);
             }
-            if (again <= move)
+            if (again <= move) {
                 for (int i = termX_; i < x; ++i) {
                     Put(want[i], out);
                     have[i] = want[i];
                 }
+            } else {
+                out += hop;
+                termX_ = x;
+            }
+        } else {
+            MoveTo(x, row, out);
         }
-        MoveTo(x, row, out);
         const Drawn d = want[x];
         if (d.ch != ' ' || x == cursorCol) {
             Put(d, out);

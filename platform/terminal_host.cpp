@@ -4,6 +4,7 @@
 
 #include "platform/child.h"
 #include "platform/clock.h"
+#include "platform/locale.h"
 #include "platform/terminal_probe.h"
 #include "platform/tty_modes.h"
 

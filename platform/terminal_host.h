@@ -35,7 +35,6 @@ class TerminalHost : public Host {
     void ReadSize();
     void TakeWake();
     void ReadInput(std::vector<InputEvent>& events);
-    void Deliver(std::vector<InputEvent>& from, size_t first, std::vector<InputEvent>& events);
     void Send(const std::string& s);
     void UpdateSizeToGiveBack();
 

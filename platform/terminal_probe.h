@@ -8,8 +8,6 @@
 // answers, so its answer marks the end of the others.
 #pragma once
 
-#include "platform/locale.h"
-
 #include <string>
 
 // The questions; with askColour false the colour depth is already known.
