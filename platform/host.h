@@ -31,6 +31,19 @@ struct InputEvent {
     // driver reports them (bit 0 left, bit 1 right, bit 2 middle).
     int col = 0, row = 0;
     int buttons = 0;
+
+    // A key as getch returns it, and an extended key (0, then its scan code).
+    static InputEvent Key(uint8_t code) {
+        InputEvent e;
+        e.code = code;
+        return e;
+    }
+    static InputEvent Extended(uint8_t scan) {
+        InputEvent e;
+        e.scan = scan;
+        e.extended = true;
+        return e;
+    }
 };
 
 class Host {

@@ -2,8 +2,6 @@
 
 #include "platform/cp437.h"
 
-#include <cstring>
-
 namespace {
 
 struct Named {
@@ -26,32 +24,18 @@ constexpr Named kNamed[] = {
     {"F8", 0, 66, 91},       {"F9", 0, 67, 92},        {"F10", 0, 68, 93},
 };
 
-InputEvent Key(uint8_t code) {
-    InputEvent e;
-    e.code = code;
-    return e;
-}
-
-InputEvent Extended(uint8_t scan) {
-    InputEvent e;
-    e.code = 0;
-    e.scan = scan;
-    e.extended = true;
-    return e;
-}
-
 } // namespace
 
 bool DecodeBrowserKey(std::string_view key, bool ctrl, bool alt, bool shift, InputEvent& out) {
     for (const Named& n : kNamed) {
         if (key != n.key) continue;
         if (alt) return false;
-        if (n.code == 0)
-            out = Extended(shift && n.shifted ? n.shifted : n.scan);
-        else if (n.shifted && shift)
-            out = Extended(n.shifted);
+        if (shift && n.shifted)
+            out = InputEvent::Extended(n.shifted);
+        else if (n.code == 0)
+            out = InputEvent::Extended(n.scan);
         else
-            out = Key(n.code);
+            out = InputEvent::Key(n.code);
         return true;
     }
     // Everything else that types one character: ASCII as it is, other
@@ -63,16 +47,16 @@ bool DecodeBrowserKey(std::string_view key, bool ctrl, bool alt, bool shift, Inp
         if (ctrl) {
             const uint8_t upper = first & ~0x20;
             if (upper < 'A' || upper > 'Z') return false;
-            out = Key(upper & 0x1F);
+            out = InputEvent::Key(upper & 0x1F);
         } else {
-            out = Key(first);
+            out = InputEvent::Key(first);
         }
         return true;
     }
     if (ctrl || first < 0x80) return false;
     for (int c = 0x80; c < 0x100; ++c) {
         if (key == cp437::kUtf8[c]) {
-            out = Key(uint8_t(c));
+            out = InputEvent::Key(uint8_t(c));
             return true;
         }
     }
