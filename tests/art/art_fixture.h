@@ -42,18 +42,6 @@ class ArtTest : public ::testing::Test {
         std::filesystem::remove_all(dir);
     }
 
-    // Menu mode as main sets it up: the handlers, the mouse, 80x50.
-    void EnterMenuScreen() {
-        GoMenu1();
-        InitVars();
-        Mouse = InitMouse();
-        HighRes();
-        SetMouseMinMaxY(8, 392);
-        SetMousePosition(8, 16);
-        ShowMouse();
-        DrawMainMenu();
-    }
-
     // A content file with the given bytes for entries (by entry number) at
     // their stored offsets, each closed by 0xFA; size pads it to at least
     // that many bytes.

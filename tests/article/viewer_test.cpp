@@ -83,15 +83,8 @@ class Viewer : public ::testing::Test {
     }
 
     void MenuScreen() {
-        GoMenu1();
         _setcursortype(_NOCURSOR);
-        InitVars();
-        Mouse = InitMouse();
-        HighRes();
-        SetMouseMinMaxY(8, 392);
-        SetMousePosition(8, 16);
-        ShowMouse();
-        DrawMainMenu();
+        EnterMenuScreen();
     }
 
     // Opens the viewer on an article of `lines` numbered lines and runs it

@@ -23,17 +23,10 @@ void MenuScreen::SetUp() {
     host.idleLimitMs = 1000;
     handlerRuns.clear();
 
-    GoMenu1();
-    InitVars();
+    EnterMenuScreen();
     for (auto& row : Action)
         for (Handler& slot : row)
             if (slot) slot = Recorded;
-    Mouse = InitMouse();
-    HighRes();
-    SetMouseMinMaxY(8, 392);
-    SetMousePosition(8, 16);
-    ShowMouse();
-    DrawMainMenu();
     GetTextMouseStatus(&loop.mx, &loop.my, &loop.button);
     loop.oldmx = loop.mx;
     loop.oldmy = loop.my;
