@@ -13,6 +13,7 @@
 #include "screen/machine.h"
 #include "screen/sync.h"
 #include "shell/PMAIN.h"
+#include "tests/support/menu_screen.h"
 #include "tests/support/script_host.h"
 
 #include <gtest/gtest.h>

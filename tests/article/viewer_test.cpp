@@ -11,6 +11,7 @@
 #include "screen/sync.h"
 #include "shell/PMAIN.h"
 #include "tests/article/fixture.h"
+#include "tests/support/menu_screen.h"
 #include "tests/support/script_host.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "tests/menu/menu_fixture.h"
+#include "tests/support/menu_screen.h"
 
 #include "mouse/PMOUSE.h"
 #include "screen/machine.h"

@@ -37,17 +37,6 @@ void ResetProgramState() {
             slot = nullptr;
 }
 
-void EnterMenuScreen() {
-    GoMenu1();
-    InitVars();
-    Mouse = InitMouse();
-    HighRes();
-    SetMouseMinMaxY(kMenuMouseMinY, kMenuMouseMaxY);
-    SetMousePosition(8, 16);
-    ShowMouse();
-    DrawMainMenu();
-}
-
 int RunProgram(ScriptHost& host) {
     ResetProgramState();
     pc::Reset();

@@ -86,8 +86,3 @@ int RunProgram(ScriptHost& host);
 
 // Puts every global of the program back to its load value.
 void ResetProgramState();
-
-// Menu mode as main sets it up, on the installed host: the menu screen's
-// settings and handlers, the mouse driver with the menu screen's pointer
-// range and start, 80x50, the menu screen drawn.
-void EnterMenuScreen();
