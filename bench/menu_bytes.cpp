@@ -15,6 +15,7 @@
 #include "screen/machine.h"
 #include "screen/sync.h"
 #include "shell/PMAIN.h"
+#include "tests/support/menu_screen.h"
 
 #include <cstdio>
 #include <deque>
@@ -95,15 +96,8 @@ void Run(ColorDepth depth, const char* name) {
     CountingHost host(depth);
     pc::Reset();
     pc::SetHost(&host);
-    GoMenu1();
-    InitVars();
-    Mouse = InitMouse();
-    HighRes();
-    SetMouseMinMaxY(8, 392);
-    SetMousePosition(8, 16);
-    ShowMouse();
+    EnterMenuScreen();
     MenuLoop loop;
-    DrawMainMenu();
     GetTextMouseStatus(&loop.mx, &loop.my, &loop.button);
     loop.oldmx = loop.mx;
     loop.oldmy = loop.my;

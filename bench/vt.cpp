@@ -1,4 +1,5 @@
 #include "bench/vt.h"
+#include "tests/e2e/child_env.h"
 #include "tests/e2e/utf8.h"
 
 #include <vterm.h>
@@ -86,20 +87,9 @@ Pty::Pty(Options options)
         vterm_screen_set_callbacks(screen_, &kCallbacks, this);
         vterm_screen_reset(screen_, 1);
     }
-    std::vector<std::string> env;
-    for (const char* name : {"PATH", "HOME", "LANG", "LC_ALL", "LC_CTYPE", "USER", "LOGNAME"})
-        if (const char* v = std::getenv(name)) env.push_back(std::string(name) + "=" + v);
-    for (auto& [name, value] : options_.env) {
-        std::erase_if(env, [&](const std::string& e) { return e.rfind(name + "=", 0) == 0; });
-        env.push_back(name + "=" + value);
-    }
-    std::vector<char*> envp, argv;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    for (std::string& a : options_.argv)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+    std::vector<std::string> env = ChildEnvironment(
+        {"PATH", "HOME", "LANG", "LC_ALL", "LC_CTYPE", "USER", "LOGNAME"}, options_.env);
+    std::vector<char*> envp = NullEnded(env), argv = NullEnded(options_.argv);
 
     winsize ws{};
     ws.ws_col = uint16_t(cols_);

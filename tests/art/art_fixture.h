@@ -13,6 +13,7 @@
 #include "screen/machine.h"
 #include "screen/sync.h"
 #include "shell/PMAIN.h"
+#include "tests/support/menu_screen.h"
 #include "tests/support/script_host.h"
 
 #include <gtest/gtest.h>
@@ -40,18 +41,6 @@ class ArtTest : public ::testing::Test {
         dfp = nullptr;
         pc::SetHost(nullptr);
         std::filesystem::remove_all(dir);
-    }
-
-    // Menu mode as main sets it up: the handlers, the mouse, 80x50.
-    void EnterMenuScreen() {
-        GoMenu1();
-        InitVars();
-        Mouse = InitMouse();
-        HighRes();
-        SetMouseMinMaxY(8, 392);
-        SetMousePosition(8, 16);
-        ShowMouse();
-        DrawMainMenu();
     }
 
     // A content file with the given bytes for entries (by entry number) at

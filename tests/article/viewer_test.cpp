@@ -11,6 +11,7 @@
 #include "screen/sync.h"
 #include "shell/PMAIN.h"
 #include "tests/article/fixture.h"
+#include "tests/support/menu_screen.h"
 #include "tests/support/script_host.h"
 
 #include <gtest/gtest.h>
@@ -83,15 +84,8 @@ class Viewer : public ::testing::Test {
     }
 
     void MenuScreen() {
-        GoMenu1();
         _setcursortype(_NOCURSOR);
-        InitVars();
-        Mouse = InitMouse();
-        HighRes();
-        SetMouseMinMaxY(8, 392);
-        SetMousePosition(8, 16);
-        ShowMouse();
-        DrawMainMenu();
+        EnterMenuScreen();
     }
 
     // Opens the viewer on an article of `lines` numbered lines and runs it

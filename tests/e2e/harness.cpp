@@ -1,4 +1,5 @@
 #include "tests/e2e/harness.h"
+#include "tests/e2e/child_env.h"
 #include "tests/e2e/utf8.h"
 
 #include <vterm.h>
@@ -168,27 +169,14 @@ Terminal::Terminal(Options options)
     vterm_screen_reset(screen_, 1);
 
     // Everything the child needs is made before the fork.
-    std::vector<std::string> env;
-    auto keep = [&](const char* name) {
-        if (const char* v = std::getenv(name)) env.push_back(std::string(name) + "=" + v);
-    };
-    for (const char* name : {"PATH", "HOME", "LANG", "LC_ALL", "LC_CTYPE"})
-        keep(name);
-    env.push_back("TERM=" + options.term);
-    if (!options.colorterm.empty()) env.push_back("COLORTERM=" + options.colorterm);
+    std::vector<std::pair<std::string, std::string>> set = {{"TERM", options.term}};
+    if (!options.colorterm.empty()) set.emplace_back("COLORTERM", options.colorterm);
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
-        env.push_back(std::string(name) + "=" + WithLogPath(name, logs_.path() + "/report"));
-    for (auto& [name, value] : options.env) {
-        std::erase_if(env, [&](const std::string& e) { return e.rfind(name + "=", 0) == 0; });
-        env.push_back(name + "=" + value);
-    }
-    std::vector<char*> envp, argv;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    for (std::string& a : options.argv)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+        set.emplace_back(name, WithLogPath(name, logs_.path() + "/report"));
+    set.insert(set.end(), options.env.begin(), options.env.end());
+    std::vector<std::string> env =
+        ChildEnvironment({"PATH", "HOME", "LANG", "LC_ALL", "LC_CTYPE"}, set);
+    std::vector<char*> envp = NullEnded(env), argv = NullEnded(options.argv);
     if (options.argv.empty()) {
         ADD_FAILURE() << "no program to start";
         return;

@@ -2,6 +2,7 @@
 // into the menu screen, the way out, and the terminal given back on every
 // path.
 #include "tests/e2e/harness.h"
+#include "tests/e2e/reader.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +23,6 @@ constexpr Rgb kBlack = RgbOf(0x000000);
 constexpr Rgb kLightGrey = RgbOf(0xAAAAAA);
 constexpr Rgb kWhite = RgbOf(0xFFFFFF);
 constexpr Rgb kLightMagenta = RgbOf(0xFF55FF);
-
-Options Reader(const std::string& cwd = MRV_E2E_MAGAZINE_DIR) {
-    Options o;
-    o.argv = {MRV_E2E_PROGRAM};
-    o.cwd = cwd;
-    return o;
-}
 
 // "Yer' Choice: " follows the question on row 23, from column 54.
 ::testing::AssertionResult AtTitlePrompt(Terminal& t) {

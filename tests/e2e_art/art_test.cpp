@@ -2,6 +2,7 @@
 // picture viewer gets the terminal and gives it back, the report when there
 // is no viewer, and a logo that asks the terminal for things.
 #include "tests/e2e/harness.h"
+#include "tests/e2e/reader.h"
 
 #include <gtest/gtest.h>
 
@@ -21,13 +22,6 @@ namespace fs = std::filesystem;
 constexpr Rgb kWhite = RgbOf(0xFFFFFF);
 constexpr Rgb kLightGrey = RgbOf(0xAAAAAA);
 constexpr Rgb kDarkGrey = RgbOf(0x555555);
-
-Options Reader(const std::string& cwd = MRV_E2E_MAGAZINE_DIR) {
-    Options o;
-    o.argv = {MRV_E2E_PROGRAM};
-    o.cwd = cwd;
-    return o;
-}
 
 ::testing::AssertionResult AtMenuScreen(Terminal& t, std::chrono::milliseconds timeout = kTimeout) {
     return t.WaitForTextAt(Col(26), Row50(25), "Press ESC to QUIT", timeout);

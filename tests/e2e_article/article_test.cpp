@@ -2,6 +2,7 @@
 // with keys and the mouse, and left for the menu screen again.
 #include "article/textoff.h"
 #include "tests/e2e/harness.h"
+#include "tests/e2e/reader.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +20,6 @@ constexpr Rgb kLightCyan = RgbOf(0x55FFFF);
 constexpr Rgb kLightGrey = RgbOf(0xAAAAAA);
 
 constexpr int kLeftButton = 0;
-
-Options Reader() {
-    Options o;
-    o.argv = {MRV_E2E_PROGRAM};
-    o.cwd = MRV_E2E_MAGAZINE_DIR;
-    return o;
-}
 
 // The lines of the shipped article: its body, after the title's and the
 // author's 0xFA, is lines ended by CR LF up to the closing 0xFA.

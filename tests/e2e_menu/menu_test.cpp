@@ -1,6 +1,7 @@
 // The menus in a real terminal: the arrows and SGR mouse reports switch menus
 // and move the highlight, and the terminal shows it.
 #include "tests/e2e/harness.h"
+#include "tests/e2e/reader.h"
 
 #include <gtest/gtest.h>
 
@@ -54,13 +55,6 @@ void MoveTo(Terminal& t, int col, int row) {
 void ClickAt(Terminal& t, int col, int row) {
     t.Write(SgrMouse(kLeftButton, Col(col), Row50(row)) +
             SgrMouse(kLeftButton, Col(col), Row50(row), false));
-}
-
-Options Reader() {
-    Options o;
-    o.argv = {MRV_E2E_PROGRAM};
-    o.cwd = MRV_E2E_MAGAZINE_DIR;
-    return o;
 }
 
 class Menus : public ::testing::Test {

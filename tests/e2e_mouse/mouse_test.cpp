@@ -2,6 +2,7 @@
 // terminal writes them, and the pointer seen as the reader sees it, the cell
 // under it with its colours inverted.
 #include "tests/e2e/harness.h"
+#include "tests/e2e/reader.h"
 
 #include <gtest/gtest.h>
 
@@ -62,13 +63,6 @@ std::string Describe(const Terminal& t, int col, int row, const Look& want) {
 
 void MoveTo(Terminal& t, int screenCol, int screenRow) {
     t.Write(SgrMouse(kMove, Col(screenCol), Row50(screenRow)));
-}
-
-Options Reader() {
-    Options o;
-    o.argv = {MRV_E2E_PROGRAM};
-    o.cwd = MRV_E2E_MAGAZINE_DIR;
-    return o;
 }
 
 // Cells of the backdrop's upper half: nothing but the pointer ever changes

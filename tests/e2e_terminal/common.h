@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tests/e2e/harness.h"
+#include "tests/e2e/reader.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +12,6 @@
 #include <string_view>
 
 namespace e2e {
-
-inline Options Reader(const std::string& cwd = MRV_E2E_MAGAZINE_DIR) {
-    Options o;
-    o.argv = {MRV_E2E_PROGRAM};
-    o.cwd = cwd;
-    return o;
-}
 
 // The reader started by a shell with job control, which runs `script` with
 // the reader's path as $0.

@@ -1,4 +1,5 @@
 #include "tests/menu/menu_fixture.h"
+#include "tests/support/menu_screen.h"
 
 #include "mouse/PMOUSE.h"
 #include "screen/machine.h"
@@ -23,17 +24,10 @@ void MenuScreen::SetUp() {
     host.idleLimitMs = 1000;
     handlerRuns.clear();
 
-    GoMenu1();
-    InitVars();
+    EnterMenuScreen();
     for (auto& row : Action)
         for (Handler& slot : row)
             if (slot) slot = Recorded;
-    Mouse = InitMouse();
-    HighRes();
-    SetMouseMinMaxY(8, 392);
-    SetMousePosition(8, 16);
-    ShowMouse();
-    DrawMainMenu();
     GetTextMouseStatus(&loop.mx, &loop.my, &loop.button);
     loop.oldmx = loop.mx;
     loop.oldmy = loop.my;
