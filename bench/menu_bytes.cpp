@@ -77,13 +77,6 @@ Figure Measure(CountingHost& host, MenuLoop& loop, const InputEvent& in) {
     return {host.bytes - bytes, host.frames - frames, host.lastFrameAt - start};
 }
 
-InputEvent Arrow(uint8_t scan) {
-    InputEvent e;
-    e.extended = true;
-    e.scan = scan;
-    return e;
-}
-
 InputEvent MouseAt(int col, int row) {
     InputEvent e;
     e.kind = InputEvent::Kind::MouseReport;
@@ -104,7 +97,7 @@ void Run(ColorDepth depth, const char* name) {
     for (int i = 0; i < 50; ++i)
         MenuPass(loop); // the first screen is out
 
-    Figure down = Measure(host, loop, Arrow('P'));
+    Figure down = Measure(host, loop, InputEvent::Extended('P'));
     // Column 29: the panel beside the labels.
     Figure point = Measure(host, loop, MouseAt(29, 38));
     Measure(host, loop, MouseAt(2, 3));
@@ -114,7 +107,7 @@ void Run(ColorDepth depth, const char* name) {
                 point.frames);
     const char* names[3] = {"Information", "Logos", "Feature VGA Art"};
     for (int i = 0; i < 3; ++i) {
-        Figure sw = Measure(host, loop, Arrow('M'));
+        Figure sw = Measure(host, loop, InputEvent::Extended('M'));
         std::printf("%-10s switch to %-16s %6llu bytes in %2d frames over %llu ms\n", name,
                     names[currentmenu - 1], (unsigned long long)sw.bytes, sw.frames,
                     (unsigned long long)sw.ms);

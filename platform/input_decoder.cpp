@@ -36,19 +36,8 @@ enum Scan : uint8_t {
     kAltTab = 165,
 };
 
-InputEvent Key(uint8_t code) {
-    InputEvent e;
-    e.code = code;
-    return e;
-}
-
-InputEvent Extended(uint8_t scan) {
-    InputEvent e;
-    e.code = 0;
-    e.scan = scan;
-    e.extended = true;
-    return e;
-}
+constexpr auto Key = InputEvent::Key;
+constexpr auto Extended = InputEvent::Extended;
 
 // A control code as a key. 0 alone would begin an extended key and make the
 // key typed next its scan code, so NUL is the PC's whole Ctrl+2.

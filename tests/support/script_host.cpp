@@ -42,9 +42,7 @@ void ScriptHost::Queue(const InputEvent& e, uint64_t at) {
 }
 
 void ScriptHost::Key(uint8_t code, uint64_t at) {
-    InputEvent e;
-    e.code = code;
-    Queue(e, at);
+    Queue(InputEvent::Key(code), at);
 }
 
 void ScriptHost::Keys(const std::string& text, uint64_t at) {
@@ -53,11 +51,7 @@ void ScriptHost::Keys(const std::string& text, uint64_t at) {
 }
 
 void ScriptHost::Extended(uint8_t scan, uint64_t at) {
-    InputEvent e;
-    e.code = 0;
-    e.scan = scan;
-    e.extended = true;
-    Queue(e, at);
+    Queue(InputEvent::Extended(scan), at);
 }
 
 void ScriptHost::Mouse(int col, int row, int buttons, uint64_t at) {
