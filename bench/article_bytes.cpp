@@ -11,10 +11,10 @@
 #include "article/datafile.h"
 #include "menu/menu.h"
 #include "mouse/PMOUSE.h"
-#include "platform/screen_writer.h"
+#include "host/terminal/screen_writer.h"
 #include "screen/console.h"
-#include "screen/machine.h"
-#include "screen/sync.h"
+#include "pc/machine.h"
+#include "pc/sync.h"
 #include "shell/PMAIN.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Bytes written to the terminal per frame: a full redraw of the 80x50 menu
 // screen and a one-cell change, in each colour depth, and the time to build
 // them.
-#include "platform/screen_writer.h"
+#include "host/terminal/screen_writer.h"
 
 #include <benchmark/benchmark.h>
 

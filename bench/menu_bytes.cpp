@@ -10,10 +10,10 @@
 // terminal, as the reader writes it.
 #include "menu/menu.h"
 #include "mouse/PMOUSE.h"
-#include "platform/screen_writer.h"
+#include "host/terminal/screen_writer.h"
 #include "screen/console.h"
-#include "screen/machine.h"
-#include "screen/sync.h"
+#include "pc/machine.h"
+#include "pc/sync.h"
 #include "shell/PMAIN.h"
 #include "tests/support/menu_screen.h"
 

@@ -4,7 +4,7 @@
 // whatever the last call left in the fields an operation does not set.
 #include "mouse/PMOUSE.h"
 
-#include "mouse/driver.h"
+#include "pc/mouse_driver.h"
 #include "screen/console.h"
 
 #include <cstdint>

@@ -4,11 +4,7 @@
 // out-parameters as they were, so callers give them starting values.
 #pragma once
 
-#include <cstdint>
-
-struct REGPACK {
-    uint16_t r_ax, r_bx, r_cx, r_dx, r_bp, r_si, r_di, r_ds, r_es, r_flags;
-};
+#include "pc/dos.h"
 
 extern int Mouse;
 extern REGPACK reg;

@@ -2,8 +2,8 @@
 // memory, the cursor, delay and the keyboard.
 #include "screen/console.h"
 
-#include "screen/machine.h"
-#include "screen/sync.h"
+#include "pc/machine.h"
+#include "pc/sync.h"
 
 #include <cstdarg>
 #include <cstdio>

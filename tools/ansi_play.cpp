@@ -1,7 +1,7 @@
 #include "tools/ansi_play.h"
 
 #include "screen/console.h"
-#include "screen/machine.h"
+#include "pc/machine.h"
 
 #include <algorithm>
 #include <cstdio>

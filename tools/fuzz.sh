@@ -12,8 +12,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 tools/setup.sh
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DMRV_FUZZ=ON -DMRV_SANITIZE=ON -DMRV_TESTS=ON -DMRV_BENCH=OFF >/dev/null
+cmake --preset fuzz >/dev/null
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   mapfile -t targets < <(ninja -C build/fuzz -t targets all | grep -oE '^[a-z0-9_]+_fuzz:' | tr -d : | grep -v '^cmake_' | sort -u)

@@ -36,7 +36,7 @@ trap cleanup EXIT
 
 # The text screens: 80x25 ones in the 8x16 VGA font, the 80x50 menu screen in
 # the 8x8 one.
-"$build/tests/e2e_walk/e2e_walk_frames" "$work" >/dev/null
+"$build/tests/e2e/walk/e2e_walk_frames" "$work" >/dev/null
 for name in title article logo; do
   ansilove -q -f 80x25 -c 80 -o "$out/$name.png" "$work/$name.bin"
 done

@@ -4,8 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup.sh
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMRV_SANITIZE=ON >/dev/null
-cmake --build build/test
+cmake --preset test >/dev/null
+cmake --build --preset test
 # Every reader of outside input under libFuzzer for a short while (15 s each
 # in CI, 3 s at the desk; MRV_FUZZ_SECONDS overrides); tools/fuzz.sh with a
 # longer time does the long runs.

@@ -16,7 +16,6 @@ fi
 # emcc runs its JavaScript with whichever node comes first, and finds
 # its modules only where Debian keeps them.
 export NODE_PATH=/usr/share/nodejs
-emcmake cmake -S . -B build/web -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DMRV_WEB_CONTENT="$(realpath "$content")" >/dev/null
-cmake --build build/web
+emcmake cmake --preset web -DMRV_WEB_CONTENT="$(realpath "$content")" >/dev/null
+cmake --build --preset web
 echo "The page: $PWD/build/web/page/index.html"

@@ -6,7 +6,7 @@
 #include "viewer/picture.h"
 #include "viewer/probe.h"
 #include "viewer/terminal.h"
-#include "platform/locale.h"
+#include "term/locale.h"
 
 #include <cstdio>
 #include <cstdlib>

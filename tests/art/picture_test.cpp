@@ -1,7 +1,7 @@
 // VGA pictures on the scripted host: the viewer's argument list for every
 // picture, the report when it cannot be started, and the mouse put back.
 #include "art/art.h"
-#include "mouse/driver.h"
+#include "pc/mouse_driver.h"
 #include "tests/art/art_fixture.h"
 
 #include <vector>

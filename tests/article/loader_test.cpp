@@ -3,7 +3,7 @@
 #include "article/article.h"
 #include "article/datafile.h"
 #include "article/textoff.h"
-#include "screen/machine.h"
+#include "pc/machine.h"
 #include "tests/article/fixture.h"
 #include "tests/support/script_host.h"
 

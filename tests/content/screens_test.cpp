@@ -2,7 +2,7 @@
 // must be exactly where the title prompt, the article viewer and the menus
 // expect them, whatever the artwork around them.
 #include "screen/console.h"
-#include "screen/machine.h"
+#include "pc/machine.h"
 #include "screen/screens.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // modes: the cursor stays on the screen and nothing is written outside video
 // memory.
 #include "screen/console.h"
-#include "screen/machine.h"
+#include "pc/machine.h"
 
 #include <cstdlib>
 

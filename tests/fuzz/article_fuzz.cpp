@@ -8,7 +8,7 @@
 #include "article/article.h"
 #include "article/datafile.h"
 #include "article/textoff.h"
-#include "screen/machine.h"
+#include "pc/machine.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Any bytes from the terminal, split anywhere and spread over time: only
 // well-formed key and mouse events come out, and once the waits have run
 // out nothing is left waiting.
-#include "platform/input_decoder.h"
+#include "host/terminal/input_decoder.h"
 
 #include <cstdlib>
 

@@ -1,8 +1,8 @@
 // Drawing the menu screen: the first screen after "Y", the three boxes and
 // their entries, the opening animation frame by frame, and erasing.
 #include "menu/tables.h"
-#include "mouse/driver.h"
-#include "screen/machine.h"
+#include "pc/mouse_driver.h"
+#include "pc/machine.h"
 #include "shell/PMAIN.h"
 #include "tests/menu/menu_fixture.h"
 

@@ -2,8 +2,8 @@
 #include "tests/support/menu_screen.h"
 
 #include "mouse/PMOUSE.h"
-#include "screen/machine.h"
-#include "screen/sync.h"
+#include "pc/machine.h"
+#include "pc/sync.h"
 #include "shell/PMAIN.h"
 
 Runs handlerRuns;

@@ -1,7 +1,7 @@
 // The menu loop's pass: arrows, Space, Enter, Esc and other keys; clicks on
 // the toolbar and in the box; the highlight following the pointer.
 #include "menu/tables.h"
-#include "screen/sync.h"
+#include "pc/sync.h"
 #include "shell/PMAIN.h"
 #include "tests/menu/menu_fixture.h"
 

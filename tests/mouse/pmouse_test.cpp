@@ -4,10 +4,10 @@
 #include "tests/support/script_host.h"
 
 #include "mouse/PMOUSE.h"
-#include "mouse/driver.h"
+#include "pc/mouse_driver.h"
 #include "screen/console.h"
-#include "screen/machine.h"
-#include "screen/sync.h"
+#include "pc/machine.h"
+#include "pc/sync.h"
 
 #include <gtest/gtest.h>
 

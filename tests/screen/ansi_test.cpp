@@ -2,7 +2,7 @@
 // wrap, cursor moves and their limits, erasing, the attribute table, modes,
 // save and restore, DOS's TAB and "\n".
 #include "screen/console.h"
-#include "screen/machine.h"
+#include "pc/machine.h"
 
 #include <gtest/gtest.h>
 

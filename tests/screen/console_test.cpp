@@ -1,7 +1,7 @@
 // The console rules callers rely on: window, gotoxy, colour bits, cprintf's
 // control bytes, wrapping and scrolling, and what textmode clears.
 #include "screen/console.h"
-#include "screen/machine.h"
+#include "pc/machine.h"
 
 #include <gtest/gtest.h>
 

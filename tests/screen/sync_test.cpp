@@ -1,10 +1,10 @@
 // Sync points on the virtual clock: delay, pacing of standard output, idling,
 // the frame rate, blinking.
 #include "mouse/PMOUSE.h"
-#include "mouse/driver.h"
+#include "pc/mouse_driver.h"
 #include "screen/console.h"
-#include "screen/machine.h"
-#include "screen/sync.h"
+#include "pc/machine.h"
+#include "pc/sync.h"
 #include "tests/support/script_host.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The program from start to end on the scripted host: the title prompt, the
 // way into menu mode, and the way out.
 #include "article/datafile.h"
-#include "screen/machine.h"
+#include "pc/machine.h"
 #include "shell/PMAIN.h"
 #include "tests/support/script_host.h"
 

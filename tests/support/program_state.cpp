@@ -6,9 +6,9 @@
 #include "article/datafile.h"
 #include "menu/menu.h"
 #include "mouse/PMOUSE.h"
-#include "mouse/driver.h"
-#include "screen/machine.h"
-#include "screen/sync.h"
+#include "pc/mouse_driver.h"
+#include "pc/machine.h"
+#include "pc/sync.h"
 #include "shell/PMAIN.h"
 
 #include <cstring>

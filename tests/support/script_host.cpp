@@ -1,7 +1,7 @@
 #include "tests/support/script_host.h"
 
-#include "screen/machine.h"
-#include "screen/sync.h"
+#include "pc/machine.h"
+#include "pc/sync.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // delay advances at once, and a record of every frame and started program.
 #pragma once
 
-#include "platform/host.h"
+#include "pc/host.h"
 
 #include <cstdint>
 #include <deque>

@@ -1,5 +1,5 @@
 // The browser's KeyboardEvent.key values as the codes getch returns.
-#include "platform/web/browser_keys.h"
+#include "host/web/browser_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The picture viewer's command line, checked as the viewer checks it.
-#include "platform/web/picture_args.h"
+#include "host/web/picture_args.h"
 
 #include <gtest/gtest.h>
 

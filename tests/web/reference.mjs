@@ -2,7 +2,7 @@
 // the same cells through the console fonts, the VGA's sixteen colours, the
 // blink phase, the pointer's inverted cell and the hardware cursor.
 import { join } from 'node:path';
-import { loadVgaFonts } from '../../platform/web/fonts.mjs';
+import { loadVgaFonts } from '../../host/web/fonts.mjs';
 
 const fontDir = process.env.MRV_CONSOLE_FONTS || '/usr/share/consolefonts';
 const { font16, font8 } = loadVgaFonts(join(fontDir, 'default8x16.psf.gz'), join(fontDir, 'cp865-8x8.psf.gz'),

@@ -1,6 +1,6 @@
 // VGA text as the page draws it: glyphs from the two character generators,
 // the sixteen colours, blink, the pointer's cell and the cursor.
-#include "platform/web/vga_text.h"
+#include "host/web/vga_text.h"
 
 #include <gtest/gtest.h>
 

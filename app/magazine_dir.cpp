@@ -1,0 +1,64 @@
+#include "app/magazine_dir.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <limits.h>
+#include <string>
+#include <unistd.h>
+
+#ifndef MRV_INSTALL_DATADIR
+#define MRV_INSTALL_DATADIR "/usr/local/share/morvane"
+#endif
+
+namespace {
+
+bool Readable(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::fclose(f);
+    return true;
+}
+
+// The folder of the running program, "" when the system does not say.
+std::string ExecutableDir() {
+    char buf[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return "";
+    std::string path(buf, size_t(n));
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::string CurrentDir() {
+    char buf[PATH_MAX];
+    return getcwd(buf, sizeof buf) ? std::string(buf) : std::string(".");
+}
+
+// share/morvane beside the bin/ folder of the running mrv, "" when there is
+// none; this finds a tree installed under another prefix, or moved.
+std::string BesideBinDir() {
+    std::string exe = ExecutableDir();
+    if (exe.empty()) return "";
+    char buf[PATH_MAX];
+    return realpath((exe + "/../share/morvane").c_str(), buf) ? std::string(buf) : "";
+}
+
+} // namespace
+
+std::string InstalledMagazineDir() {
+    std::string beside = BesideBinDir();
+    return beside.empty() ? MRV_INSTALL_DATADIR : beside;
+}
+
+std::string FindMagazineDir(const char* file) {
+    if (Readable(file)) return "";
+    std::string looked = CurrentDir();
+    std::string exe = ExecutableDir();
+    for (const std::string& dir : {exe, BesideBinDir(), std::string(MRV_INSTALL_DATADIR)}) {
+        if (dir.empty()) continue;
+        if (Readable(dir + "/" + file) && chdir(dir.c_str()) == 0) return "";
+        looked += ", " + dir;
+    }
+    return looked;
+}

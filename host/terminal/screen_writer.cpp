@@ -1,0 +1,451 @@
+#include "host/terminal/screen_writer.h"
+
+#include "term/cp437.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// The VGA's sixteen text colours.
+constexpr uint8_t kVgaRgb[16][3] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+};
+
+// IBM colour order to ANSI colour order.
+constexpr int kIbmToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+int Nearest256(const uint8_t rgb[3]) {
+    static const int levels[6] = {0, 95, 135, 175, 215, 255};
+    auto dist = [&](int r, int g, int b) {
+        return (r - rgb[0]) * (r - rgb[0]) + (g - rgb[1]) * (g - rgb[1]) +
+               (b - rgb[2]) * (b - rgb[2]);
+    };
+    int best = 16, bestDist = 1 << 30;
+    for (int i = 0; i < 216; ++i) {
+        int d = dist(levels[i / 36], levels[(i / 6) % 6], levels[i % 6]);
+        if (d < bestDist) bestDist = d, best = 16 + i;
+    }
+    for (int i = 0; i < 24; ++i) {
+        int v = 8 + 10 * i;
+        int d = dist(v, v, v);
+        if (d < bestDist) bestDist = d, best = 232 + i;
+    }
+    return best;
+}
+
+void AppendInt(std::string& out, int v) {
+    char buf[12];
+    int n = std::snprintf(buf, sizeof buf, "%d", v);
+    out.append(buf, size_t(n));
+}
+
+} // namespace
+
+ColorDepth DetectColorDepth() {
+    const char* colorterm = std::getenv("COLORTERM");
+    if (colorterm && (!std::strcmp(colorterm, "truecolor") || !std::strcmp(colorterm, "24bit")))
+        return ColorDepth::True;
+    const char* term = std::getenv("TERM");
+    // terminfo names direct colour "-direct" (xterm-direct, kitty-direct).
+    if (term && std::strstr(term, "direct")) return ColorDepth::True;
+    if (term && std::strstr(term, "256color")) return ColorDepth::Indexed256;
+    return ColorDepth::Ansi16;
+}
+
+std::string ColorSgr(int color, bool background, ColorDepth depth) {
+    std::string s;
+    const uint8_t* rgb = kVgaRgb[color & 15];
+    switch (depth) {
+    case ColorDepth::True:
+        s = background ? "48;2;" : "38;2;";
+        AppendInt(s, rgb[0]);
+        s += ';';
+        AppendInt(s, rgb[1]);
+        s += ';';
+        AppendInt(s, rgb[2]);
+        break;
+    case ColorDepth::Indexed256:
+        s = background ? "48;5;" : "38;5;";
+        AppendInt(s, Nearest256(rgb));
+        break;
+    case ColorDepth::Ansi16: {
+        int base = kIbmToAnsi[color & 7];
+        if (background)
+            AppendInt(s, 40 + base);
+        else
+            AppendInt(s, (color & 8 ? 90 : 30) + base);
+        break;
+    }
+    }
+    return s;
+}
+
+ScreenWriter::ScreenWriter(ColorDepth depth) {
+    SetDepth(depth);
+}
+
+void ScreenWriter::SetDepth(ColorDepth depth) {
+    depth_ = depth;
+    for (int c = 0; c < 16; ++c)
+        fgSgr_[c] = ColorSgr(c, false, depth);
+    for (int c = 0; c < 8; ++c)
+        bgSgr_[c] = ColorSgr(c, true, depth);
+    valid_ = false;
+}
+
+void ScreenWriter::SetEightBit(bool on) {
+    glyphs_ = on ? cp437::kLatin1 : cp437::kUtf8;
+    valid_ = false;
+}
+
+void ScreenWriter::SetTerminalSize(int cols, int rows) {
+    if (cols != cols_ || rows != rows_) valid_ = false;
+    cols_ = cols;
+    rows_ = rows;
+}
+
+// Blinking cells show their background in the off phase; the mouse pointer
+// inverts the colours of its cell, as the DOS text pointer did.
+ScreenWriter::Drawn ScreenWriter::Look(uint16_t cell, bool blinkOn, bool pointer) {
+    uint8_t attr = uint8_t(cell >> 8);
+    if (pointer) attr ^= 0x77;
+    Drawn d;
+    d.ch = uint8_t(cell & 0xFF);
+    if (d.ch == 0) d.ch = ' '; // drawn as a space
+    d.bg = (attr >> 4) & 7;
+    d.fg = (attr & 0x80) && !blinkOn ? d.bg : attr & 0x0F;
+    return d;
+}
+
+namespace {
+
+// Everything around the emulated screen is black, as a monitor's border;
+// the terminal is cleared to it.
+constexpr uint8_t kBorderFg = 7, kBorderBg = 0;
+
+// CSI n and a final byte; the count 1 is the default and is left out.
+std::string Csi(int n, char final) {
+    std::string s = "\x1b[";
+    if (n != 1) AppendInt(s, n);
+    s += final;
+    return s;
+}
+
+const std::string& Shorter(const std::string& a, const std::string& b) {
+    return b.size() < a.size() ? b : a;
+}
+
+} // namespace
+
+// Cursor movement from xterm's control sequences, all of them VT100 or
+// VT220 and handled alike by xterm, tmux, kitty, VTE and libvterm: CUP, CUU,
+// CUD, CUF, CUB, CHA (CSI G), VPA (CSI d), and the plain controls CR, LF and
+// BS. Output post-processing is off, so LF only moves down; it never scrolls
+// here, as the cursor only goes down to a row of the terminal.
+std::string ScreenWriter::MoveSequence(int fromCol, int fromRow, int col, int row) {
+    std::string best = "\x1b[";
+    if (row != 0 || col != 0) AppendInt(best, row + 1);
+    if (col != 0) {
+        best += ';';
+        AppendInt(best, col + 1);
+    }
+    best += 'H';
+    if (fromRow < 0) return best;
+    std::string vertical;
+    int dy = row - fromRow;
+    if (dy > 0 && dy <= 3)
+        vertical.assign(size_t(dy), '\n');
+    else if (dy > 0)
+        vertical = Shorter(Csi(dy, 'B'), Csi(row + 1, 'd'));
+    else if (dy < 0)
+        vertical = Shorter(Csi(-dy, 'A'), Csi(row + 1, 'd'));
+    std::string horizontal = Csi(col + 1, 'G'), home = "\r";
+    if (col != 0) home += Csi(col, 'C');
+    horizontal = Shorter(horizontal, home);
+    if (fromCol >= 0) {
+        int dx = col - fromCol;
+        if (dx == 0)
+            horizontal.clear();
+        else if (dx > 0)
+            horizontal = Shorter(horizontal, Csi(dx, 'C'));
+        else
+            horizontal = Shorter(horizontal, dx == -1 ? std::string("\b") : Csi(-dx, 'D'));
+    }
+    return Shorter(best, vertical + horizontal);
+}
+
+void ScreenWriter::MoveTo(int col, int row, std::string& out) {
+    if (col == termX_ && row == termY_) return;
+    out += MoveSequence(termX_, termY_, col, row);
+    termX_ = col;
+    termY_ = row;
+}
+
+// The bytes SetColors writes to go from one pair of colours to another.
+size_t ScreenWriter::ColorsCost(int fromFg, int fromBg, int fg, int bg) const {
+    size_t n = 0;
+    if (fg != fromFg) n += fgSgr_[fg].size();
+    if (bg != fromBg) n += bgSgr_[bg].size() + (n ? 1 : 0);
+    return n ? n + 3 : 0;
+}
+
+void ScreenWriter::SetColors(int fg, int bg, std::string& out) {
+    if (fg == curFg_ && bg == curBg_) return;
+    out += "\x1b[";
+    bool first = true;
+    if (fg != curFg_) {
+        out += fgSgr_[fg];
+        first = false;
+    }
+    if (bg != curBg_) {
+        if (!first) out += ';';
+        out += bgSgr_[bg];
+    }
+    out += 'm';
+    curFg_ = fg;
+    curBg_ = bg;
+}
+
+// One cell where the cursor stands.
+void ScreenWriter::Put(const Drawn& d, std::string& out) {
+    SetColors(d.fg, d.bg, out);
+    out += glyphs_[d.ch];
+    // With autowrap off the cursor stays in the last column.
+    if (termX_ < cols_ - 1)
+        ++termX_;
+    else
+        termX_ = -1;
+}
+
+// Fresh start: the terminal cleared to the border's black.
+void ScreenWriter::Clear(std::string& out) {
+    curFg_ = curBg_ = -1;
+    out += "\x1b[0m";
+    SetColors(kBorderFg, kBorderBg, out);
+    // The terminal may have been someone else's since the last frame: the
+    // scrolling region is reset too (DECSTBM, which also homes the cursor),
+    // since moves by LF rely on it.
+    out += "\x1b[2J\x1b[r";
+    termX_ = termY_ = -1;
+    shown_.assign(size_t(cols_) * size_t(rows_), Drawn{' ', kBorderFg, kBorderBg, true});
+    want_.resize(size_t(cols_));
+    screenRows_ = 0;
+    cursorShape_ = -1;
+    cursorVisible_ = -1;
+    valid_ = true;
+}
+
+// Brings one row of the terminal from shown_ to want_. Between two changed
+// cells the cursor either moves or writes the unchanged cells again,
+// whichever is shorter; a run of blanks in one pair of colours is erased
+// (ECH, or EL where it reaches the end of the row, both filling with the
+// current background as every terminal named above does) when that is
+// shorter than writing the spaces. The cell under the cursor is always
+// written, so that the cursor takes its colour where a terminal draws it so.
+void ScreenWriter::DrawRow(int row, int cursorCol, std::string& out) {
+    Drawn* have = &shown_[size_t(row) * size_t(cols_)];
+    const Drawn* want = want_.data();
+    auto same = [&](int x) { return have[x] == want[x] && !(x == cursorCol && have[x].erased); };
+    auto nextChanged = [&](int x) {
+        while (x < cols_ && same(x))
+            ++x, ++cellsSkipped;
+        return x;
+    };
+    int x = nextChanged(0);
+    while (x < cols_) {
+        // To x: a cursor move, or the unchanged cells on the way again.
+        if (termY_ == row && termX_ >= 0 && termX_ < x) {
+            std::string hop = MoveSequence(termX_, row, x, row);
+            size_t move = hop.size() + ColorsCost(curFg_, curBg_, want[x].fg, want[x].bg);
+            size_t again = 0;
+            int fg = curFg_, bg = curBg_;
+            for (int i = termX_; i <= x && again <= move; ++i) {
+                again += ColorsCost(fg, bg, want[i].fg, want[i].bg);
+                fg = want[i].fg, bg = want[i].bg;
+                if (i < x) again += std::strlen(glyphs_[want[i].ch]);
+            }
+            if (again <= move) {
+                for (int i = termX_; i < x; ++i) {
+                    Put(want[i], out);
+                    have[i] = want[i];
+                }
+            } else {
+                out += hop;
+                termX_ = x;
+            }
+        } else {
+            MoveTo(x, row, out);
+        }
+        const Drawn d = want[x];
+        if (d.ch != ' ' || x == cursorCol) {
+            Put(d, out);
+            have[x] = d;
+            ++cellsWritten;
+            x = nextChanged(x + 1);
+            continue;
+        }
+        // A run of the same blank from x (up to the cursor's cell), the last
+        // changed cell in it, and the next changed cell after it.
+        int end = x;
+        while (end + 1 < cols_ && want[end + 1] == d && end + 1 != cursorCol)
+            ++end;
+        int last = end;
+        while (last > x && same(last))
+            --last;
+        int next = nextChanged(last + 1);
+        int count = last - x + 1;
+        // Spaces leave the cursor after the run, erasing leaves it at x.
+        size_t spaces = size_t(count), erase = Csi(count, 'X').size();
+        bool toEnd = end == cols_ - 1;
+        if (toEnd) erase = 3;
+        if (next < cols_) {
+            spaces += MoveSequence(last + 1 < cols_ ? last + 1 : -1, row, next, row).size();
+            erase += MoveSequence(x, row, next, row).size();
+        }
+        SetColors(d.fg, d.bg, out);
+        if (erase < spaces) {
+            out += toEnd ? "\x1b[K" : Csi(count, 'X');
+            int upTo = toEnd ? cols_ - 1 : last;
+            for (int i = x; i <= upTo; ++i)
+                have[i] = Drawn{d.ch, d.fg, d.bg, true};
+        } else {
+            for (int i = x; i <= last; ++i) {
+                Put(d, out);
+                have[i] = d;
+            }
+        }
+        cellsWritten += uint64_t(count);
+        x = next;
+    }
+}
+
+void ScreenWriter::Render(const Frame& frame, std::string& out) {
+    out += "\x1b[?2026h";
+    if (!valid_) Clear(out);
+    int originX = this->originX(), originY = this->originY(frame.rows);
+    // A screen of another height, or elsewhere on the terminal: the cells
+    // of the old one that the new one leaves become border again, and the
+    // cells that happen to match stay.
+    bool moved = frame.rows != screenRows_ || originX != originX_ || originY != originY_;
+    screenRows_ = frame.rows;
+    originX_ = originX;
+    originY_ = originY;
+    int pointerIndex = frame.pointerShown ? frame.pointerRow * 80 + frame.pointerCol : -1;
+    bool visible = frame.cursorShape != 0 && frame.cursorX >= 1 && frame.cursorX <= 80 &&
+                   frame.cursorY >= 1 && frame.cursorY <= frame.rows;
+    int cursorCol = originX_ + frame.cursorX - 1, cursorRow = originY_ + frame.cursorY - 1;
+    if (!visible) cursorRow = -1;
+    int top = moved ? 0 : std::max(0, originY_),
+        bottom = moved ? rows_ : std::min(rows_, originY_ + screenRows_);
+    for (int y = top; y < bottom; ++y) {
+        int sy = y - originY_;
+        for (int x = 0; x < cols_; ++x) {
+            int sx = x - originX_;
+            Drawn& w = want_[size_t(x)];
+            if (sy >= 0 && sy < screenRows_ && sx >= 0 && sx < 80) {
+                int i = sy * 80 + sx;
+                w = Look(frame.cells[i], frame.blinkOn, i == pointerIndex);
+            } else {
+                w = Drawn{' ', kBorderFg, kBorderBg};
+            }
+        }
+        DrawRow(y, y == cursorRow ? cursorCol : -1, out);
+    }
+    if (visible) {
+        MoveTo(cursorCol, cursorRow, out);
+        if (frame.cursorShape != cursorShape_) {
+            // Blinking underline for the normal cursor, a blinking block for
+            // the solid one, as the VGA's hardware cursor blinked.
+            out += frame.cursorShape == 1 ? "\x1b[1 q" : "\x1b[3 q";
+            cursorShape_ = frame.cursorShape;
+        }
+    }
+    if (int(visible) != cursorVisible_) {
+        out += visible ? "\x1b[?25h" : "\x1b[?25l";
+        cursorVisible_ = visible;
+    }
+    out += "\x1b[?2026l";
+}
+
+void ScreenWriter::RenderTooSmall(int needCols, int needRows, std::string& out) {
+    valid_ = false;
+    curFg_ = curBg_ = -1;
+    termX_ = termY_ = -1;
+    cursorVisible_ = 0;
+    char line[160];
+    std::snprintf(line, sizeof line, "Morvane needs a terminal of %d x %d; this one is %d x %d.",
+                  needCols, needRows, cols_, rows_);
+    const char* hint = "Please make the window larger.";
+    out += "\x1b[?2026h\x1b[0m\x1b[2J\x1b[?25l";
+    auto centred = [&](const char* text, int row) {
+        int len = int(std::strlen(text));
+        if (len > cols_) len = cols_;
+        int col = (cols_ - len) / 2;
+        out += "\x1b[";
+        AppendInt(out, row + 1);
+        out += ';';
+        AppendInt(out, col + 1);
+        out += 'H';
+        out.append(text, size_t(len));
+    };
+    int top = rows_ / 2 - 1 < 0 ? 0 : rows_ / 2 - 1;
+    centred(line, top);
+    if (top + 1 < rows_) centred(hint, top + 1);
+    out += "\x1b[?2026l";
+}
+
+std::string ScreenWriter::RenderHistory(const Frame& frame) const {
+    int lastRow = frame.cursorY, lastCol = frame.cursorX - 1;
+    if (lastRow > frame.rows) lastRow = frame.rows;
+    // How much of each row stays: trailing blanks on black stay out, so the
+    // shell's own background shows after each line.
+    std::vector<int> widths;
+    for (int y = 0; y < lastRow; ++y) {
+        int width = y == lastRow - 1 ? lastCol : 80;
+        while (width > 0) {
+            uint16_t c = frame.cells[y * 80 + width - 1];
+            uint8_t ch = uint8_t(c & 0xFF), bg = (c >> 12) & 7;
+            if ((ch == ' ' || ch == 0 || ch == 0xFF) && bg == 0)
+                --width;
+            else
+                break;
+        }
+        // Art wrapped by a narrow terminal is worse than none.
+        if (width > cols_) return "";
+        widths.push_back(width);
+    }
+    // From column 1, whatever cursor the terminal gives back: a child that
+    // had the terminal (the picture viewer) may have saved its own over ours.
+    std::string out = "\r";
+    for (int y = 0; y < lastRow; ++y) {
+        int width = widths[size_t(y)];
+        if (y == lastRow - 1 && width == 0) break;
+        int fg = -1, bg = -1;
+        for (int x = 0; x < width; ++x) {
+            uint16_t c = frame.cells[y * 80 + x];
+            int f = (c >> 8) & 0x0F, b = (c >> 12) & 7;
+            if (f != fg || b != bg) {
+                // Text in the console's normal colours, light grey on black,
+                // takes the terminal's own colours, so it reads like the
+                // shell's text on any theme; art keeps its colours.
+                if (f == 7 && b == 0)
+                    out += "\x1b[0m";
+                else
+                    out += "\x1b[0;" + ColorSgr(f, false, depth_) + ";" +
+                           ColorSgr(b, true, depth_) + "m";
+                fg = f;
+                bg = b;
+            }
+            out += glyphs_[c & 0xFF];
+        }
+        out += "\x1b[0m\r\n";
+    }
+    return out;
+}

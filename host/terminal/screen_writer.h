@@ -1,0 +1,98 @@
+// Frames to terminal output: only what changed since the last frame, cursor
+// moves only where needed, colours only where they change, wrapped in a
+// synchronized update so the terminal never shows half a frame.
+#pragma once
+
+#include "term/cp437.h"
+#include "pc/host.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class ColorDepth { True, Indexed256, Ansi16 };
+
+// Reads the colour depth the terminal offers from the environment.
+ColorDepth DetectColorDepth();
+
+// SGR parameters for a VGA colour (0-15) as foreground or background.
+std::string ColorSgr(int color, bool background, ColorDepth depth);
+
+class ScreenWriter {
+  public:
+    explicit ScreenWriter(ColorDepth depth);
+    // A new colour depth; the next frame draws everything.
+    void SetDepth(ColorDepth depth);
+    ColorDepth depth() const { return depth_; }
+    // Cells as one byte each, for a terminal that does not decode UTF-8;
+    // the next frame draws everything.
+    void SetEightBit(bool on);
+    bool eightBit() const { return glyphs_ != cp437::kUtf8; }
+
+    // The terminal's size; a change makes the next frame a full redraw.
+    void SetTerminalSize(int cols, int rows);
+    // The next frame draws everything (the terminal was cleared or handed
+    // back).
+    void Invalidate() { valid_ = false; }
+
+    // Output for this frame, appended to out.
+    void Render(const Frame& frame, std::string& out);
+
+    // Output that turns the terminal into the too-small notice.
+    void RenderTooSmall(int needCols, int needRows, std::string& out);
+
+    // The part of a frame that stays on the terminal's normal screen at
+    // exit: rows above the cursor, and the cursor row up to the cursor;
+    // nothing when a row would not fit the terminal's width.
+    std::string RenderHistory(const Frame& frame) const;
+
+    // Where the emulated screen stands on the terminal (0-based cells).
+    int originX() const { return (cols_ - 80) / 2; }
+    int originY(int screenRows) const { return (rows_ - screenRows) / 2; }
+
+    int cols() const { return cols_; }
+    int rows() const { return rows_; }
+    bool Fits(int screenRows) const { return cols_ >= 80 && rows_ >= screenRows; }
+
+    // Counters for the benchmarks: cells written or erased, and cells passed
+    // over as they were.
+    uint64_t cellsWritten = 0;
+    uint64_t cellsSkipped = 0;
+
+  private:
+    // A cell as the terminal shows it: glyph byte and the colours after blink
+    // and the pointer. The byte 0 is kept as the space it is drawn as.
+    // Erased cells are blank in the background colour; some terminals (tmux)
+    // keep no foreground for them, which shows only in the colour of a
+    // cursor standing on one.
+    struct Drawn {
+        uint8_t ch = ' ';
+        uint8_t fg = 7, bg = 0;
+        bool erased = false;
+        bool operator==(const Drawn& o) const { return ch == o.ch && fg == o.fg && bg == o.bg; }
+    };
+    static Drawn Look(uint16_t cell, bool blinkOn, bool pointer);
+    void Clear(std::string& out);
+    // cursorCol: the column of the visible cursor on this row, else -1.
+    void DrawRow(int row, int cursorCol, std::string& out);
+    // The shortest way to take the terminal's cursor from one cell to
+    // another (0-based; from -1 where it is not known).
+    static std::string MoveSequence(int fromCol, int fromRow, int col, int row);
+    void MoveTo(int col, int row, std::string& out);
+    size_t ColorsCost(int fromFg, int fromBg, int fg, int bg) const;
+    void SetColors(int fg, int bg, std::string& out);
+    void Put(const Drawn& d, std::string& out);
+
+    ColorDepth depth_;
+    const char* const* glyphs_ = cp437::kUtf8; // what each code page 437 byte is sent as
+    std::string fgSgr_[16], bgSgr_[8]; // the colours' SGR parameters, made once
+    int cols_ = 80, rows_ = 25;
+    bool valid_ = false;
+    int screenRows_ = 0, originX_ = 0, originY_ = 0;
+    std::vector<Drawn> shown_; // every cell of the terminal, row by row
+    std::vector<Drawn> want_;  // the row being drawn, as it should look
+    int curFg_ = -1, curBg_ = -1;
+    int termX_ = -1, termY_ = -1; // where the terminal's cursor is, -1 unknown
+    int cursorShape_ = -1;
+    int cursorVisible_ = -1; // -1: not known, so the next frame says it
+};

@@ -1,0 +1,262 @@
+// The terminal host: frames out as differences, keys and mouse reports in,
+// the size watched, the terminal handed to the picture viewer and back.
+#include "host/terminal/terminal_host.h"
+
+#include "host/terminal/child.h"
+#include "host/terminal/clock.h"
+#include "term/locale.h"
+#include "host/terminal/terminal_probe.h"
+#include "host/terminal/tty_modes.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// Over SSH the bytes of one key can arrive apart, and answers take a round
+// trip over the network.
+bool OverSsh() {
+    const char* ssh = std::getenv("SSH_CONNECTION");
+    return ssh && *ssh;
+}
+
+} // namespace
+
+TerminalHost::TerminalHost()
+    : writer_(DetectColorDepth()),
+      decoder_(OverSsh() ? InputDecoder::kEscTimeoutSshMs : InputDecoder::kEscTimeoutMs) {}
+
+bool TerminalHost::Start() {
+    if (!tty::Enter()) return false;
+    ReadSize();
+    oldCols_ = writer_.cols();
+    oldRows_ = writer_.rows();
+    Probe();
+    return true;
+}
+
+// Asks what the environment does not say: whether 24-bit colour works, the
+// cursor style to give back, the kitty keyboard protocol. Keys typed
+// meanwhile are kept. A terminal slow to answer (one still starting up)
+// is not waited for past the timeout; its answers count when they come.
+void TerminalHost::Probe() {
+    askedColour_ = writer_.depth() != ColorDepth::True;
+    // A UTF-8 locale is trusted as it always was; only without one is the
+    // terminal asked whether it decodes UTF-8 all the same (tmux, ssh and
+    // containers often run with LANG=C on a UTF-8 terminal).
+    askedUtf8_ = !LocaleIsUtf8();
+    Send(ProbeQuestions(askedColour_, askedUtf8_));
+    uint64_t deadline = NowMs() + uint64_t(OverSsh() ? kProbeTimeoutSshMs : kProbeTimeoutMs);
+    while (!answered_) {
+        uint64_t now = NowMs();
+        if (now >= deadline) break;
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        if (::poll(&p, 1, int(deadline - now)) <= 0) continue;
+        if (!(p.revents & POLLIN)) break;
+        ReadInput(early_);
+    }
+}
+
+void TerminalHost::TakeReplies() {
+    for (const InputDecoder::Reply& r : decoder_.TakeReplies()) {
+        switch (r.kind) {
+        case InputDecoder::Reply::Kind::Dcs:
+            if (askedColour_ && writer_.depth() != ColorDepth::True && ConfirmsTrueColour(r.body)) {
+                writer_.SetDepth(ColorDepth::True);
+                redraw_ = true;
+            }
+            if (int style = CursorStyleIn(r.body); style >= 0) tty::SetCursorStyle(style);
+            break;
+        case InputDecoder::Reply::Kind::KittyKeyboard:
+            if (!kitty_) tty::SetKittyKeyboard(true);
+            kitty_ = true;
+            break;
+        case InputDecoder::Reply::Kind::CursorPosition:
+            // Only the first answer after the question counts; no answer
+            // keeps UTF-8.
+            if (askedUtf8_ && !answered_ && !charsetKnown_) {
+                Charset set = CharsetIn(r.body);
+                if (set != Charset::Unknown) {
+                    charsetKnown_ = true;
+                    if (set == Charset::EightBit) {
+                        writer_.SetEightBit(true);
+                        redraw_ = true;
+                    }
+                }
+            }
+            break;
+        case InputDecoder::Reply::Kind::DeviceAttributes:
+            answered_ = true;
+            break;
+        }
+    }
+}
+
+uint64_t TerminalHost::NowMs() {
+    return MonotonicMs();
+}
+
+void TerminalHost::ReadSize() {
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0)
+        writer_.SetTerminalSize(ws.ws_col, ws.ws_row);
+    UpdateSizeToGiveBack();
+}
+
+// The old size goes back only when the terminal took the size we asked for
+// and kept it; a window resized by hand stays as the user made it.
+void TerminalHost::UpdateSizeToGiveBack() {
+    bool give = askedResize_ && writer_.cols() == askedCols_ && writer_.rows() == askedRows_ &&
+                (askedCols_ != oldCols_ || askedRows_ != oldRows_);
+    if (give)
+        tty::SetSizeToGiveBack(oldCols_, oldRows_);
+    else
+        tty::SetSizeToGiveBack(0, 0);
+}
+
+void TerminalHost::Send(const std::string& s) {
+    if (s.empty()) return;
+    tty::Write(s.data(), s.size());
+}
+
+void TerminalHost::Present(const Frame& frame) {
+    screenRows_ = frame.rows;
+    if (!tty::Holding()) {
+        // Stopped, or continued in the background: the terminal is the
+        // shell's. Everything is drawn again once it is ours.
+        redraw_ = true;
+        return;
+    }
+    out_.clear();
+    if (beep_) {
+        out_ += '\a';
+        beep_ = false;
+    }
+    if (!writer_.Fits(frame.rows)) {
+        // Ask once for a screen that fits; many terminals ignore it, so the
+        // notice stays until the window is made larger.
+        if (!askedResize_) {
+            // Room for the 50-row menu screen, never smaller than it is.
+            askedResize_ = true;
+            askedCols_ = std::max(80, writer_.cols());
+            askedRows_ = std::max(50, writer_.rows());
+            out_ += "\x1b[8;" + std::to_string(askedRows_) + ";" + std::to_string(askedCols_) + "t";
+        }
+        if (!tooSmallShown_ || redraw_) writer_.RenderTooSmall(80, frame.rows, out_);
+        tooSmallShown_ = true;
+    } else {
+        if (tooSmallShown_ || redraw_) writer_.Invalidate();
+        tooSmallShown_ = false;
+        writer_.Render(frame, out_);
+    }
+    redraw_ = false;
+    Send(out_);
+}
+
+void TerminalHost::Beep() {
+    beep_ = true;
+}
+
+void TerminalHost::TakeWake() {
+    tty::Wake w = tty::Drain();
+    if (w.resized || w.continued) {
+        ReadSize();
+        redraw_ = true;
+    }
+}
+
+void TerminalHost::ReadInput(std::vector<InputEvent>& events) {
+    size_t first = events.size();
+    uint8_t buf[4096];
+    for (;;) {
+        ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+        if (n > 0) {
+            decoder_.Feed(buf, size_t(n), NowMs(), events);
+            if (size_t(n) < sizeof buf) break;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        break;
+    }
+    TakeReplies();
+    if (kitty_) {
+        // With the kitty protocol on, Ctrl+C and Ctrl+Z come as keys, not
+        // as signals: raise what the terminal's settings say they raise.
+        termios t{};
+        tcgetattr(STDIN_FILENO, &t);
+        for (size_t i = first; i < events.size();) {
+            const InputEvent& e = events[i];
+            int sig = 0;
+            if (e.kind == InputEvent::Kind::Key && !e.extended && e.code != 0 && (t.c_lflag & ISIG))
+                sig = e.code == t.c_cc[VINTR]   ? SIGINT
+                      : e.code == t.c_cc[VQUIT] ? SIGQUIT
+                      : e.code == t.c_cc[VSUSP] ? SIGTSTP
+                                                : 0;
+            if (!sig) {
+                ++i;
+                continue;
+            }
+            // Not a key for the program; a stop returns here after fg.
+            events.erase(events.begin() + long(i));
+            raise(sig);
+        }
+    }
+    // Mouse reports come in terminal cells; the program's screen is centred.
+    int ox = writer_.originX(), oy = writer_.originY(screenRows_);
+    for (size_t i = first; i < events.size(); ++i) {
+        InputEvent& e = events[i];
+        if (e.kind != InputEvent::Kind::MouseReport) continue;
+        e.col = std::clamp(e.col - ox, 0, 79);
+        e.row = std::clamp(e.row - oy, 0, screenRows_ - 1);
+    }
+}
+
+bool TerminalHost::WaitInput(int timeoutMs, std::vector<InputEvent>& events) {
+    size_t before = events.size();
+    if (!early_.empty()) {
+        events.insert(events.end(), early_.begin(), early_.end());
+        early_.clear();
+    }
+    uint64_t now = NowMs();
+    decoder_.Timeout(now, events);
+    if (events.size() > before) return true;
+    int wait = timeoutMs;
+    if (uint64_t due = decoder_.DeadlineMs())
+        wait = std::min<int64_t>(wait, due > now ? int64_t(due - now) : 0);
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {tty::WakeFd(), POLLIN, 0}};
+    int nfds = fds[1].fd >= 0 ? 2 : 1;
+    int r = ::poll(fds, nfds, std::max(wait, 0));
+    if (r > 0) {
+        if (nfds == 2 && (fds[1].revents & POLLIN)) TakeWake();
+        if (fds[0].revents & (POLLIN | POLLHUP)) ReadInput(events);
+        if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            // The terminal is gone: nothing will ever be typed again.
+            tty::Leave();
+            _exit(129);
+        }
+    }
+    decoder_.Timeout(NowMs(), events);
+    return events.size() > before;
+}
+
+int TerminalHost::RunProgram(const std::vector<std::string>& argv) {
+    Send("\x1b[0m\x1b[2J\x1b[H");
+    tty::Suspend();
+    int result = RunAndWait(argv);
+    tty::Resume();
+    decoder_.ReleaseButtons();
+    ReadSize();
+    redraw_ = true;
+    return result;
+}
+
+void TerminalHost::Finish(const Frame& last) {
+    tty::Leave();
+    Send(writer_.RenderHistory(last));
+}

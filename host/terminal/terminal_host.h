@@ -1,0 +1,57 @@
+// The real terminal as the emulated PC's host.
+#pragma once
+
+#include "host/terminal/free_memory.h"
+#include "pc/host.h"
+#include "host/terminal/input_decoder.h"
+#include "host/terminal/screen_writer.h"
+
+#include <string>
+#include <vector>
+
+class TerminalHost : public Host {
+  public:
+    TerminalHost();
+    // Enters the terminal's modes and asks the terminal what it can do;
+    // false when there is no terminal.
+    bool Start();
+
+    uint64_t NowMs() override;
+    void Present(const Frame& frame) override;
+    bool NeedsRedraw() override { return redraw_; }
+    bool WaitInput(int timeoutMs, std::vector<InputEvent>& events) override;
+    void Beep() override;
+    uint64_t FreeMemoryBytes() override { return AvailableMemoryBytes(); }
+    int RunProgram(const std::vector<std::string>& argv) override;
+    void Finish(const Frame& last) override;
+
+    // How long the start waits for the terminal's answers at most.
+    static constexpr int kProbeTimeoutMs = 300;
+    static constexpr int kProbeTimeoutSshMs = 1000;
+
+  private:
+    void Probe();
+    void TakeReplies();
+    void ReadSize();
+    void TakeWake();
+    void ReadInput(std::vector<InputEvent>& events);
+    void Send(const std::string& s);
+    void UpdateSizeToGiveBack();
+
+    ScreenWriter writer_;
+    InputDecoder decoder_;
+    bool kitty_ = false;            // the kitty keyboard protocol is on
+    bool askedColour_ = false;      // the start asked whether 24-bit colour works
+    bool askedUtf8_ = false;        // the start asked whether UTF-8 is decoded
+    bool charsetKnown_ = false;     // and the terminal's answer came
+    bool answered_ = false;         // the terminal's answers are all in
+    std::vector<InputEvent> early_; // typed while the start waited for answers
+    bool redraw_ = true;
+    bool tooSmallShown_ = false;
+    bool askedResize_ = false;
+    int oldCols_ = 0, oldRows_ = 0;
+    int askedCols_ = 0, askedRows_ = 0;
+    int screenRows_ = 25; // rows of the frame drawn last
+    bool beep_ = false;
+    std::string out_;
+};

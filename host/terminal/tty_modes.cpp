@@ -1,0 +1,304 @@
+#include "host/terminal/tty_modes.h"
+
+#include "host/terminal/child.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <initializer_list>
+#include <string_view>
+#include <termios.h>
+#include <unistd.h>
+
+namespace tty {
+
+namespace {
+
+// Alternate screen, autowrap off (writing the last cell must not scroll),
+// cursor hidden until a frame places it, any-motion mouse reports in SGR
+// form.
+constexpr char kEnterModes[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1003h\x1b[?1006h";
+constexpr char kKittyPush[] = "\x1b[>1u";
+// Whatever was in flight, a synchronized update is ended first, so the
+// terminal shows what follows.
+constexpr char kEndUpdate[] = "\x1b[?2026l";
+constexpr char kKittyPop[] = "\x1b[<u";
+constexpr char kLeaveRaw[] = "\x1b[?1006l\x1b[?1003l\x1b[0m\x1b[?7h";
+constexpr char kLeaveScreen[] = "\x1b[?1049l";
+// Back from a child on the alternate screen that Suspend kept: ?1047 returns
+// to it without saving the cursor again over the one that ?1049 saved on the
+// normal screen, where the farewell lines must start in column 1.
+constexpr char kEnterScreen[] = "\x1b[?1049h";
+constexpr char kBackToScreen[] = "\x1b[?1047h";
+static_assert(std::string_view(kEnterModes).starts_with(kEnterScreen));
+
+termios saved;
+int wakePipe[2] = {-1, -1};
+volatile sig_atomic_t resizedFlag = 0, continuedFlag = 0;
+
+// The reader's hold on the terminal, read by the signal handlers.
+volatile sig_atomic_t entered = 0;   // between Enter and Leave
+volatile sig_atomic_t suspended = 0; // a child program has it
+volatile sig_atomic_t givenBack = 0; // given back for a stop
+
+// The strings to enter and leave with, made ahead so that a signal
+// handler only writes them. Two copies of each: the handlers read the one
+// that `current` names while the other is made.
+struct Strings {
+    char enter[64];
+    char leave[128];
+    char size[32];
+    int enterLen, leaveLen, sizeLen;
+};
+Strings strings[2];
+volatile sig_atomic_t current = 0;
+int cursorStyle = -1;
+bool kitty = false;
+int giveCols = 0, giveRows = 0;
+
+void Build() {
+    // No handler runs while the new copy is made and put in force.
+    sigset_t all, old;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &old);
+    Strings& s = strings[1 - current];
+    s.enterLen =
+        std::snprintf(s.enter, sizeof s.enter, "%s%s", kEnterModes, kitty ? kKittyPush : "");
+    s.leaveLen =
+        std::snprintf(s.leave, sizeof s.leave, "%s%s%s\x1b[%d q\x1b[?25h", kEndUpdate,
+                      kitty ? kKittyPop : "", kLeaveRaw, cursorStyle < 0 ? 0 : cursorStyle);
+    s.sizeLen = giveCols > 0 && giveRows > 0
+                    ? std::snprintf(s.size, sizeof s.size, "\x1b[8;%d;%dt", giveRows, giveCols)
+                    : 0;
+    current = 1 - current;
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+void RawWrite(const char* s, size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(STDOUT_FILENO, s, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        s += w;
+        n -= size_t(w);
+    }
+}
+
+// Only the terminal's foreground process group may change its modes; any
+// other process that tries is stopped until it is brought to the
+// foreground, which a dying or stopping reader must never wait for.
+// A terminal that is not our controlling one (tcgetpgrp fails) stops no
+// one: it is ours to write to.
+bool Foreground() {
+    pid_t fg = tcgetpgrp(STDOUT_FILENO);
+    return fg < 0 || fg == getpgrp();
+}
+
+void ApplyRaw() {
+    termios raw = saved;
+    raw.c_iflag &= ~tcflag_t(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
+    raw.c_oflag &= ~tcflag_t(OPOST);
+    raw.c_cflag |= CS8;
+    raw.c_lflag &= ~tcflag_t(ECHO | ICANON | IEXTEN);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
+}
+
+// Everything here is async-signal-safe: write and tcsetattr.
+void RestoreModes(bool leaveScreen, bool giveBackSize) {
+    const Strings& s = strings[current];
+    RawWrite(s.leave, size_t(s.leaveLen));
+    if (leaveScreen) RawWrite(kLeaveScreen, sizeof kLeaveScreen - 1);
+    if (giveBackSize) RawWrite(s.size, size_t(s.sizeLen));
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &saved);
+}
+
+void EnterModes() {
+    ApplyRaw();
+    const Strings& s = strings[current];
+    RawWrite(s.enter, size_t(s.enterLen));
+}
+
+void ResumeModes() {
+    ApplyRaw();
+    const Strings& s = strings[current];
+    constexpr size_t skip = sizeof kEnterScreen - 1;
+    RawWrite(kBackToScreen, sizeof kBackToScreen - 1);
+    RawWrite(s.enter + skip, size_t(s.enterLen) - skip);
+}
+
+void Poke() {
+    char c = 1;
+    if (wakePipe[1] >= 0) (void)!::write(wakePipe[1], &c, 1);
+}
+
+// Ctrl+C, SIGTERM, SIGHUP and crashes: give the terminal back, then die of
+// the same signal so the shell sees the usual status. A reader that gave
+// the terminal back already, or that another job has it from, writes
+// nothing and ends at once. The picture viewer, when it runs, ends first
+// and gives back its own modes before the reader's are put back.
+void OnFatal(int sig) {
+    EndChild(sig == SIGTERM || sig == SIGHUP ? sig : SIGTERM);
+    if (entered && !givenBack && Foreground()) RestoreModes(true, true);
+    entered = 0;
+    std::signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+volatile sig_atomic_t continues = 0; // SIGCONTs seen
+
+void OnContinue(int);
+
+void OnStop(int) {
+    int e = errno;
+    if (entered && !givenBack && Foreground()) {
+        RestoreModes(true, false);
+        givenBack = 1;
+    }
+    sig_atomic_t before = continues;
+    std::signal(SIGTSTP, SIG_DFL);
+    // SIGTSTP is blocked while its handler runs: unblock it, so the stop
+    // happens here and now, or is thrown away here and now.
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+    raise(SIGTSTP);
+    if (continues == before) {
+        // The stop was thrown away (an orphaned process group: the reader
+        // started as a session leader, by exec or as a terminal's command),
+        // so no SIGCONT will come to take the terminal back: take it now.
+        OnContinue(SIGCONT);
+    }
+    errno = e;
+}
+
+void OnContinue(int) {
+    int e = errno;
+    continues = continues + 1;
+    struct sigaction sa {};
+    sa.sa_handler = OnStop;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTSTP, &sa, nullptr);
+    // Continued in the background (bg), the terminal stays the shell's;
+    // the next fg continues the reader again in the foreground.
+    if (entered && givenBack && !suspended && Foreground()) {
+        EnterModes();
+        givenBack = 0;
+    }
+    continuedFlag = 1;
+    Poke();
+    errno = e;
+}
+
+void OnResize(int) {
+    int e = errno;
+    resizedFlag = 1;
+    Poke();
+    errno = e;
+}
+
+void Install(int sig, void (*handler)(int), int flags) {
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sa.sa_flags = flags;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+}
+
+} // namespace
+
+bool Enter() {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
+    if (tcgetattr(STDIN_FILENO, &saved) != 0) return false;
+    if (pipe(wakePipe) == 0) {
+        for (int fd : wakePipe) {
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+            fcntl(fd, F_SETFD, FD_CLOEXEC);
+        }
+    }
+    Build();
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        Install(sig, OnFatal, SA_RESETHAND);
+    Install(SIGTSTP, OnStop, 0);
+    Install(SIGCONT, OnContinue, SA_RESTART);
+    Install(SIGWINCH, OnResize, SA_RESTART);
+    EnterModes();
+    entered = 1;
+    return true;
+}
+
+void Leave() {
+    if (!entered) return;
+    bool hold = !givenBack;
+    entered = 0;
+    if (hold) RestoreModes(true, true);
+}
+
+void Suspend() {
+    if (!Holding()) return;
+    suspended = 1;
+    RestoreModes(false, false);
+}
+
+void Resume() {
+    if (!entered || !suspended) return;
+    suspended = 0;
+    if (givenBack && !Foreground()) return; // stopped meanwhile: fg takes it back
+    if (givenBack)
+        EnterModes();
+    else
+        ResumeModes();
+    givenBack = 0;
+}
+
+bool Holding() {
+    return entered && !suspended && !givenBack;
+}
+
+void SetCursorStyle(int style) {
+    cursorStyle = style >= 0 && style <= 6 ? style : -1;
+    Build();
+}
+
+void SetSizeToGiveBack(int cols, int rows) {
+    if (cols == giveCols && rows == giveRows) return;
+    giveCols = cols;
+    giveRows = rows;
+    Build();
+}
+
+void SetKittyKeyboard(bool on) {
+    if (on == kitty) return;
+    kitty = on;
+    Build();
+    if (Holding())
+        RawWrite(on ? kKittyPush : kKittyPop, on ? sizeof kKittyPush - 1 : sizeof kKittyPop - 1);
+}
+
+int WakeFd() {
+    return wakePipe[0];
+}
+
+Wake Drain() {
+    char buf[64];
+    while (wakePipe[0] >= 0 && ::read(wakePipe[0], buf, sizeof buf) > 0) {
+    }
+    Wake w;
+    w.resized = resizedFlag;
+    w.continued = continuedFlag;
+    resizedFlag = 0;
+    continuedFlag = 0;
+    return w;
+}
+
+void Write(const char* data, unsigned long size) {
+    RawWrite(data, size);
+}
+
+} // namespace tty

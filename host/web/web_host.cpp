@@ -1,0 +1,181 @@
+// The web host. The program runs as one blocking loop, as it did on DOS;
+// Asyncify turns each wait into a return to the browser, which resumes the
+// loop when an event arrives or the wait's time is up. The page's event
+// handlers put keys and mouse reports into a queue here.
+#include "host/web/web_host.h"
+
+#include "host/web/browser_keys.h"
+#include "host/web/picture_args.h"
+#include "host/web/vga_text.h"
+
+#include <deque>
+#include <emscripten.h>
+#include <emscripten/heap.h>
+#include <malloc.h>
+
+namespace {
+
+std::deque<InputEvent> queue;
+char keyBuffer[32];
+uint32_t pixels[vga::kWidth * vga::kHeight];
+
+// The mouse reports the page sends are many; a program that does not read
+// the mouse for a while (the title prompt) needs only the recent ones.
+constexpr size_t kQueueLimit = 4096;
+
+void Push(const InputEvent& e) {
+    if (queue.size() >= kQueueLimit) queue.pop_front();
+    queue.push_back(e);
+}
+
+} // namespace
+
+EM_JS(void, mrv_present,
+      (const uint16_t* cells, int rows, const uint32_t* image, int cursorVisible, int cx, int cy,
+       int cw, int ch, uint32_t color, int pointerShown, int pointerCol, int pointerRow,
+       int blinkOn, int cursorX, int cursorY, int cursorShape),
+      {
+          Module.mrv.present(cells, rows, image, cursorVisible, cx, cy, cw, ch, color, pointerShown,
+                             pointerCol, pointerRow, blinkOn, cursorX, cursorY, cursorShape);
+      });
+EM_JS(void, mrv_beep, (), { Module.mrv.beep(); });
+EM_JS(void, mrv_finished, (), { Module.mrv.finished(); });
+
+EM_ASYNC_JS(void, mrv_sleep, (int ms), { await Module.mrv.sleep(ms); });
+EM_ASYNC_JS(int, mrv_show_picture, (const char* file, int width, int height),
+            { return await Module.mrv.showPicture(UTF8ToString(file), width, height); });
+EM_ASYNC_JS(void, mrv_wait_dismiss, (), { await Module.mrv.waitDismiss(); });
+
+namespace {
+
+void Draw(const Frame& frame) {
+    vga::DrawCells(frame, pixels);
+    const vga::CursorBox c = vga::Cursor(frame);
+    mrv_present(frame.cells, frame.rows, pixels, c.visible, c.x, c.y, c.width, c.height, c.color,
+                frame.pointerShown, frame.pointerCol, frame.pointerRow, frame.blinkOn,
+                frame.cursorX, frame.cursorY, frame.cursorShape);
+}
+
+} // namespace
+
+// Called by the page's event handlers.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE char* mrv_key_buffer() {
+    return keyBuffer;
+}
+
+// The key whose KeyboardEvent.key is in the key buffer. Returns 1 when it is
+// one for the program, so the page keeps it from the browser.
+EMSCRIPTEN_KEEPALIVE int mrv_key(int ctrl, int alt, int shift) {
+    keyBuffer[sizeof keyBuffer - 1] = 0;
+    InputEvent e;
+    if (!DecodeBrowserKey(keyBuffer, ctrl, alt, shift, e)) return 0;
+    Push(e);
+    return 1;
+}
+
+// A pointer event on the screen, in cells of the emulated screen.
+EMSCRIPTEN_KEEPALIVE void mrv_mouse(int col, int row, int buttons) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::MouseReport;
+    e.col = col;
+    e.row = row;
+    e.buttons = buttons & 7;
+    Push(e);
+}
+}
+
+uint64_t WebHost::NowMs() {
+    return uint64_t(emscripten_get_now());
+}
+
+void WebHost::Present(const Frame& frame) {
+    redraw_ = false;
+    Draw(frame);
+}
+
+bool WebHost::NeedsRedraw() {
+    return redraw_;
+}
+
+bool WebHost::WaitInput(int timeoutMs, std::vector<InputEvent>& events) {
+    if (queue.empty() && timeoutMs > 0) mrv_sleep(timeoutMs);
+    bool got = !queue.empty();
+    events.insert(events.end(), queue.begin(), queue.end());
+    queue.clear();
+    return got;
+}
+
+void WebHost::Beep() {
+    mrv_beep();
+}
+
+uint64_t WebHost::FreeMemoryBytes() {
+    // What malloc still holds free, and what the WebAssembly memory may
+    // still grow by.
+    return uint64_t(mallinfo().fordblks) + (emscripten_get_heap_max() - emscripten_get_heap_size());
+}
+
+void WebHost::ShowMessage(const std::string& text) {
+    // White on black from the top left, the cursor on the line below.
+    uint16_t cells[25 * 80];
+    for (uint16_t& c : cells)
+        c = 0x0720;
+    int x = 0, y = 0;
+    for (char ch : text) {
+        if (ch == '\n' || x == 80) {
+            x = 0;
+            ++y;
+        }
+        if (ch != '\n' && y < 24) cells[y * 80 + x++] = uint16_t(0x0700 | uint8_t(ch));
+    }
+    Frame f;
+    f.cells = cells;
+    f.rows = 25;
+    f.cursorX = 1;
+    f.cursorY = y + 2;
+    f.cursorShape = 2;
+    Draw(f);
+    mrv_wait_dismiss();
+}
+
+int WebHost::RunProgram(const std::vector<std::string>& argv) {
+    const PictureRequest request = ReadPictureRequest(argv);
+    int status = 0;
+    switch (request.result) {
+    case PictureRequest::Result::NotAProgram:
+        return -1;
+    case PictureRequest::Result::Refused:
+        ShowMessage(request.message);
+        status = request.status;
+        break;
+    case PictureRequest::Result::Show:
+        status = mrv_show_picture(request.file.c_str(), request.width, request.height);
+        if (status != 0) {
+            ShowMessage("MRV2.DAT: " + request.file + ": is not a GIF picture");
+            status = 1;
+        }
+        break;
+    }
+    // The keys and clicks that ended the picture were the viewer's.
+    queue.clear();
+    redraw_ = true;
+    return status;
+}
+
+void WebHost::Finish(const Frame& last) {
+    // What the terminal's history keeps: the rows down to the cursor, the
+    // last of them up to the cursor.
+    uint16_t cells[50 * 80];
+    const int rows = last.rows;
+    for (int i = 0; i < rows * 80; ++i) {
+        const int row = i / 80 + 1, col = i % 80 + 1;
+        const bool kept = row < last.cursorY || (row == last.cursorY && col < last.cursorX);
+        cells[i] = kept ? last.cells[i] : 0x0720;
+    }
+    Frame f = last;
+    f.cells = cells;
+    f.pointerShown = false;
+    Draw(f);
+    mrv_finished();
+}

@@ -1,0 +1,22 @@
+// The DOS side of the emulated PC as a DOS program sees it: the register
+// pack of a software interrupt, the call that issues one, and far pointers.
+#pragma once
+
+#include <cstdint>
+
+struct REGPACK {
+    uint16_t r_ax, r_bx, r_cx, r_dx, r_bp, r_si, r_di, r_ds, r_es, r_flags;
+};
+
+// intr(intno, r): issues software interrupt intno with the registers loaded
+// from *r and stores the registers as they come back. Only 33h has a handler;
+// every other interrupt returns at once with the registers untouched, and so
+// does 33h when the host has no mouse (no driver installed).
+void intr(int intno, REGPACK* r);
+
+// Far pointers for register pairs such as ES:DX. The emulated PC has no
+// real-mode memory, so a segment names a block of host memory that FP_SEG
+// has seen; MK_FP finds it again while it is among the most recent ones.
+uint16_t FP_SEG(const void* p);
+uint16_t FP_OFF(const void* p);
+const void* MK_FP(uint16_t seg, uint16_t off);

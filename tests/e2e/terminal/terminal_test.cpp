@@ -1,0 +1,343 @@
+// The reader in a real terminal as a terminal and a shell treat it: keys
+// with Alt, replies and sequences that come apart, signals and job control,
+// and what is left of the terminal afterwards.
+#include "tests/e2e/terminal/common.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <string>
+#include <sys/syscall.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace e2e;
+
+TEST(TerminalInput, AltKeysAndTerminalRepliesDoNotEndTheReader) {
+    Terminal t(Reader());
+    ASSERT_TRUE(ToTheMenuScreen(t));
+    // Each arrives as ESC and more in one read, never as a lone Esc.
+    for (std::string_view bytes : {
+             "\x1b"
+             "1",                                // Alt+1
+             "\x1b!",                            // Alt+Shift+1
+             "\x1b ",                            // Alt+Space
+             "\x1b\r",                           // Alt+Enter, or tmux's quick Esc, Enter
+             "\x1b\x7f",                         // Alt+Backspace
+             "\x1b]11;rgb:0000/0000/0000\x1b\\", // an OSC reply
+             "\x1bP1$r0m\x1b\\",                 // a DCS reply
+             "\x1b_Gi=31;OK\x1b\\",              // an APC reply
+         }) {
+        SCOPED_TRACE(testing::PrintToString(std::string(bytes)));
+        t.Write(bytes);
+        ASSERT_TRUE(StillOnTheMenuScreenAfter(t, 600ms));
+    }
+    t.Write(keys::kEsc);
+    EXPECT_EQ(PassClosingPicture(t), ExitStatus::Exited(0)) << t.Dump();
+}
+
+// A slow link: the bytes of one report or key come apart.
+TEST(TerminalInput, ASequenceThatComesApartDoesNotEndTheReader) {
+    struct Case {
+        const char* name;
+        std::string first, rest;
+        std::chrono::milliseconds gap;
+        bool overSsh;
+    };
+    const Case cases[] = {
+        {"a mouse report split 60 ms apart", "\x1b[<35;50;30", "M", 60ms, false},
+        {"an arrow split 60 ms after ESC [", "\x1b[", "B", 60ms, false},
+        {"an arrow split 120 ms after ESC, over SSH", "\x1b", "[A", 120ms, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Options o = Reader();
+        if (c.overSsh) o.env.push_back({"SSH_CONNECTION", "192.0.2.1 50000 192.0.2.2 22"});
+        Terminal t(o);
+        ASSERT_TRUE(ToTheMenuScreen(t));
+        t.Write(c.first);
+        // The gap itself is what is tested: the terminal sends the rest later.
+        std::this_thread::sleep_for(c.gap);
+        t.Write(c.rest);
+        ASSERT_TRUE(StillOnTheMenuScreenAfter(t, 600ms));
+        t.Write(keys::kEsc);
+        EXPECT_EQ(PassClosingPicture(t), ExitStatus::Exited(0)) << t.Dump();
+    }
+}
+
+// kill %1 of a job stopped with Ctrl+Z, then SIGCONT (which bash sends by
+// itself after TERM and HUP): the reader, which gave the terminal back when
+// it stopped and is not in the foreground, ends at once without writing
+// anything. The shell asks for the job's end until it sees it (a bounded
+// while: wait returns at once while the job still counts as stopped).
+TEST(TerminalSignals, AStoppedReaderEndsAtOnceOnKillWritingNothing) {
+    struct Case {
+        const char* signal;
+        int status;
+    };
+    for (const Case& c :
+         {Case{"TERM", 128 + SIGTERM}, Case{"HUP", 128 + SIGHUP}, Case{"INT", 128 + SIGINT}}) {
+        SCOPED_TRACE(c.signal);
+        Terminal t(UnderShell(std::string("\"$0\"; echo \"stopped: $?\"; kill -") + c.signal +
+                              " %1; kill -CONT %1; for i in $(seq 500); do wait %1; s=$?; "
+                              "[ $s -ne 148 ] && break; sleep 0.01; done; echo \"ended: $s\""));
+        ASSERT_TRUE(ToTheMenuScreen(t));
+        t.Write("\x1a");
+        const std::string stopped = "stopped: 148"; // 128 + SIGTSTP
+        const std::string ended = "ended: " + std::to_string(c.status);
+        ASSERT_TRUE(t.WaitFor([&] { return t.Output().find(ended) != std::string::npos; },
+                              "the killed job's end"));
+        size_t from = t.Output().find(stopped), to = t.Output().find(ended);
+        ASSERT_NE(from, std::string::npos) << t.Dump();
+        std::string between = t.Output().substr(from, to - from);
+        EXPECT_EQ(between.find('\x1b'), std::string::npos)
+            << "written after the stop: " << testing::PrintToString(between);
+        EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
+        EXPECT_FALSE(t.AltScreen()) << t.Dump();
+        EXPECT_TRUE(t.CursorVisible());
+        EXPECT_EQ(t.MouseMode(), 0);
+    }
+}
+
+// Whether the reader sits in write() on the terminal, which is full.
+bool BlockedInWrite(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    std::string fd;
+    f >> number >> fd;
+    return number == SYS_write && fd == "0x1";
+}
+
+TEST(TerminalSignals, ASignalMidFrameEndsTheSynchronizedUpdate) {
+    Terminal t(Reader());
+    ASSERT_TRUE(AtTitlePrompt(t));
+    // Nothing is read from the terminal now, so the menu screen's frames,
+    // and those of the menu switches typed ahead, fill it and the reader
+    // waits in the middle of writing one.
+    t.Write("Y");
+    for (int i = 0; i < 12; ++i)
+        t.Write("\x1b[C");
+    auto until = std::chrono::steady_clock::now() + kTimeout;
+    while (!BlockedInWrite(t.pid()) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(BlockedInWrite(t.pid())) << "the reader never waited in the middle of a frame";
+    t.Signal(SIGTERM);
+    EXPECT_EQ(t.WaitExit(), ExitStatus::Signalled(SIGTERM)) << t.Dump();
+    const std::string& out = t.Output();
+    size_t begun = out.rfind("\x1b[?2026h");
+    ASSERT_NE(begun, std::string::npos);
+    size_t ended = out.find("\x1b[?2026l", begun), left = out.find("\x1b[?1049l", begun);
+    EXPECT_NE(ended, std::string::npos) << "the frame's synchronized update was never ended";
+    EXPECT_LT(ended, left) << "the synchronized update ended only after the screen was left";
+    ExpectModesGivenBack(out);
+}
+
+// The terminal took the size the reader asked for; every way out asks for
+// the old size again.
+TEST(TerminalSignals, EveryWayOutGivesBackTheWindowSize) {
+    struct Case {
+        const char* name;
+        std::function<void(Terminal&)> leave;
+        ExitStatus status;
+    };
+    const Case cases[] = {
+        {"Esc",
+         [](Terminal& t) {
+             t.Write(keys::kEsc);
+             PassClosingPicture(t);
+         },
+         ExitStatus::Exited(0)},
+        {"Ctrl+C", [](Terminal& t) { t.Write(keys::kCtrlC); }, ExitStatus::Signalled(SIGINT)},
+        {"SIGTERM", [](Terminal& t) { t.Signal(SIGTERM); }, ExitStatus::Signalled(SIGTERM)},
+        {"SIGHUP", [](Terminal& t) { t.Signal(SIGHUP); }, ExitStatus::Signalled(SIGHUP)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Options o = Reader();
+        o.rows = 40;
+        Terminal t(o);
+        ASSERT_TRUE(t.WaitForText("Yer' Choice:"));
+        t.Write("Y");
+        ASSERT_TRUE(
+            t.WaitFor([&] { return t.Output().find("\x1b[8;50;100t") != std::string::npos; },
+                      "the request for 50 rows"));
+        t.Resize(100, 50); // as a terminal that allows it does
+        ASSERT_TRUE(t.WaitForText("Press ESC to QUIT"));
+        size_t mark = t.Output().size();
+        c.leave(t);
+        EXPECT_EQ(t.WaitExit(), c.status) << t.Dump();
+        EXPECT_NE(t.Output().find("\x1b[8;40;100t", mark), std::string::npos)
+            << "the old size, 100 x 40, was not asked for again";
+    }
+}
+
+// The last cursor style (DECSCUSR, "CSI n SP q") set in a stretch of output.
+int LastCursorStyle(const std::string& out) {
+    for (size_t i = out.size(); i-- > 0;) {
+        if (out.compare(i, 2, "\x1b[") != 0) continue;
+        size_t j = i + 2;
+        while (j < out.size() && isdigit(uint8_t(out[j])))
+            ++j;
+        if (out.compare(j, 2, " q") == 0) return j == i + 2 ? 0 : std::stoi(out.substr(i + 2));
+    }
+    return -1;
+}
+
+TEST(TerminalGivenBack, TheCursorStyleTheTerminalAnsweredIsPutBack) {
+    // libvterm answers DECRQSS with style 1, a blinking block.
+    for (bool answers : {true, false}) {
+        SCOPED_TRACE(answers ? "the terminal answers" : "no answer");
+        Options o = Reader();
+        o.answersStatusRequests = answers;
+        Terminal t(o);
+        ASSERT_TRUE(AtTitlePrompt(t));
+        t.Write("N");
+        ASSERT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
+        EXPECT_EQ(LastCursorStyle(t.Output()), answers ? 1 : 0);
+    }
+}
+
+TEST(TerminalGivenBack, TextInTheNormalColoursTakesTheTerminalsOwn) {
+    Terminal t(Reader());
+    ASSERT_TRUE(ToTheMenuScreen(t));
+    t.Write(keys::kEsc);
+    ASSERT_EQ(PassClosingPicture(t), ExitStatus::Exited(0)) << t.Dump();
+    ASSERT_EQ(t.Row(2), "May the shaka be with you!") << t.Dump();
+    for (int col = 1; col <= 26; ++col) {
+        Cell c = t.CellAt(col, 2);
+        EXPECT_TRUE(c.fgDefault && c.bgDefault) << "\"" << c.text << "\" in column " << col
+                                                << " has colours " << c.fg << " on " << c.bg;
+    }
+}
+
+TEST(TerminalGivenBack, TheTitleArtKeepsItsColours) {
+    Terminal t(Reader());
+    ASSERT_TRUE(AtTitlePrompt(t));
+    t.Write("N");
+    ASSERT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
+    int coloured = 0;
+    for (int row = 1; row <= 22; ++row)
+        for (int col = 1; col <= 80; ++col)
+            coloured += !t.CellAt(col, row).bgDefault || !t.CellAt(col, row).fgDefault;
+    EXPECT_GT(coloured, 100) << "the title art lost its colours\n" << t.Dump();
+}
+
+TEST(TerminalGivenBack, NInATooNarrowTerminalLeavesNoWrappedArt) {
+    Options o = Reader();
+    o.cols = 60;
+    o.rows = 30;
+    Terminal t(o);
+    ASSERT_TRUE(t.WaitForText("Morvane needs a terminal of 80 x 25"));
+    t.Write("N");
+    ASSERT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
+    EXPECT_TRUE(t.History().empty()) << "left behind:\n" << t.Dump();
+}
+
+} // namespace
+
+namespace {
+
+// The kitty keyboard protocol, where the terminal answers that it has it:
+// the "disambiguate" flag is pushed after the start's questions and popped
+// on the way out, and keys come as "CSI code ; modifiers u".
+TEST(KittyKeyboard, PushedAtStartPoppedOnEveryWayOut) {
+    struct Case {
+        const char* name;
+        std::function<void(Terminal&)> leave;
+        ExitStatus status;
+    };
+    const Case cases[] = {
+        {"Esc as CSI 27 u",
+         [](Terminal& t) {
+             t.Write("\x1b[27u");
+             PassClosingPicture(t);
+         },
+         ExitStatus::Exited(0)},
+        {"Ctrl+C as CSI 99;5 u", [](Terminal& t) { t.Write("\x1b[99;5u"); },
+         ExitStatus::Signalled(SIGINT)},
+        {"SIGTERM", [](Terminal& t) { t.Signal(SIGTERM); }, ExitStatus::Signalled(SIGTERM)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Options o = Reader();
+        o.kittyKeyboard = true;
+        Terminal t(o);
+        ASSERT_TRUE(ToTheMenuScreen(t));
+        EXPECT_NE(t.Output().find("\x1b[>1u"), std::string::npos) << "the flag was not pushed";
+        // Alt+1 and Alt+Enter in the protocol's own form.
+        t.Write("\x1b[49;3u\x1b[13;3u");
+        ASSERT_TRUE(StillOnTheMenuScreenAfter(t, 300ms));
+        size_t mark = t.Output().size();
+        c.leave(t);
+        EXPECT_EQ(t.WaitExit(), c.status) << t.Dump();
+        size_t pop = t.Output().find("\x1b[<u", mark);
+        EXPECT_NE(pop, std::string::npos) << "the flag was not popped";
+        EXPECT_LT(pop, t.Output().find("\x1b[?1049l", mark)) << "popped after leaving the screen";
+        ExpectModesGivenBack(t.Output());
+    }
+}
+
+// Ctrl+Z comes as a key too: the reader stops itself, popping the flag for
+// the shell, and pushes it again after fg.
+TEST(KittyKeyboard, CtrlZStopsTheReaderAndPopsTheFlagTillFg) {
+    Options o = UnderShell("\"$0\"; echo \"stopped: $?\"; fg");
+    o.kittyKeyboard = true;
+    Terminal t(o);
+    ASSERT_TRUE(ToTheMenuScreen(t));
+    size_t mark = t.Output().size();
+    t.Write("\x1b[122;5u");
+    const std::string report = "stopped: 148";
+    ASSERT_TRUE(t.WaitFor([&] { return t.Output().find(report, mark) != std::string::npos; },
+                          "the shell's report of the stopped job"));
+    size_t stop = t.Output().find(report, mark);
+    EXPECT_NE(t.Output().substr(mark, stop - mark).find("\x1b[<u"), std::string::npos)
+        << "the flag stayed on for the shell";
+    ASSERT_TRUE(t.WaitFor([&] { return t.Output().find("\x1b[>1u", stop) != std::string::npos; },
+                          "the flag pushed again after fg"));
+    ASSERT_TRUE(t.WaitFor([&] { return t.AltScreen() && t.Contains("Press ESC to QUIT"); },
+                          "the menu screen drawn again after fg"));
+    t.Write("\x1b[27u");
+    EXPECT_EQ(PassClosingPicture(t), ExitStatus::Exited(0)) << t.Dump();
+    ExpectModesGivenBack(t.Output());
+}
+
+TEST(KittyKeyboard, NotPushedWhereTheTerminalDoesNotAnswer) {
+    Terminal t(Reader());
+    ASSERT_TRUE(ToTheMenuScreen(t));
+    t.Write(keys::kEsc);
+    EXPECT_EQ(PassClosingPicture(t), ExitStatus::Exited(0)) << t.Dump();
+    EXPECT_EQ(t.Output().find("\x1b[>1u"), std::string::npos);
+    EXPECT_EQ(t.Output().find("\x1b[<u"), std::string::npos);
+}
+
+// xterm started in the C locale shows one byte a cell; the reader asks and
+// sends each cell as one byte, so the title screen stands where it should.
+TEST(TerminalCharset, AnEightBitTerminalInTheCLocaleGetsOneByteACell) {
+    Options o = Reader();
+    o.env = {{"LANG", "C"}, {"LC_ALL", ""}, {"LC_CTYPE", ""}};
+    o.utf8 = false; // answers the position after the UTF-8 character at column 3
+    Terminal t(o);
+    ASSERT_TRUE(AtTitlePrompt(t));
+    const std::string& out = t.Output();
+    size_t asked = out.find("\xC3\xA9\x1b[6n");
+    ASSERT_NE(asked, std::string::npos) << "the C locale asks whether UTF-8 is decoded";
+    // Nothing after the question is UTF-8: every byte above ASCII is one
+    // Latin-1 character.
+    for (size_t i = asked + 2; i < out.size(); ++i) {
+        uint8_t b = uint8_t(out[i]);
+        ASSERT_FALSE(b >= 0x80 && b < 0xA0) << "byte " << i << " is a UTF-8 continuation or C1";
+    }
+    // The prompt row of the title screen, as the terminal shows it: each
+    // cell in its own column, the prompt in its place.
+    std::string row = t.Text(t.ScreenLeft(), t.ScreenTop(25) + 22, 80);
+    EXPECT_EQ(row.substr(53, 12), "Yer' Choice:") << "the prompt row reads " << row;
+    std::string rule = t.Text(t.ScreenLeft() + 1, t.ScreenTop(25) + 23, 78);
+    EXPECT_EQ(rule, std::string(78, '-')) << "the rule under it reads " << rule;
+    t.Write("N");
+    EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+// The whole magazine, read as a reader reads it: the title prompt, every
+// menu and every entry (the article to its end and back, each listing and
+// logo to its prompt, each picture through the picture viewer), then Esc,
+// the closing picture and the farewell lines. Once with the mouse, once
+// with the keyboard alone, and once each without the content file and
+// without the picture viewer.
+#include "tests/e2e/walk/walk.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace e2e;
+using namespace e2e::walk;
+
+enum class Hands { Keyboard, Mouse };
+enum class Missing { Nothing, DataFile, Viewer };
+
+// The article read to its end: page by page with PgDn, or with the left
+// button held on the strip at column 80, row 2, which pages down every
+// 100 ms. Then left with Esc or a click on the word ESC of the bottom bar.
+void ReadTheArticle(Terminal& t, Hands hands) {
+    ASSERT_TRUE(AtArticle(t, "  0%"));
+    if (hands == Hands::Keyboard) {
+        std::string last = "  0%";
+        while (last != "100%") {
+            t.Write(keys::kPgDn);
+            ASSERT_TRUE(t.WaitFor([&] { return t.Text(Col(70), Row25(3), 4) != last; },
+                                  "PgDn to move on from " + last));
+            last = t.Text(Col(70), Row25(3), 4);
+        }
+        t.Write(keys::kEsc);
+    } else {
+        t.Write(SgrMouse(kLeftButton, Col(80), Row25(2)));
+        ASSERT_TRUE(AtArticle(t, "100%")) << "the held strip did not page to the end";
+        t.Write(SgrMouse(kLeftButton, Col(80), Row25(2), false));
+        t.Write(SgrMouse(kMove, Col(39), Row25(23)));
+        t.Write(SgrMouse(kLeftButton, Col(39), Row25(23)) +
+                SgrMouse(kLeftButton, Col(39), Row25(23), false));
+    }
+}
+
+// One entry from its choice back to the menu screen.
+void Visit(Terminal& t, const Entry& e, Hands hands, Missing missing, size_t from) {
+    SCOPED_TRACE(e.label);
+    switch (e.kind) {
+    case Kind::Article:
+        if (missing == Missing::DataFile) {
+            ASSERT_TRUE(ReportSince(t, from, "cannot find article!"));
+            return;
+        }
+        ASSERT_NO_FATAL_FAILURE(ReadTheArticle(t, hands));
+        break;
+    case Kind::Listing:
+    case Kind::Logo:
+        if (missing == Missing::DataFile) {
+            ASSERT_TRUE(ReportSince(t, from, "cannot find ascii!"));
+            return;
+        }
+        ASSERT_TRUE(AtPressAKey(t));
+        if (hands == Hands::Keyboard) {
+            t.Write("k");
+        } else {
+            // The prompt looks at the button between its pulses: it is held
+            // until the menu screen is back.
+            t.Write(SgrMouse(kLeftButton, Col(40), Row25(12)));
+            ASSERT_TRUE(AtMenuScreen(t, e.menu));
+            t.Write(SgrMouse(kLeftButton, Col(40), Row25(12), false));
+        }
+        break;
+    case Kind::Picture:
+        if (missing == Missing::Viewer) {
+            ASSERT_TRUE(ViewerReport(t, from));
+            t.Write("k"); // the report waits for a key in any case
+        } else {
+            ASSERT_TRUE(ViewerDrawing(t, from));
+            ASSERT_TRUE(EndViewer(
+                t, hands == Hands::Mouse,
+                [&] { return t.Text(Col(26), Row50(25), 17) == "Press ESC to QUIT"; },
+                "the menu screen after the picture"));
+        }
+        break;
+    }
+    // Back on a fresh menu screen with the same menu open and the entry
+    // still selected.
+    ASSERT_TRUE(AtMenuScreen(t, e.menu));
+    ASSERT_TRUE(Selected(t, e));
+}
+
+void WalkThroughTheMagazine(Hands hands, Missing missing) {
+    std::vector<std::string> without;
+    if (missing == Missing::DataFile) without.push_back("MRV1.DAT");
+    if (missing == Missing::Viewer) without.push_back("MRV2.DAT");
+    MagazineCopy magazine(without);
+    Terminal t(magazine.Reader());
+
+    ASSERT_TRUE(AtTitlePrompt(t));
+    t.Write("y");
+    ASSERT_TRUE(AtMenuScreen(t, 1));
+
+    int open = 1, selected = 1;
+    for (const Entry& e : Entries()) {
+        if (e.menu != open) {
+            if (hands == Hands::Keyboard)
+                OpenMenuByKeys(t, open, e.menu);
+            else
+                OpenMenuByClick(t, e.menu);
+            open = e.menu;
+            selected = 1;
+        }
+        size_t from = t.Output().size();
+        if (hands == Hands::Keyboard)
+            ASSERT_NO_FATAL_FAILURE(ChooseByKeys(t, e, selected));
+        else
+            ASSERT_NO_FATAL_FAILURE(ChooseByMouse(t, e));
+        selected = e.select;
+        Visit(t, e, hands, missing, from);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+
+    // Esc: the closing picture, then the farewell.
+    size_t from = t.Output().size();
+    t.Write(keys::kEsc);
+    if (missing == Missing::Viewer) {
+        ASSERT_TRUE(ViewerReport(t, from));
+        t.Write("k");
+    } else {
+        ASSERT_TRUE(ViewerDrawing(t, from));
+        ASSERT_TRUE(EndViewer(
+            t, hands == Hands::Mouse, [&] { return t.status().how != ExitStatus::How::Running; },
+            "the reader's end"));
+    }
+    ExpectFarewell(t);
+}
+
+TEST(Walk, TheWholeMagazineWithTheMouse) {
+    WalkThroughTheMagazine(Hands::Mouse, Missing::Nothing);
+}
+
+TEST(Walk, TheWholeMagazineWithTheKeyboardAlone) {
+    WalkThroughTheMagazine(Hands::Keyboard, Missing::Nothing);
+}
+
+TEST(Walk, WithoutTheContentFileEveryEntryReportsOrShowsItsPicture) {
+    WalkThroughTheMagazine(Hands::Keyboard, Missing::DataFile);
+}
+
+TEST(Walk, WithoutThePictureViewerEveryPictureReportsAndTheWayOutGoesOn) {
+    WalkThroughTheMagazine(Hands::Mouse, Missing::Viewer);
+}
+
+} // namespace

@@ -1,0 +1,266 @@
+// Terminal bytes in, DOS keys and mouse reports out, on a virtual clock.
+#include "host/terminal/input_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Read {
+    uint64_t at; // ms
+    std::string bytes;
+};
+
+std::string Describe(const std::vector<InputEvent>& events) {
+    std::string out;
+    for (const InputEvent& e : events) {
+        if (!out.empty()) out += ' ';
+        if (e.kind == InputEvent::Kind::MouseReport)
+            out += "M(" + std::to_string(e.col) + "," + std::to_string(e.row) + "," +
+                   std::to_string(e.buttons) + ")";
+        else if (e.extended)
+            out += "0," + std::to_string(e.scan);
+        else
+            out += std::to_string(e.code);
+    }
+    return out;
+}
+
+// Keys as getch would return them, mouse reports as "M(col,row,buttons)";
+// after the last read the clock runs on until every wait is over.
+std::string Decode(const std::vector<Read>& reads, int escTimeoutMs = InputDecoder::kEscTimeoutMs) {
+    InputDecoder d(escTimeoutMs);
+    std::vector<InputEvent> events;
+    uint64_t now = 0;
+    for (const Read& r : reads) {
+        // The host settles what is due before it reads again.
+        if (d.DeadlineMs() && d.DeadlineMs() <= r.at) d.Timeout(d.DeadlineMs(), events);
+        now = r.at;
+        d.Feed(r.bytes, now, events);
+    }
+    d.Timeout(now + InputDecoder::kSequenceTimeoutMs, events);
+    EXPECT_FALSE(d.Pending()) << "still waiting after every wait ran out";
+    return Describe(events);
+}
+
+// All in one read.
+std::string Decode(const std::string& bytes) {
+    return Decode(std::vector<Read>{{0, bytes}});
+}
+
+struct Case {
+    const char* name;
+    std::vector<Read> reads;
+    const char* keys;
+};
+
+void Check(const std::vector<Case>& cases) {
+    for (const Case& c : cases)
+        EXPECT_EQ(Decode(c.reads), c.keys) << c.name;
+}
+
+TEST(InputDecoder, KeysInEveryFormTerminalsSend) {
+    Check({
+        {"Up, Down, Right, Left (CSI)", {{0, "\x1b[A\x1b[B\x1b[C\x1b[D"}}, "0,72 0,80 0,77 0,75"},
+        {"cursor keys (SS3)", {{0, "\x1bOA\x1bOB\x1bOC\x1bOD"}}, "0,72 0,80 0,77 0,75"},
+        {"PgUp, PgDn", {{0, "\x1b[5~\x1b[6~"}}, "0,73 0,81"},
+        {"Home: xterm, application, tmux, rxvt",
+         {{0, "\x1b[H\x1bOH\x1b[1~\x1b[7~"}},
+         "0,71 0,71 0,71 0,71"},
+        {"End: xterm, application, tmux, rxvt",
+         {{0, "\x1b[F\x1bOF\x1b[4~\x1b[8~"}},
+         "0,79 0,79 0,79 0,79"},
+        {"Ins, Del", {{0, "\x1b[2~\x1b[3~"}}, "0,82 0,83"},
+        {"F1-F4 (SS3), F5, F10", {{0, "\x1bOP\x1bOS\x1b[15~\x1b[21~"}}, "0,59 0,62 0,63 0,68"},
+        {"modifiers are dropped", {{0, "\x1b[1;2A\x1b[1;5C"}}, "0,72 0,77"},
+        {"Esc, Enter, Space, Ctrl+L", {{0, "\x1b"}, {100, "\r \x0c"}}, "27 13 32 12"},
+        {"Backspace is 8", {{0, "\x7f"}}, "8"},
+        {"letters", {{0, "yN"}}, "121 78"},
+        {"Esc Esc", {{0, "\x1b\x1b"}}, "27 27"},
+        {"Esc Esc then a key: the second ESC starts it", {{0, "\x1b\x1b[A"}}, "27 0,72"},
+        {"UTF-8 typed text becomes code page 437", {{0, "\xc3\xa9\xe2\x96\x88"}}, "130 219"},
+        {"UTF-8 split over reads", {{0, "\xc3"}, {1, "\xa9"}}, "130"},
+        {"characters outside code page 437 are dropped", {{0, "\xe2\x82\xac!"}}, "33"},
+        // A lone 0 would make the key typed next read as an extended code.
+        {"NUL (Ctrl+Space, Ctrl+@) is the PC's Ctrl+2, a whole key",
+         {{0, std::string("\0O\0", 3)}, {100, "\x1b"}},
+         "0,3 79 0,3 27"},
+    });
+}
+
+// ESC and a key is that key with Alt: the enhanced keyboard's extended code
+// where it has one, else nothing; never Esc.
+TEST(InputDecoder, AltKeysAreNeverEsc) {
+    Check({
+        {"Alt+letter", {{0, "\x1bx\x1bQ"}}, "0,45 0,16"},
+        {"Alt+1, Alt+0, Alt+-, Alt+=",
+         {{0, "\x1b"
+              "1\x1b"
+              "0\x1b-\x1b="}},
+         "0,120 0,129 0,130 0,131"},
+        {"Alt+Shift+1 is Alt+1", {{0, "\x1b!"}}, "0,120"},
+        {"Alt+; Alt+, Alt+/ Alt+`", {{0, "\x1b;\x1b,\x1b/\x1b`"}}, "0,39 0,51 0,53 0,41"},
+        {"Alt+Enter (also tmux's quick Esc, Enter)", {{0, "\x1b\r"}}, "0,28"},
+        {"Alt+Backspace", {{0, "\x1b\x7f"}}, "0,14"},
+        {"Alt+Tab", {{0, "\x1b\t"}}, "0,165"},
+        {"Alt+Space has no code", {{0, "\x1b "}}, ""},
+        {"Alt with text outside ASCII has no code", {{0, "\x1b\xc3\xa9z"}}, "122"},
+        {"Alt with a control key has no code", {{0, "\x1b\x0c"}}, ""},
+        {"ESC then a key before the wait runs out", {{0, "\x1b"}, {30, "1"}}, "0,120"},
+        {"ESC then a key after the wait is Esc and the key", {{0, "\x1b"}, {80, "1"}}, "27 49"},
+        {"ESC P typed is Alt+Shift+P", {{0, "\x1bP"}}, "0,25"},
+        {"ESC ] typed is Alt+]", {{0, "\x1b]"}}, "0,27"},
+    });
+}
+
+TEST(InputDecoder, TerminalRepliesAreSwallowedWhole) {
+    Check({
+        {"OSC ended by ST", {{0, "\x1b]11;rgb:0000/0000/0000\x1b\\x"}}, "120"},
+        {"OSC ended by BEL", {{0, "\x1b]11;rgb:ffff/ffff/ffff\ax"}}, "120"},
+        {"DCS", {{0, "\x1bP1$r0;48:2::1:2:3m\x1b\\x"}}, "120"},
+        {"APC (kitty graphics)", {{0, "\x1b_Gi=31;OK\x1b\\x"}}, "120"},
+        {"PM and SOS", {{0, "\x1b^private\x1b\\\x1bXstart\x1b\\x"}}, "120"},
+        {"a string cancelled by CAN", {{0, "\x1b]0;title\x18x"}}, "120"},
+        {"a string cut by a new sequence", {{0, "\x1b]0;tit\x1b[A"}}, "0,72"},
+        {"CSI replies and unknown keys", {{0, "\x1b[?64;1c\x1b[12;40R\x1b[I\x1b[99~\x1b[?0u"}}, ""},
+        {"a string split over reads", {{0, "\x1bP1$r2 "}, {300, "q\x1b"}, {600, "\\x"}}, "120"},
+    });
+}
+
+TEST(InputDecoder, ASequenceBegunWaitsLongForItsRest) {
+    Check({
+        {"ESC and [ apart", {{0, "\x1b"}, {40, "[A"}}, "0,72"},
+        {"a mouse report split 60 ms apart", {{0, "\x1b[<0;12"}, {60, ";7M"}}, "M(11,6,1)"},
+        {"an arrow split 900 ms apart", {{0, "\x1b["}, {900, "B"}}, "0,80"},
+        {"one that never completes is dropped, not Esc", {{0, "\x1b[<0;12"}}, ""},
+        {"what comes after the long wait is typed", {{0, "\x1bO"}, {1100, "y"}}, "121"},
+        {"a malformed one is dropped, the key after it kept", {{0, "\x1b[1\rx"}}, "13 120"},
+    });
+}
+
+TEST(InputDecoder, OverLongSequencesAreDroppedInLinearTime) {
+    // A megabyte that never ends would be quadratic if rescanned per read.
+    std::string params;
+    for (int i = 0; i < 500000; ++i)
+        params += "1;";
+    std::vector<Read> reads;
+    reads.push_back({0, "\x1b["});
+    for (size_t i = 0; i < params.size(); i += 4096)
+        reads.push_back({0, params.substr(i, 4096)});
+    reads.push_back({0, "mx"});
+    EXPECT_EQ(Decode(reads), "120") << "an over-long CSI";
+    EXPECT_EQ(Decode("\x1b]" + params + "\ay"), "121") << "an over-long string";
+    // Just under the limit is still a key.
+    std::string mods(InputDecoder::kMaxSequence - 1, '0');
+    EXPECT_EQ(Decode("\x1b[" + mods + "1A"), "0,72");
+}
+
+TEST(InputDecoder, LongerEscWaitOverSsh) {
+    std::vector<Read> reads = {{0, "\x1b"}, {120, "1"}};
+    EXPECT_EQ(Decode(reads, InputDecoder::kEscTimeoutMs), "27 49");
+    EXPECT_EQ(Decode(reads, InputDecoder::kEscTimeoutSshMs), "0,120");
+}
+
+TEST(InputDecoder, LoneEscWaitsForTheRestOfASequence) {
+    InputDecoder d;
+    std::vector<InputEvent> events;
+    d.Feed("\x1b", 0, events);
+    EXPECT_TRUE(events.empty()) << "Esc must not be taken before the wait runs out";
+    EXPECT_EQ(d.DeadlineMs(), uint64_t(InputDecoder::kEscTimeoutMs));
+    d.Timeout(InputDecoder::kEscTimeoutMs - 1, events);
+    EXPECT_TRUE(events.empty()) << "Esc taken before its time: " << Describe(events);
+    d.Timeout(InputDecoder::kEscTimeoutMs, events);
+    EXPECT_EQ(Describe(events), "27");
+    EXPECT_FALSE(d.Pending());
+}
+
+TEST(InputDecoder, KittyKeyboardForms) {
+    Check({
+        {"Esc", {{0, "\x1b[27u"}}, "27"},
+        {"Alt+Esc", {{0, "\x1b[27;3u"}}, "0,1"},
+        {"Alt+1, Alt+x", {{0, "\x1b[49;3u\x1b[120;3u"}}, "0,120 0,45"},
+        {"Ctrl+A, Ctrl+C, Ctrl+L", {{0, "\x1b[97;5u\x1b[99;5u\x1b[108;5u"}}, "1 3 12"},
+        {"Alt+Enter, Shift+Tab, Ctrl+Enter",
+         {{0, "\x1b[13;3u\x1b[9;2u\x1b[13;5u"}},
+         "0,28 0,15 10"},
+        {"Enter, Tab, Backspace with no modifier", {{0, "\x1b[13u\x1b[9u\x1b[127u"}}, "13 9 8"},
+        {"Num Lock does not change a key", {{0, "\x1b[97;129u"}}, "97"},
+        {"a release is not a key", {{0, "\x1b[97;5:3u"}}, ""},
+        {"alternate keys are skipped", {{0, "\x1b[97:65;3u"}}, "0,30"},
+        {"a character beyond ASCII", {{0, "\x1b[233u"}}, "130"},
+        {"the protocol's own function keys", {{0, "\x1b[57399u"}}, ""},
+        {"Ctrl+@ is the PC's Ctrl+2, a whole key", {{0, "\x1b[64;5uO"}}, "0,3 79"},
+    });
+}
+
+TEST(InputDecoder, RepliesToTheHostsQuestionsAreKept) {
+    InputDecoder d;
+    std::vector<InputEvent> events;
+    d.Feed("\x1bP1$r48:2:1:2:3m\x1b\\\x1bP1$r2 q\x1b\\"
+           "k\x1b[?0u\x1b[?62;c",
+           0, events);
+    EXPECT_EQ(Describe(events), "107") << "a key among the replies is still a key";
+    std::vector<InputDecoder::Reply> r = d.TakeReplies();
+    ASSERT_EQ(r.size(), 4u);
+    using Kind = InputDecoder::Reply::Kind;
+    EXPECT_TRUE(r[0].kind == Kind::Dcs && r[0].body == "1$r48:2:1:2:3m") << r[0].body;
+    EXPECT_TRUE(r[1].kind == Kind::Dcs && r[1].body == "1$r2 q") << r[1].body;
+    EXPECT_TRUE(r[2].kind == Kind::KittyKeyboard && r[2].body == "?0") << r[2].body;
+    EXPECT_TRUE(r[3].kind == Kind::DeviceAttributes && r[3].body == "?62;") << r[3].body;
+    EXPECT_TRUE(d.TakeReplies().empty());
+}
+
+TEST(InputDecoder, CursorPositionsAreRepliesButRowOneIsF3) {
+    struct ReplyCase {
+        const char* bytes;
+        const char* keys;
+        const char* reply; // the cursor position kept, or null
+    } cases[] = {
+        {"\x1b[2;3R", "", "2;3"},
+        {"\x1b[2;2R", "", "2;2"},
+        {"\x1b[1;3R", "0,61", nullptr}, // Alt+F3 in xterm
+        {"\x1bOR", "0,61", nullptr},    // F3
+    };
+    for (const ReplyCase& c : cases) {
+        InputDecoder d;
+        std::vector<InputEvent> events;
+        d.Feed(c.bytes, 0, events);
+        EXPECT_EQ(Describe(events), c.keys) << c.bytes + 1;
+        std::vector<InputDecoder::Reply> r = d.TakeReplies();
+        if (c.reply) {
+            ASSERT_EQ(r.size(), 1u) << c.bytes + 1;
+            EXPECT_TRUE(r[0].kind == InputDecoder::Reply::Kind::CursorPosition) << c.bytes + 1;
+            EXPECT_EQ(r[0].body, c.reply);
+        } else {
+            EXPECT_TRUE(r.empty()) << c.bytes + 1;
+        }
+    }
+}
+
+TEST(InputDecoder, SgrMouseReports) {
+    Check({
+        {"move, no button", {{0, "\x1b[<35;11;3M"}}, "M(10,2,0)"},
+        {"left press and release in one read",
+         {{0, "\x1b[<0;5;6M\x1b[<0;5;6m"}},
+         "M(4,5,1) M(4,5,0)"},
+        {"right and middle",
+         {{0, "\x1b[<2;1;1M\x1b[<1;1;1M\x1b[<2;1;1m"}},
+         "M(0,0,2) M(0,0,6) M(0,0,4)"},
+        {"drag with left held", {{0, "\x1b[<0;1;1M\x1b[<32;2;1M"}}, "M(0,0,1) M(1,0,1)"},
+        {"wheel changes no button", {{0, "\x1b[<64;3;3M\x1b[<65;3;3M"}}, "M(2,2,0) M(2,2,0)"},
+        {"buttons 8-11 press nothing", {{0, "\x1b[<128;3;3M\x1b[<130;3;3M"}}, "M(2,2,0) M(2,2,0)"},
+        {"a move without a button mends a lost release",
+         {{0, "\x1b[<0;1;1M\x1b[<35;2;1M"}},
+         "M(0,0,1) M(1,0,0)"},
+        {"a drag reports its button even if the press was missed",
+         {{0, "\x1b[<34;4;4M"}},
+         "M(3,3,2)"},
+        {"a report split over reads", {{0, "\x1b[<0;12"}, {1, ";7M"}}, "M(11,6,1)"},
+        {"malformed reports are dropped", {{0, "\x1b[<0;0;0M\x1b[<5M"}}, ""},
+        {"an X10 report is swallowed", {{0, "\x1b[M !!x"}}, "120"},
+    });
+}
+
+} // namespace

@@ -1,0 +1,665 @@
+// Frames drawn into a real terminal emulator (libvterm): what the terminal
+// shows must be the frame, whatever was drawn before, in few bytes.
+#include "host/terminal/screen_writer.h"
+
+#include "term/cp437.h"
+#include "tests/e2e/utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vterm.h>
+
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Term {
+    Term(int cols, int rows) : vt(vterm_new(rows, cols)) {
+        vterm_set_utf8(vt, 1);
+        screen = vterm_obtain_screen(vt);
+        vterm_screen_reset(screen, 1);
+    }
+    ~Term() { vterm_free(vt); }
+    void Write(const std::string& s) { vterm_input_write(vt, s.data(), s.size()); }
+    VTermScreenCell Cell(int col, int row) { // 0-based terminal cells
+        VTermScreenCell c;
+        vterm_screen_get_cell(screen, VTermPos{row, col}, &c);
+        return c;
+    }
+    uint32_t Char(int col, int row) { return Cell(col, row).chars[0]; }
+    uint32_t Rgb(const VTermColor& color) {
+        VTermColor c = color;
+        vterm_screen_convert_color_to_rgb(screen, &c);
+        return uint32_t(c.rgb.red << 16 | c.rgb.green << 8 | c.rgb.blue);
+    }
+    VTerm* vt;
+    VTermScreen* screen;
+};
+
+struct Screen {
+    std::vector<uint16_t> cells;
+    Frame frame;
+    explicit Screen(int rows) : cells(size_t(rows) * 80, 0x0720) {
+        frame.cells = cells.data();
+        frame.rows = rows;
+    }
+    void Put(int x, int y, uint8_t ch, uint8_t attr) { // 1-based
+        cells[size_t((y - 1) * 80 + x - 1)] = uint16_t(ch | attr << 8);
+    }
+    void Text(int x, int y, const std::string& text, uint8_t attr) {
+        for (size_t i = 0; i < text.size(); ++i)
+            Put(x + int(i), y, uint8_t(text[i]), attr);
+    }
+    void Fill(int x, int y, int count, uint8_t ch, uint8_t attr) {
+        for (int i = 0; i < count; ++i)
+            Put(x + i, y, ch, attr);
+    }
+};
+
+// The VGA's colours as 24-bit values.
+constexpr uint32_t kVga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                               0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                               0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+std::string Glyph(uint32_t c) {
+    std::string s;
+    AppendUtf8(s, c == 0 ? ' ' : c);
+    return s;
+}
+
+// Every cell of a 24-bit terminal against the frame: the glyph, its colours
+// after the blink phase and the pointer, the black border around the
+// screen, and the cursor. Says the first few cells that are wrong.
+void ExpectShows(Term& term, const Frame& f, int cols, int rows, const std::string& what) {
+    int ox = (cols - 80) / 2, oy = (rows - f.rows) / 2, wrong = 0;
+    for (int y = 0; y < rows && wrong < 5; ++y)
+        for (int x = 0; x < cols && wrong < 5; ++x) {
+            int sx = x - ox, sy = y - oy;
+            std::string glyph = " ";
+            uint32_t fg = kVga[7], bg = kVga[0];
+            if (sx >= 0 && sx < 80 && sy >= 0 && sy < f.rows) {
+                uint16_t cell = f.cells[sy * 80 + sx];
+                uint8_t attr = uint8_t(cell >> 8);
+                if (f.pointerShown && sx == f.pointerCol && sy == f.pointerRow) attr ^= 0x77;
+                glyph = cp437::kUtf8[cell & 0xFF];
+                bg = kVga[(attr >> 4) & 7];
+                fg = (attr & 0x80) && !f.blinkOn ? bg : kVga[attr & 15];
+            }
+            VTermScreenCell c = term.Cell(x, y);
+            std::string shown = Glyph(c.chars[0]);
+            uint32_t shownFg = term.Rgb(c.fg), shownBg = term.Rgb(c.bg);
+            if (shown != glyph || shownFg != fg || shownBg != bg) {
+                ++wrong;
+                char line[200];
+                std::snprintf(line, sizeof line,
+                              "cell %d,%d shows \"%s\" %06X on %06X instead of \"%s\" %06X on %06X",
+                              x, y, shown.c_str(), shownFg, shownBg, glyph.c_str(), fg, bg);
+                ADD_FAILURE() << what << ": " << line;
+            }
+        }
+    if (f.cursorShape != 0) {
+        VTermPos cursor;
+        vterm_state_get_cursorpos(vterm_obtain_state(term.vt), &cursor);
+        EXPECT_EQ(cursor.col, ox + f.cursorX - 1) << what << ": the cursor's column";
+        EXPECT_EQ(cursor.row, oy + f.cursorY - 1) << what << ": the cursor's row";
+    }
+}
+
+// Two terminals show the same cells, whatever the colour depth.
+int CellsDiffering(Term& a, Term& b, int cols, int rows) {
+    int n = 0;
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < cols; ++x) {
+            VTermScreenCell p = a.Cell(x, y), q = b.Cell(x, y);
+            n += Glyph(p.chars[0]) != Glyph(q.chars[0]) || a.Rgb(p.fg) != b.Rgb(q.fg) ||
+                 a.Rgb(p.bg) != b.Rgb(q.bg);
+        }
+    return n;
+}
+
+// A screen of text on several colours, with runs of blanks of every length.
+void Busy(Screen& s, uint32_t seed) {
+    std::mt19937 rng(seed);
+    for (int y = 1; y <= s.frame.rows; ++y) {
+        int x = 1;
+        while (x <= 80) {
+            int len = 1 + int(rng() % 30);
+            if (len > 81 - x) len = 81 - x;
+            uint8_t attr = uint8_t(rng() % 3 ? 0x07 : rng() % 256);
+            uint8_t ch = rng() % 2 ? ' ' : uint8_t("A#\xC4\xDB\xFA\x00\xFF"[rng() % 7]);
+            s.Fill(x, y, len, ch, attr);
+            x += len;
+        }
+    }
+}
+
+TEST(ScreenWriter, TheTerminalShowsTheFrameCentredInExactColours) {
+    Term term(100, 30);
+    ScreenWriter w(ColorDepth::True);
+    w.SetTerminalSize(100, 30);
+    Screen s(25);
+    s.Put(1, 1, 0xDB, 0x1E);   // full block, yellow on blue
+    s.Put(80, 25, 0xFA, 0x0D); // middle dot, bottom-right
+    s.Put(40, 12, 0x01, 0x4F);
+    std::string out;
+    w.Render(s.frame, out);
+    term.Write(out);
+    // 100x30 terminal: the 80x25 screen starts at column 11, row 3.
+    EXPECT_EQ(term.Char(10, 2), 0x2588u);
+    EXPECT_EQ(term.Rgb(term.Cell(10, 2).fg), 0xFFFF55u);
+    EXPECT_EQ(term.Rgb(term.Cell(10, 2).bg), 0x0000AAu);
+    EXPECT_EQ(term.Char(89, 26), 0x00B7u);
+    EXPECT_EQ(term.Rgb(term.Cell(89, 26).fg), 0xFF55FFu);
+    EXPECT_EQ(term.Char(49, 13), 0x263Au);
+    EXPECT_EQ(term.Rgb(term.Cell(49, 13).bg), 0xAA0000u);
+    EXPECT_EQ(term.Rgb(term.Cell(0, 0).bg), 0x000000u) << "the border around the screen is black";
+}
+
+TEST(ScreenWriter, AOneCellChangeIsAFewBytes) {
+    Term term(80, 50);
+    ScreenWriter w(ColorDepth::True);
+    w.SetTerminalSize(80, 50);
+    Screen s(50);
+    for (int y = 1; y <= 50; ++y)
+        for (int x = 1; x <= 80; ++x)
+            s.Put(x, y, uint8_t('A' + (x + y) % 26), uint8_t(x % 128));
+    std::string full;
+    w.Render(s.frame, full);
+    term.Write(full);
+    s.Put(33, 17, '#', 0x2F);
+    std::string change;
+    w.Render(s.frame, change);
+    term.Write(change);
+    EXPECT_EQ(term.Char(32, 16), uint32_t('#'));
+    EXPECT_EQ(term.Rgb(term.Cell(32, 16).bg), 0x00AA00u);
+    EXPECT_LT(change.size(), 80u) << "one changed cell cost " << change.size() << " bytes";
+    std::string none;
+    w.Render(s.frame, none);
+    EXPECT_EQ(none, "\x1b[?2026h\x1b[?2026l") << "an unchanged frame writes no cells";
+}
+
+// One frame after another, each drawn over what the terminal shows, must
+// leave the terminal showing exactly the last frame.
+TEST(ScreenWriter, EachChangeLeavesTheTerminalShowingTheFrame) {
+    struct Case {
+        const char* what;
+        int cols, rows;
+        int beforeRows, afterRows;
+        std::function<void(Screen&)> before, after;
+    };
+    auto text = [](Screen& s) {
+        for (int y = 1; y <= s.frame.rows; ++y)
+            s.Text(1, y,
+                   "The house was on Morvane Road, right at the end where the buses turn around.",
+                   0x1F);
+    };
+    const Case cases[] = {
+        {"blanks in the row's colours at the end of the row, 80 columns", 80, 25, 25, 25, text,
+         [&](Screen& s) {
+             text(s);
+             s.Fill(40, 3, 41, ' ', 0x1F);
+             s.Fill(60, 4, 21, 0x00, 0x1E);
+         }},
+        {"blanks on black at the end of the row, into the border", 100, 30, 25, 25, text,
+         [&](Screen& s) {
+             text(s);
+             s.Fill(30, 5, 51, ' ', 0x07);
+             s.Fill(1, 6, 80, 0xFF, 0x07);
+         }},
+        {"blanks in colour at the end of the row, before the border", 100, 30, 25, 25, text,
+         [&](Screen& s) {
+             text(s);
+             s.Fill(30, 5, 51, ' ', 0x4F);
+         }},
+        {"runs of blanks in the middle of a row", 100, 30, 25, 25, text,
+         [&](Screen& s) {
+             text(s);
+             s.Fill(5, 2, 20, ' ', 0x1F);
+             s.Fill(30, 2, 3, ' ', 0x1F);
+             s.Fill(40, 2, 9, ' ', 0x2A);
+             s.Fill(50, 2, 1, ' ', 0x1F);
+         }},
+        {"words changed between unchanged blanks", 100, 30, 25, 25, text,
+         [&](Screen& s) {
+             for (int y = 1; y <= 25; ++y)
+                 s.Text(
+                     1, y,
+                     "The hause wes an Morvane Ruad, rught ot thu und whure tha bises tirn arund.",
+                     0x1F);
+         }},
+        {"colours changed, glyphs kept", 100, 30, 25, 25, text,
+         [&](Screen& s) {
+             text(s);
+             for (int x = 1; x <= 80; ++x) {
+                 s.cells[size_t(2 * 80 + x - 1)] ^= 0x7000;
+                 s.cells[size_t(3 * 80 + x - 1)] ^= 0x0300;
+             }
+         }},
+        {"a taller screen in the middle of the terminal", 100, 52, 25, 50, text,
+         [&](Screen& s) {
+             Busy(s, 7);
+             s.Text(1, 14, "The house was on Morvane Road", 0x1F);
+         }},
+        {"a shorter screen", 100, 52, 50, 25, [](Screen& s) { Busy(s, 8); }, text},
+        {"a changed screen of the same size", 100, 52, 50, 50, [](Screen& s) { Busy(s, 9); },
+         [](Screen& s) { Busy(s, 10); }},
+        {"the pointer on a cell", 100, 30, 25, 25, text,
+         [&](Screen& s) {
+             text(s);
+             s.frame.pointerShown = true;
+             s.frame.pointerCol = 79;
+             s.frame.pointerRow = 10;
+         }},
+        {"blinking text in its off phase", 100, 30, 25, 25,
+         [](Screen& s) { s.Text(10, 10, "PRESS A KEY", 0x8E); },
+         [](Screen& s) {
+             s.Text(10, 10, "PRESS A KEY", 0x8E);
+             s.frame.blinkOn = false;
+         }},
+        {"everything changed", 100, 52, 50, 50, [](Screen& s) { Busy(s, 11); },
+         [](Screen& s) {
+             for (int y = 1; y <= 50; ++y)
+                 for (int x = 1; x <= 80; ++x)
+                     s.Put(x, y, uint8_t(0xB0 + (x * y) % 40), uint8_t((x + 3 * y) % 256));
+         }},
+    };
+    for (const Case& c : cases) {
+        for (bool cursor : {false, true}) {
+            Term term(c.cols, c.rows);
+            ScreenWriter w(ColorDepth::True);
+            w.SetTerminalSize(c.cols, c.rows);
+            Screen before(c.beforeRows), after(c.afterRows);
+            c.before(before);
+            c.after(after);
+            before.frame.cursorShape = after.frame.cursorShape = cursor ? 2 : 0;
+            after.frame.cursorX = 80;
+            after.frame.cursorY = 3;
+            std::string out;
+            w.Render(before.frame, out);
+            term.Write(out);
+            ExpectShows(term, before.frame, c.cols, c.rows, std::string(c.what) + ", before");
+            out.clear();
+            w.Render(after.frame, out);
+            term.Write(out);
+            ExpectShows(term, after.frame, c.cols, c.rows,
+                        std::string(c.what) + (cursor ? ", with the cursor" : ""));
+        }
+    }
+}
+
+// Many random changes in a row, in every colour depth: the terminal always
+// shows what a fresh drawing of the frame shows.
+TEST(ScreenWriter, RandomChangesMatchAFreshDrawing) {
+    for (ColorDepth depth : {ColorDepth::True, ColorDepth::Indexed256, ColorDepth::Ansi16}) {
+        Term term(100, 52);
+        ScreenWriter w(depth);
+        w.SetTerminalSize(100, 52);
+        std::mt19937 rng(5);
+        for (int step = 0; step < 40; ++step) {
+            Screen s(step % 5 == 4 ? 25 : 50);
+            Busy(s, uint32_t(step / 3));
+            // Sparse changes on top of a screen that stays for a few steps.
+            for (int i = int(rng() % 200); i > 0; --i)
+                s.cells[rng() % s.cells.size()] = uint16_t(rng());
+            s.frame.cursorShape = int(rng() % 3);
+            s.frame.cursorX = 1 + int(rng() % 80);
+            s.frame.cursorY = 1 + int(rng() % 25);
+            s.frame.pointerShown = rng() % 2;
+            s.frame.pointerCol = int(rng() % 80);
+            s.frame.pointerRow = int(rng() % 25);
+            s.frame.blinkOn = rng() % 2;
+            std::string out;
+            w.Render(s.frame, out);
+            term.Write(out);
+            Term fresh(100, 52);
+            ScreenWriter f(depth);
+            f.SetTerminalSize(100, 52);
+            std::string all;
+            f.Render(s.frame, all);
+            fresh.Write(all);
+            ASSERT_EQ(CellsDiffering(term, fresh, 100, 52), 0)
+                << "step " << step << " in colour depth " << int(depth)
+                << ": cells differ from a fresh drawing";
+            if (depth == ColorDepth::True)
+                ExpectShows(term, s.frame, 100, 52, "step " + std::to_string(step));
+        }
+    }
+}
+
+// Which cells of a terminal last got a glyph, and which were last erased.
+struct PrintedCells {
+    PrintedCells(int width, int height)
+        : cols(width), vt(vterm_new(height, width)), printed(size_t(width * height), false) {
+        vterm_set_utf8(vt, 1);
+        VTermState* state = vterm_obtain_state(vt);
+        vterm_state_set_callbacks(state, &kCallbacks, this);
+        vterm_state_reset(state, 1);
+    }
+    ~PrintedCells() { vterm_free(vt); }
+    void Write(const std::string& s) { vterm_input_write(vt, s.data(), s.size()); }
+    bool Printed(int col, int row) const { return printed[size_t(row * cols + col)]; }
+
+    static int Glyph(VTermGlyphInfo*, VTermPos pos, void* user) {
+        auto* self = static_cast<PrintedCells*>(user);
+        self->printed[size_t(pos.row * self->cols + pos.col)] = true;
+        return 1;
+    }
+    static int Erase(VTermRect r, int, void* user) {
+        auto* self = static_cast<PrintedCells*>(user);
+        for (int y = r.start_row; y < r.end_row; ++y)
+            for (int x = r.start_col; x < r.end_col; ++x)
+                self->printed[size_t(y * self->cols + x)] = false;
+        return 1;
+    }
+    static constexpr VTermStateCallbacks kCallbacks = {Glyph,   nullptr, nullptr, nullptr,
+                                                       Erase,   nullptr, nullptr, nullptr,
+                                                       nullptr, nullptr, nullptr};
+    int cols;
+    VTerm* vt;
+    std::vector<bool> printed;
+};
+
+// tmux keeps no foreground colour for erased cells, and a terminal may draw
+// the cursor in the colour of the cell under it: that cell is always written.
+TEST(ScreenWriter, TheCellUnderTheCursorIsWrittenNotLeftErased) {
+    PrintedCells term(100, 30);
+    ScreenWriter w(ColorDepth::True);
+    w.SetTerminalSize(100, 30);
+    Screen s(25);
+    s.Text(1, 23, "Are you ready? (Y/N)      Yer' Choice: ", 0x07);
+    s.frame.cursorX = 40;
+    s.frame.cursorY = 23;
+    s.frame.cursorShape = 2;
+    std::string out;
+    w.Render(s.frame, out);
+    term.Write(out);
+    EXPECT_TRUE(term.Printed(10 + 39, 2 + 22))
+        << "a blank like the cleared terminal, under the cursor";
+    // The row is erased, then the cursor comes to a cell in it.
+    s.Fill(1, 10, 80, '#', 0x1F);
+    out.clear();
+    w.Render(s.frame, out);
+    term.Write(out);
+    s.Fill(1, 10, 80, ' ', 0x1F);
+    out.clear();
+    w.Render(s.frame, out);
+    term.Write(out);
+    EXPECT_FALSE(term.Printed(10 + 49, 2 + 9)) << "the row of blanks was not erased";
+    s.frame.cursorX = 50;
+    s.frame.cursorY = 10;
+    out.clear();
+    w.Render(s.frame, out);
+    term.Write(out);
+    EXPECT_TRUE(term.Printed(10 + 49, 2 + 9)) << "an erased blank under the cursor: " << out;
+}
+
+// After the terminal was someone else's (the picture viewer, the shell
+// after Ctrl+Z), the cursor and colours stand anywhere.
+TEST(ScreenWriter, AfterTheTerminalWasHandedBackEverythingIsDrawnAgain) {
+    Term term(100, 30);
+    ScreenWriter w(ColorDepth::True);
+    w.SetTerminalSize(100, 30);
+    Screen s(25);
+    Busy(s, 3);
+    // The cursor left where the next frame's first cell is.
+    s.Put(1, 1, 'M', 0x1E);
+    s.frame.cursorX = 1;
+    s.frame.cursorY = 1;
+    std::string out;
+    w.Render(s.frame, out);
+    term.Write(out);
+    term.Write("\x1b[0m\x1b[2J\x1b[7;33H\x1b[31;44mthe shell was here\x1b[5;12r\x1b[12;1H");
+    w.Invalidate();
+    out.clear();
+    w.Render(s.frame, out);
+    term.Write(out);
+    ExpectShows(term, s.frame, 100, 30, "the frame drawn again");
+}
+
+TEST(ScreenWriter, BlankRunsAreErasedNotSpelledOut) {
+    Term term(100, 30);
+    ScreenWriter w(ColorDepth::Ansi16);
+    w.SetTerminalSize(100, 30);
+    Screen s(25);
+    s.Fill(1, 5, 80, '#', 0x1F);
+    std::string out;
+    w.Render(s.frame, out);
+    term.Write(out);
+    s.Fill(11, 5, 20, ' ', 0x1F);
+    out.clear();
+    w.Render(s.frame, out);
+    EXPECT_EQ(out.find(std::string(20, ' ')), std::string::npos)
+        << "a run of 20 blanks was sent as spaces: " << out;
+}
+
+TEST(ScreenWriter, ANewScreenSizeKeepsTheCellsThatMatch) {
+    Term term(100, 52);
+    ScreenWriter w(ColorDepth::True);
+    w.SetTerminalSize(100, 52);
+    Screen small(25), tall(50);
+    // The same words at the same place on the terminal, on both screens.
+    small.Text(5, 6, "Morvane Road", 0x1E);
+    tall.Text(5, 6 + 12, "Morvane Road", 0x1E);
+    std::string out;
+    w.Render(small.frame, out);
+    term.Write(out);
+    out.clear();
+    w.Render(tall.frame, out);
+    term.Write(out);
+    EXPECT_EQ(out.find("\x1b[2J"), std::string::npos) << "the terminal was cleared";
+    EXPECT_EQ(out.find("Road"), std::string::npos) << "cells that stay were drawn again: " << out;
+    ExpectShows(term, tall.frame, 100, 52, "the taller screen");
+}
+
+TEST(ScreenWriter, PointerBlinkAndCursor) {
+    Term term(80, 25);
+    ScreenWriter w(ColorDepth::True);
+    w.SetTerminalSize(80, 25);
+    Screen s(25);
+    s.Put(5, 5, 'P', 0x1E);
+    s.Put(6, 5, 'B', 0x8C); // blinking light red on black
+    s.frame.pointerShown = true;
+    s.frame.pointerCol = 4;
+    s.frame.pointerRow = 4;
+    s.frame.blinkOn = false;
+    s.frame.cursorX = 10;
+    s.frame.cursorY = 7;
+    s.frame.cursorShape = 2;
+    std::string out;
+    w.Render(s.frame, out);
+    term.Write(out);
+    // The pointer inverts the colours (attribute XOR 77h), as the DOS text
+    // pointer drew it: yellow on blue becomes light blue on brown.
+    EXPECT_EQ(term.Char(4, 4), uint32_t('P'));
+    EXPECT_EQ(term.Rgb(term.Cell(4, 4).fg), 0x5555FFu);
+    EXPECT_EQ(term.Rgb(term.Cell(4, 4).bg), 0xAA5500u);
+    // In the off phase a blinking character shows as its background.
+    EXPECT_EQ(term.Rgb(term.Cell(5, 4).fg), term.Rgb(term.Cell(5, 4).bg));
+    VTermPos cursor;
+    vterm_state_get_cursorpos(vterm_obtain_state(term.vt), &cursor);
+    EXPECT_EQ(cursor.col, 9);
+    EXPECT_EQ(cursor.row, 6);
+    // The terminal's cursor was hidden when the reader took it over: the
+    // first frame with a cursor must show it.
+    EXPECT_NE(out.find("\x1b[?25h"), std::string::npos) << "the first frame left the cursor hidden";
+
+    s.frame.pointerShown = false;
+    s.frame.blinkOn = true;
+    out.clear();
+    w.Render(s.frame, out);
+    term.Write(out);
+    EXPECT_EQ(term.Rgb(term.Cell(4, 4).bg), 0x0000AAu)
+        << "the cell under a hidden pointer shows its own colours";
+    EXPECT_EQ(term.Rgb(term.Cell(4, 4).fg), 0xFFFF55u);
+    EXPECT_NE(term.Rgb(term.Cell(5, 4).fg), term.Rgb(term.Cell(5, 4).bg));
+}
+
+TEST(ScreenWriter, ControlBytesInCellsAreGlyphsNotCommands) {
+    Term term(80, 25);
+    ScreenWriter w(ColorDepth::True);
+    w.SetTerminalSize(80, 25);
+    Screen s(25);
+    s.Put(1, 25, 'Z', 0x07);
+    const uint8_t hostile[] = {0x1B, '[', '2', 'J', 0x07, 0x0D, 0x0A, 0x9B, 0x00};
+    for (int i = 0; i < 9; ++i)
+        s.Put(1 + i, 1, hostile[i], 0x07);
+    std::string out;
+    w.Render(s.frame, out);
+    term.Write(out);
+    const uint32_t shown[] = {0x2190, '[', '2', 'J', 0x2022, 0x266A, 0x25D9, 0x00A2, ' '};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(term.Char(i, 0) ? term.Char(i, 0) : ' ', shown[i])
+            << "cell " << i + 1 << " of byte 0x" << std::hex << int(hostile[i]);
+    EXPECT_EQ(term.Char(0, 24), uint32_t('Z')) << "a byte in a cell cleared the terminal";
+}
+
+TEST(ScreenWriter, HistoryKeepsRowsUpToTheCursor) {
+    ScreenWriter w(ColorDepth::Ansi16);
+    Screen s(25);
+    const std::string line = "Morvane (MRV)";
+    for (size_t i = 0; i < line.size(); ++i)
+        s.Put(int(i) + 1, 1, uint8_t(line[i]), 0x07);
+    s.Put(1, 2, 'X', 0x07);
+    s.frame.cursorX = 1;
+    s.frame.cursorY = 4;
+    Term term(80, 10);
+    term.Write(w.RenderHistory(s.frame));
+    EXPECT_EQ(term.Char(0, 0), uint32_t('M'));
+    EXPECT_EQ(term.Char(0, 1), uint32_t('X'));
+    VTermPos cursor;
+    vterm_state_get_cursorpos(vterm_obtain_state(term.vt), &cursor);
+    EXPECT_EQ(cursor.row, 3) << "rows 1-3 kept, the shell goes on on row 4";
+    EXPECT_EQ(cursor.col, 0);
+}
+
+// What a terminal showing one byte a cell is sent as text: the output with
+// its control sequences and control bytes taken out.
+std::string TextIn(const std::string& out) {
+    std::string text;
+    for (size_t i = 0; i < out.size(); ++i) {
+        uint8_t b = uint8_t(out[i]);
+        if (b == 0x1B && i + 1 < out.size() && out[i + 1] == '[') {
+            i += 2;
+            while (i < out.size() && !(out[i] >= 0x40 && out[i] <= 0x7E))
+                ++i;
+        } else if (b == 0x1B) {
+            ++i;
+        } else if (b >= 0x20) {
+            text += char(b);
+        }
+    }
+    return text;
+}
+
+TEST(ScreenWriter, EightBitTerminalsGetOneByteACell) {
+    struct Case {
+        uint8_t cp437;
+        const char* sent;
+    } cases[] = {
+        {0x82, "\xE9"}, // é
+        {0x9C, "\xA3"}, // £
+        {0x9D, "\xA5"}, // ¥
+        {0xAB, "\xBD"}, // ½
+        {0xAC, "\xBC"}, // ¼
+        {0xAD, "\xA1"}, // ¡
+        {0xA8, "\xBF"}, // ¿
+        {0xAE, "\xAB"}, // «
+        {0xE1, "\xDF"}, // ß
+        {0xF1, "\xB1"}, // ±
+        {0xFD, "\xB2"}, // ²
+        {0xFA, "\xB7"}, // the middle dot
+        {0xE6, "\xB5"}, // µ
+        {0xC4, "-"},     // box drawing
+        {0xCD, "-"},
+        {0xB3, "|"},
+        {0xBA, "|"},
+        {0xC9, "+"},
+        {0xC5, "+"},
+        {0xB0, "#"}, // shades and blocks
+        {0xDB, "#"},
+        {0xDF, "#"},
+        {0x1B, "<"}, // control bytes are symbols, never controls
+        {0x07, "\xB7"},
+        {0x9B, "\xA2"}, // ¢, never CSI
+        {0xE0, "a"},     // α has no Latin-1 byte
+        {'A', "A"},
+    };
+    ScreenWriter w(ColorDepth::True);
+    w.SetTerminalSize(80, 25);
+    w.SetEightBit(true);
+    Screen s(25);
+    std::string want;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        s.Put(int(i) + 1, 1, cases[i].cp437, 0x07);
+        want += cases[i].sent;
+    }
+    s.frame.cursorY = 2;
+    std::string out;
+    w.Render(s.frame, out);
+    EXPECT_NE(TextIn(out).find(want), std::string::npos)
+        << "row 1 sent as " << testing::PrintToString(TextIn(out));
+    std::string history = w.RenderHistory(s.frame);
+    EXPECT_NE(TextIn(history).find(want), std::string::npos)
+        << "history sent as " << testing::PrintToString(TextIn(history));
+}
+
+TEST(ScreenWriter, EightBitTerminalsNeverGetUtf8OrControlBytes) {
+    // Every code page 437 byte in every colour, frames after each other and
+    // the history: each cell is exactly its one byte.
+    ScreenWriter w(ColorDepth::Ansi16);
+    w.SetTerminalSize(80, 25);
+    w.SetEightBit(true);
+    Screen s(25);
+    for (int c = 0; c < 256; ++c)
+        s.Put(c % 64 + 1, c / 64 + 1, uint8_t(c), uint8_t(c & 0x7F));
+    s.frame.cursorX = 1;
+    s.frame.cursorY = 6;
+    std::string frame;
+    w.Render(s.frame, frame);
+    std::string history = w.RenderHistory(s.frame);
+    for (const std::string* part : {&frame, &history})
+        for (char c : *part) {
+            uint8_t b = uint8_t(c);
+            EXPECT_FALSE(b >= 0x80 && b < 0xA0) << "C1 control byte 0x" << std::hex << int(b);
+        }
+    for (int c = 0; c < 256; ++c) {
+        ASSERT_EQ(std::strlen(cp437::kLatin1[c]), 1u) << "code 0x" << std::hex << c;
+        uint8_t b = uint8_t(cp437::kLatin1[c][0]);
+        EXPECT_TRUE((b >= 0x20 && b < 0x7F) || b >= 0xA0) << "code 0x" << std::hex << c;
+    }
+    // Wherever Latin-1 has the glyph itself (U+00A0 to U+00FF), it is sent.
+    for (int c = 0; c < 256; ++c) {
+        const uint8_t* u = reinterpret_cast<const uint8_t*>(cp437::kUtf8[c]);
+        if (std::strlen(cp437::kUtf8[c]) != 2 || u[0] < 0xC2 || u[0] > 0xC3) continue;
+        uint8_t latin1 = uint8_t((u[0] & 0x03) << 6 | (u[1] & 0x3F));
+        EXPECT_EQ(uint8_t(cp437::kLatin1[c][0]), latin1) << "code 0x" << std::hex << c;
+    }
+    // Blanks may be erased rather than written; every other cell is its one
+    // byte, in order, in the frame and again in the history.
+    std::string want;
+    for (int c = 0; c < 256; ++c)
+        if (cp437::kLatin1[c][0] != ' ') want += cp437::kLatin1[c];
+    for (const std::string* part : {&frame, &history}) {
+        std::string sent;
+        for (char c : TextIn(*part))
+            if (c != ' ') sent += c;
+        EXPECT_EQ(sent, want) << (part == &frame ? "frame" : "history") << " sent as "
+                              << testing::PrintToString(TextIn(*part));
+    }
+}
+
+TEST(ScreenWriter, ColourDepthFallbacks) {
+    EXPECT_EQ(ColorSgr(13, false, ColorDepth::True), "38;2;255;85;255");
+    EXPECT_EQ(ColorSgr(6, true, ColorDepth::True), "48;2;170;85;0");
+    EXPECT_EQ(ColorSgr(12, false, ColorDepth::Ansi16), "91");
+    EXPECT_EQ(ColorSgr(1, true, ColorDepth::Ansi16), "44");
+    EXPECT_EQ(ColorSgr(15, false, ColorDepth::Indexed256), "38;5;231");
+    EXPECT_EQ(ColorSgr(0, true, ColorDepth::Indexed256), "48;5;16");
+}
+
+} // namespace
