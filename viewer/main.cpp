@@ -6,7 +6,8 @@
 #include "viewer/picture.h"
 #include "viewer/probe.h"
 #include "viewer/terminal.h"
-#include "term/locale.h"
+#include "term/capabilities.h"
+#include "term/tty.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,9 +15,6 @@
 #include <vector>
 
 namespace {
-
-// How long a terminal may take to answer; one that never answers gets blocks.
-constexpr int kProbeTimeoutMs = 400;
 
 int Fail(const std::string& message, int status) {
     std::fprintf(stderr, "MRV2.DAT: %s\n", message.c_str());
@@ -41,23 +39,29 @@ int main(int argc, char** argv) {
     Image screen = PlaceOnScreen(picture, mode);
     picture = Image();
 
-    if (!term::Present()) return Fail("needs a terminal on standard input and output", 1);
-    if (!term::Open()) return Fail("cannot set the terminal's modes", 1);
+    if (!tty::Present()) return Fail("needs a terminal on standard input and output", 1);
+    if (!tty::Open()) return Fail("cannot set the terminal's modes", 1);
+    // How long a terminal may take to answer (longer over SSH) and what it
+    // can do follow the terminal kit's rule, the reader's too; one that
+    // never answers gets blocks.
+    const ::term::Environment env = ::term::EnvironmentNow();
+    const int timeoutMs = ::term::ProbeTimeoutMs(env);
     Probe probe;
-    term::Ask(ModeQueries(), kProbeTimeoutMs, probe);
-    term::Begin(probe.modes);
+    probe.sizeAsked = !::term::ReadWindowSize(1).Known();
+    tty::Ask(ModeQueries(probe.sizeAsked), timeoutMs, probe);
+    tty::Begin(probe.modes, ::term::Decide(env, probe.Answers()).mouse);
     // A terminal that never answered the first round will not the second.
     // tmux draws blocks only, and takes the kitty query for a pane title.
-    bool tmux = std::getenv("TMUX") != nullptr;
-    if (probe.answered && !tmux)
-        term::Ask(DrawingQueries(probe, !LocaleIsUtf8()), kProbeTimeoutMs, probe);
-    Method method = ChooseMethod(probe, tmux);
-    Colours colours = ChooseColours(probe, std::getenv("TERM"), std::getenv("COLORTERM"));
-    if (method == Method::Kitty) term::DeleteKittyImagesAtEnd();
+    if (probe.answered && !env.tmux)
+        tty::Ask(DrawingQueries(probe, !env.utf8Locale), timeoutMs, probe);
+    Method method = ChooseMethod(probe, env.tmux);
+    Colours colours = ChooseColours(probe, env);
+    bool oneByteCells = ::term::Decide(env, probe.Answers()).oneByteCells;
+    if (method == Method::Kitty) tty::DeleteKittyImagesAtEnd();
 
-    term::Event event;
+    tty::Event event;
     do {
-        TerminalSize size = term::Size();
+        TerminalSize size = tty::Size(probe.size);
         if (size.cellWidth == 0 && probe.cellWidth > 0) {
             size.cellWidth = probe.cellWidth;
             size.cellHeight = probe.cellHeight;
@@ -67,9 +71,9 @@ int main(int argc, char** argv) {
             size.maxImageHeight =
                 probe.sixelMaxHeight > 0 ? probe.sixelMaxHeight : kSixelDefaultMax;
         }
-        term::WriteDrawing(Render(screen, size, method, colours, nullptr, probe.eightBit));
-        event = term::Wait();
-    } while (event == term::Event::Resized);
-    term::Close();
-    return event == term::Event::Ended ? 0 : Fail("lost the terminal", 1);
+        tty::WriteDrawing(Render(screen, size, method, colours, nullptr, oneByteCells));
+        event = tty::Wait();
+    } while (event == tty::Event::Resized);
+    tty::Close();
+    return event == tty::Event::Ended ? 0 : Fail("lost the terminal", 1);
 }

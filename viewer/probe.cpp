@@ -5,10 +5,11 @@
 
 namespace viewer {
 
-std::string ModeQueries() {
+std::string ModeQueries(bool askSize) {
     std::string q;
     for (int mode : {25, 1049, 1000, 1002, 1003, 1006})
         q += "\x1b[?" + std::to_string(mode) + "$p";
+    if (askSize) q += ::term::kAskSize;
     return q + "\x1b[c";
 }
 
@@ -17,13 +18,13 @@ std::string DrawingQueries(const Probe& first, bool askUtf8) {
     // Kitty graphics: a query for a 1x1 image, answered "OK" where supported.
     q += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
     // Set a 24-bit background and read the SGR state back; reset after.
-    q += "\x1b[48:2::1:2:3m\x1bP$qm\x1b\\\x1b[m";
+    q += ::term::ColourReadBackQuestion();
     // The size of a cell in pixels: CSI 6 ; height ; width t.
     q += "\x1b[16t";
     // The largest sixel image, CSI ? 2 ; 0 ; width ; height S, from a
     // terminal that has sixel (others may complain of the sequence).
     if (first.sixel) q += "\x1b[?2;1S";
-    if (askUtf8) q += "\x1b[2;1H\xC3\xA9\x1b[6n\x1b[2;1H\x1b[2K";
+    if (askUtf8) q += ::term::kUtf8Question;
     return q + "\x1b[c";
 }
 
@@ -111,7 +112,10 @@ bool ParseProbeReplies(std::string_view b, Probe& probe) {
                     probe.sixelMaxHeight = p[3];
                 }
             } else if (final == 'R') {
-                if (Params(body, p, 32) == 2 && p[0] == 2 && p[1] == 3) probe.eightBit = true;
+                if (probe.sizeAsked && !probe.size.Known())
+                    probe.size = ::term::SizeFromPosition(body);
+                else if (probe.charset == ::term::Charset::Unknown)
+                    probe.charset = ::term::CharsetIn(body);
             } else if (final == 't') {
                 if (Params(body, p, 32) == 3 && p[0] == 6 && p[1] > 0 && p[2] > 0 && p[1] < 1000 &&
                     p[2] < 1000) {
@@ -129,12 +133,9 @@ bool ParseProbeReplies(std::string_view b, Probe& probe) {
                 body.find("i=31") != std::string_view::npos &&
                 body.find(";OK") != std::string_view::npos)
                 probe.kitty = true;
-            // DECRPSS "1$r" with the SGR state: a 24-bit background kept as
-            // 48:2 and our 1:2:3 (xterm writes "48:2::1:2:3", kitty "48:2:1:2:3").
-            if (kind == 'P' && body.substr(0, 3) == "1$r" &&
-                body.find("48:2") != std::string_view::npos &&
-                body.find("1:2:3m") != std::string_view::npos)
-                probe.truecolor = true;
+            // DECRPSS with the SGR state read back.
+            if (kind == 'P' && probe.colour == ::term::ReadBack::None)
+                probe.colour = ::term::ReadBackIn(body);
             i = end + 2;
         } else {
             i += 1;
@@ -143,10 +144,12 @@ bool ParseProbeReplies(std::string_view b, Probe& probe) {
     return fence;
 }
 
-ModeSequences ModeChanges(const FoundModes& found, bool kittyImages) {
+ModeSequences ModeChanges(const FoundModes& found, bool kittyImages, bool mouse) {
     ModeSequences m;
     if (found.altScreen != Found::Set) m.on += "\x1b[?1049h";
-    m.on += "\x1b[?1000h\x1b[?1006h\x1b[?25l";
+    m.on += ::term::kAsciiCharset;
+    if (mouse) m.on += "\x1b[?1000h\x1b[?1006h";
+    m.on += "\x1b[?25l";
     if (kittyImages) m.undo += "\x1b_Ga=d,d=A\x1b\\";
     m.undo += "\x1b[m\x1b[H\x1b[2J";
     // Mouse modes off, then those that were on back on.
@@ -154,14 +157,15 @@ ModeSequences ModeChanges(const FoundModes& found, bool kittyImages) {
     const struct {
         Found was;
         const char* num;
-    } mouse[] = {{found.mouseClick, "1000"},
+    } mouseModes[] = {{found.mouseClick, "1000"},
                  {found.mouseDrag, "1002"},
                  {found.mouseMove, "1003"},
                  {found.mouseSgr, "1006"}};
-    for (const auto& mode : mouse)
+    for (const auto& mode : mouseModes)
         if (mode.was == Found::Set) m.undo += std::string("\x1b[?") + mode.num + "h";
     if (found.altScreen != Found::Set) m.undo += "\x1b[?1049l";
     if (found.cursor != Found::Reset) m.undo += "\x1b[?25h";
+    m.undo += ::term::kAsciiCharset;
     return m;
 }
 
@@ -172,13 +176,15 @@ Method ChooseMethod(const Probe& probe, bool insideTmux) {
     return Method::Blocks;
 }
 
-Colours ChooseColours(const Probe& probe, const char* term, const char* colorterm) {
-    if (probe.truecolor) return Colours::Truecolor;
-    if (colorterm &&
-        (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
+Colours ChooseColours(const Probe& probe, const ::term::Environment& env) {
+    switch (::term::Decide(env, probe.Answers()).depth) {
+    case ::term::ColourDepth::True:
         return Colours::Truecolor;
-    if (term && (std::strstr(term, "256") || std::strncmp(term, "xterm", 5) == 0))
+    case ::term::ColourDepth::Indexed256:
         return Colours::Indexed256;
+    case ::term::ColourDepth::Ansi16:
+        break;
+    }
     return Colours::Indexed16;
 }
 

@@ -5,6 +5,9 @@
 // has come or never will.
 #pragma once
 
+#include "term/capabilities.h"
+#include "term/tty.h"
+
 #include <string>
 #include <string_view>
 
@@ -25,11 +28,18 @@ struct Probe {
     bool answered = false;                     // the device attributes came
     bool sixel = false;                        // attribute 4 among them
     bool kitty = false;                        // the kitty graphics query was answered OK
-    bool truecolor = false;                    // a 24-bit colour set with SGR 48:2 read back
-    int cellWidth = 0, cellHeight = 0;         // from the cell size report, 0 if none
-    int sixelMaxWidth = 0, sixelMaxHeight = 0; // from XTSMGRAPHICS, 0 if none
-    bool eightBit = false; // the UTF-8 character took two cells: one byte a cell
+    ::term::ReadBack colour = ::term::ReadBack::None; // how the 24-bit colour set came back
+    int cellWidth = 0, cellHeight = 0;            // from the cell size report, 0 if none
+    int sixelMaxWidth = 0, sixelMaxHeight = 0;    // from XTSMGRAPHICS, 0 if none
+    ::term::Charset charset = ::term::Charset::Unknown; // where the UTF-8 character took the cursor
+    // The window's size asked of the terminal, where the kernel said 0x0:
+    // the first cursor position report of the first round.
+    bool sizeAsked = false;
+    ::term::WindowSize size;
     FoundModes modes;
+
+    // These answers, for the capability rule.
+    ::term::Answers Answers() const { return {answered, colour, charset}; }
 };
 
 // The queries go in two rounds, each ended by primary device attributes.
@@ -38,7 +48,9 @@ struct Probe {
 // where a terminal that prints what it does not know prints it out of
 // sight, the kitty graphics query, a 24-bit colour read back (DECRQSS) and
 // the cell size (XTWINOPS 16) and the largest sixel image (XTSMGRAPHICS).
-std::string ModeQueries();
+// With askSize (the kernel does not know the window's size) also the
+// cursor's furthest position.
+std::string ModeQueries(bool askSize = false);
 // With askUtf8 (a locale that is not UTF-8) also whether the terminal
 // decodes UTF-8: one two-byte character written on row 2 and the cursor
 // position asked, column 3 meaning it shows one byte a cell.
@@ -46,7 +58,8 @@ std::string DrawingQueries(const Probe& first, bool askUtf8 = false);
 
 // Reads the answers in what the terminal sent so far; true once the device
 // attributes have come. Bytes that are no answer (keys typed meanwhile) are
-// passed over.
+// passed over. A cursor position report is the size's answer while
+// probe.sizeAsked and no size came, else the UTF-8 question's.
 bool ParseProbeReplies(std::string_view bytes, Probe& probe);
 
 // What puts the viewer's modes on (the alternate screen unless it was found
@@ -57,7 +70,9 @@ bool ParseProbeReplies(std::string_view bytes, Probe& probe);
 struct ModeSequences {
     std::string on, undo;
 };
-ModeSequences ModeChanges(const FoundModes& found, bool kittyImages);
+// Without mouse no mouse reports are turned on (inside GNU screen, where
+// they hold a lone Esc back).
+ModeSequences ModeChanges(const FoundModes& found, bool kittyImages, bool mouse = true);
 
 enum class Method { Blocks, Sixel, Kitty };
 enum class Colours { Truecolor, Indexed256, Indexed16 };
@@ -71,8 +86,8 @@ Method ChooseMethod(const Probe& probe, bool insideTmux);
 // own limit.
 constexpr int kSixelDefaultMax = 1000;
 
-// Colours for blocks: 24-bit where the terminal read it back or COLORTERM
-// says so, 256 where TERM names it (or is an xterm), else the 16.
-Colours ChooseColours(const Probe& probe, const char* term, const char* colorterm);
+// Colours for blocks, as the terminal kit's rule decides them from the
+// environment and the answers.
+Colours ChooseColours(const Probe& probe, const ::term::Environment& env);
 
 } // namespace viewer

@@ -1,11 +1,11 @@
 #include "viewer/terminal.h"
 
 #include "viewer/input.h"
+#include "term/tty.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,58 +14,100 @@
 #include <chrono>
 #include <cstring>
 
-namespace viewer::term {
+namespace viewer::tty {
 
 namespace {
 
-termios saved;
+termios saved, raw;
 bool opened = false;
 // What undoes Begin, written by Close and by the signal handlers; a fixed
-// buffer, since a handler may not allocate.
-char undo[256];
-size_t undoLen = 0;
+// buffer, since a handler may not allocate. And what Begin wrote, for the
+// way back after a stop.
+char undo[256], redo[128];
+size_t undoLen = 0, redoLen = 0;
 volatile sig_atomic_t closing = 0;
 // Set while a drawing, which opens a synchronized update, is being written.
 volatile sig_atomic_t drawing = 0;
-int wakePipe[2] = {-1, -1};
+// Given back for a stop, and not yet taken again.
+volatile sig_atomic_t stopped = 0;
+volatile sig_atomic_t continues = 0; // SIGCONTs seen
+// Poked on a resize and on the way back from a stop: both draw anew.
+::term::WakePipe wake;
 
 void WriteRaw(const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(STDOUT_FILENO, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN) {
-                pollfd p{STDOUT_FILENO, POLLOUT, 0};
-                ::poll(&p, 1, 100);
-                continue;
-            }
-            return;
-        }
-        data += n;
-        size -= size_t(n);
-    }
+    ::term::WriteAll(STDOUT_FILENO, data, size);
 }
 
-void Restore() {
-    if (closing) return;
-    closing = 1;
+// Only the terminal's foreground process group may change its modes; a
+// viewer continued in the background (bg) leaves them to the shell.
+bool Foreground() {
+    pid_t fg = tcgetpgrp(STDOUT_FILENO);
+    return fg < 0 || fg == getpgrp();
+}
+
+void GiveBack() {
     if (drawing) WriteRaw("\x1b[?2026l", 8);
     WriteRaw(undo, undoLen);
     if (opened) tcsetattr(STDIN_FILENO, TCSADRAIN, &saved);
 }
 
+void Restore() {
+    if (closing) return;
+    closing = 1;
+    if (!stopped) GiveBack();
+}
+
 void OnFatal(int sig) {
     Restore();
     signal(sig, SIG_DFL);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, sig);
+    sigprocmask(SIG_UNBLOCK, &one, nullptr);
     raise(sig);
 }
 
-void OnResize(int) {
-    int saved_errno = errno;
-    char b = 'w';
-    if (::write(wakePipe[1], &b, 1) < 0) {
+void OnContinue(int);
+
+// A stop (from the reader, which stops with it, or sent to the viewer
+// alone) gives the terminal back as it was found, and the picture is drawn
+// again when the viewer is continued in the foreground.
+void OnStop(int) {
+    int e = errno;
+    if (!closing && !stopped && Foreground()) {
+        GiveBack();
+        stopped = 1;
     }
-    errno = saved_errno;
+    sig_atomic_t before = continues;
+    signal(SIGTSTP, SIG_DFL);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+    raise(SIGTSTP);
+    // A stop thrown away (an orphaned process group) is never continued.
+    if (continues == before) OnContinue(SIGCONT);
+    errno = e;
+}
+
+void OnContinue(int) {
+    int e = errno;
+    continues = continues + 1;
+    struct sigaction sa {};
+    sa.sa_handler = OnStop;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTSTP, &sa, nullptr);
+    if (!closing && stopped && Foreground()) {
+        if (opened) tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
+        WriteRaw(redo, redoLen);
+        stopped = 0;
+        wake.Poke();
+    }
+    errno = e;
+}
+
+void OnResize(int) {
+    wake.Poke();
 }
 
 long long NowMs() {
@@ -75,13 +117,11 @@ long long NowMs() {
 
 // Reads what is there within timeoutMs; 0 on nothing, -1 on end or fault.
 ssize_t ReadSome(char* buf, size_t size, int timeoutMs, bool* resized = nullptr) {
-    pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {wakePipe[0], POLLIN, 0}};
+    pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {wake.fd(), POLLIN, 0}};
     int r = ::poll(p, 2, timeoutMs);
     if (r < 0) return errno == EINTR ? 0 : -1;
     if (p[1].revents & POLLIN) {
-        char drop[64];
-        while (::read(wakePipe[0], drop, sizeof drop) > 0) {
-        }
+        wake.Drain();
         if (resized) *resized = true;
     }
     if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
@@ -99,29 +139,38 @@ bool Present() {
 }
 
 bool Open() {
+    // The reader that started the viewer may die of anything, SIGKILL too:
+    // the viewer then ends as on a hang-up. A reader gone before the death
+    // signal was set has already made the viewer an orphan.
+    pid_t parent = getppid();
+    prctl(PR_SET_PDEATHSIG, SIGHUP);
+    if (getppid() != parent) return false;
     if (tcgetattr(STDIN_FILENO, &saved) != 0) return false;
-    if (pipe(wakePipe) != 0) return false;
-    for (int fd : wakePipe) {
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-        fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
-    termios raw = saved;
-    raw.c_iflag &= ~tcflag_t(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-    raw.c_lflag &= ~tcflag_t(ECHO | ECHONL | ICANON | IEXTEN);
-    raw.c_cflag |= CS8;
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    // Ctrl+C still interrupts; Ctrl+Z is only a key that ends the picture,
-    // since a stopped viewer would leave the terminal in its modes.
+    if (!wake.Open()) return false;
+    raw = ::term::RawFrom(saved);
+    // Ctrl+C still interrupts; Ctrl+Z is only a key that ends the picture
+    // (a stop sent by the reader or a shell still stops it).
     raw.c_cc[VSUSP] = _POSIX_VDISABLE;
     opened = true;
     struct sigaction sa {};
-    sa.sa_handler = OnFatal;
     sigemptyset(&sa.sa_mask);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+    sa.sa_flags = SA_RESETHAND;
+    sa.sa_handler = OnFatal;
+    for (int sig : ::term::EndingSignals()) {
+        struct sigaction old {};
+        // One started with it ignored (nohup) keeps it so.
+        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
         sigaction(sig, &sa, nullptr);
+    }
+    sa.sa_flags = SA_RESTART;
     sa.sa_handler = OnResize;
     sigaction(SIGWINCH, &sa, nullptr);
+    sa.sa_flags = 0;
+    sa.sa_handler = OnStop;
+    sigaction(SIGTSTP, &sa, nullptr);
+    sa.sa_flags = SA_RESTART;
+    sa.sa_handler = OnContinue;
+    sigaction(SIGCONT, &sa, nullptr);
     if (tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) != 0) {
         opened = false;
         return false;
@@ -153,15 +202,16 @@ void Ask(const std::string& queries, int timeoutMs, Probe& probe) {
     }
 }
 
-TerminalSize Size() {
+TerminalSize Size(const ::term::WindowSize& answered) {
     TerminalSize t;
-    winsize ws{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
-        t.cols = ws.ws_col;
-        t.rows = ws.ws_row;
-        if (ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
-            t.cellWidth = ws.ws_xpixel / ws.ws_col;
-            t.cellHeight = ws.ws_ypixel / ws.ws_row;
+    ::term::WindowSize ws = ::term::ReadWindowSize(STDOUT_FILENO);
+    if (!ws.Known()) ws = answered;
+    if (ws.Known()) {
+        t.cols = ws.cols;
+        t.rows = ws.rows;
+        if (ws.xpixel > 0 && ws.ypixel > 0) {
+            t.cellWidth = ws.xpixel / ws.cols;
+            t.cellHeight = ws.ypixel / ws.rows;
         }
     }
     return t;
@@ -170,9 +220,10 @@ TerminalSize Size() {
 namespace {
 
 FoundModes foundModes;
+bool mouseReports = true;
 
 void SetUndo(bool kittyImages) {
-    std::string undoText = ModeChanges(foundModes, kittyImages).undo;
+    std::string undoText = ModeChanges(foundModes, kittyImages, mouseReports).undo;
     // The handlers read the buffer: no signal while it changes.
     sigset_t all, old;
     sigfillset(&all);
@@ -184,10 +235,18 @@ void SetUndo(bool kittyImages) {
 
 } // namespace
 
-void Begin(const FoundModes& found) {
+void Begin(const FoundModes& found, bool mouse) {
     foundModes = found;
+    mouseReports = mouse;
     SetUndo(false);
-    Write(ModeChanges(found, false).on);
+    std::string on = ModeChanges(foundModes, false, mouseReports).on;
+    sigset_t all, old;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &old);
+    redoLen = std::min(on.size(), sizeof redo);
+    std::memcpy(redo, on.data(), redoLen);
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    Write(on);
 }
 
 void DeleteKittyImagesAtEnd() {
@@ -241,4 +300,4 @@ Event Wait() {
     return Event::Ended;
 }
 
-} // namespace viewer::term
+} // namespace viewer::tty

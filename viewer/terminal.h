@@ -1,6 +1,8 @@
 // The real terminal while the picture is up: raw input, the alternate
 // screen, no cursor, mouse button reports; and giving all of it back as it
-// was found, on every way out (also SIGINT, SIGTERM, SIGHUP).
+// was found, on every way out: every signal that would end the viewer
+// (term::EndingSignals), the reader's death, and across a stop, after
+// which the picture is drawn again.
 #pragma once
 
 #include "viewer/layout.h"
@@ -8,26 +10,28 @@
 
 #include <string>
 
-namespace viewer::term {
+namespace viewer::tty {
 
 // True when standard input and output are both a terminal.
 bool Present();
 
-// Raw input (signals kept, Ctrl+Z a plain key), signal handlers installed.
-// False when the terminal's modes cannot be read or set.
+// Raw input (signals kept, Ctrl+Z a plain key), signal handlers installed,
+// the reader's death made a hang-up. False when the terminal's modes
+// cannot be read or set, or the reader is already gone.
 bool Open();
 
 // Sends queries and reads the answers into probe until the device
 // attributes come or timeoutMs passes.
 void Ask(const std::string& queries, int timeoutMs, Probe& probe);
 
-// The terminal's size in cells and, when the kernel knows it, in pixels.
-TerminalSize Size();
+// The terminal's size in cells and, when the kernel knows it, in pixels;
+// where the kernel says 0x0, the size the terminal answered.
+TerminalSize Size(const ::term::WindowSize& answered);
 
 // The alternate screen (unless it was found on), the cursor hidden, mouse
-// button reports on; and what to send to undo it, kept for the signal
-// handlers.
-void Begin(const FoundModes& found);
+// button reports on (unless mouse is false); and what to send to undo it,
+// kept for the signal handlers.
+void Begin(const FoundModes& found, bool mouse);
 // Kitty images are drawn: delete them on the way out.
 void DeleteKittyImagesAtEnd();
 
@@ -40,8 +44,9 @@ void Write(const std::string& bytes);
 void WriteDrawing(const std::string& bytes);
 
 enum class Event { Ended, Resized, Failed };
-// Waits for a key or a click (or a resize); then, before Ended, reads what
-// follows of it: the rest of a sequence, a button's release.
+// Waits for a key or a click (or a resize, or the way back from a stop,
+// both Resized: draw again); then, before Ended, reads what follows of it:
+// the rest of a sequence, a button's release.
 Event Wait();
 
-} // namespace viewer::term
+} // namespace viewer::tty

@@ -84,3 +84,8 @@ void EndChild(int sig) {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
 }
+
+void SignalChild(int sig) {
+    pid_t pid = running;
+    if (pid > 0) kill(pid, sig);
+}

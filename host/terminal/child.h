@@ -14,3 +14,7 @@ int RunAndWait(const std::vector<std::string>& argv);
 // the child the signal and waits up to two seconds for its end, then kills
 // it. Async-signal-safe; does nothing when no child runs.
 void EndChild(int sig);
+
+// Passes a stop or a continue on to the child that runs, if any.
+// Async-signal-safe.
+void SignalChild(int sig);

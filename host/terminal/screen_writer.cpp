@@ -48,17 +48,6 @@ void AppendInt(std::string& out, int v) {
 
 } // namespace
 
-ColorDepth DetectColorDepth() {
-    const char* colorterm = std::getenv("COLORTERM");
-    if (colorterm && (!std::strcmp(colorterm, "truecolor") || !std::strcmp(colorterm, "24bit")))
-        return ColorDepth::True;
-    const char* term = std::getenv("TERM");
-    // terminfo names direct colour "-direct" (xterm-direct, kitty-direct).
-    if (term && std::strstr(term, "direct")) return ColorDepth::True;
-    if (term && std::strstr(term, "256color")) return ColorDepth::Indexed256;
-    return ColorDepth::Ansi16;
-}
-
 std::string ColorSgr(int color, bool background, ColorDepth depth) {
     std::string s;
     const uint8_t* rgb = kVgaRgb[color & 15];

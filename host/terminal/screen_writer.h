@@ -3,6 +3,7 @@
 // synchronized update so the terminal never shows half a frame.
 #pragma once
 
+#include "term/capabilities.h"
 #include "term/cp437.h"
 #include "pc/host.h"
 
@@ -10,10 +11,8 @@
 #include <string>
 #include <vector>
 
-enum class ColorDepth { True, Indexed256, Ansi16 };
-
-// Reads the colour depth the terminal offers from the environment.
-ColorDepth DetectColorDepth();
+// The colour depth as the terminal kit decides it (term/capabilities.h).
+using ColorDepth = term::ColourDepth;
 
 // SGR parameters for a VGA colour (0-15) as foreground or background.
 std::string ColorSgr(int color, bool background, ColorDepth depth);

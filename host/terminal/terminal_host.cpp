@@ -4,9 +4,9 @@
 
 #include "host/terminal/child.h"
 #include "host/terminal/clock.h"
-#include "term/locale.h"
 #include "host/terminal/terminal_probe.h"
 #include "host/terminal/tty_modes.h"
+#include "term/tty.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,23 +17,14 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace {
-
 // Over SSH the bytes of one key can arrive apart, and answers take a round
 // trip over the network.
-bool OverSsh() {
-    const char* ssh = std::getenv("SSH_CONNECTION");
-    return ssh && *ssh;
-}
-
-} // namespace
-
 TerminalHost::TerminalHost()
-    : writer_(DetectColorDepth()),
-      decoder_(OverSsh() ? InputDecoder::kEscTimeoutSshMs : InputDecoder::kEscTimeoutMs) {}
+    : env_(term::EnvironmentNow()), writer_(term::DepthFromEnvironment(env_)),
+      decoder_(env_.ssh ? InputDecoder::kEscTimeoutSshMs : InputDecoder::kEscTimeoutMs) {}
 
 bool TerminalHost::Start() {
-    if (!tty::Enter()) return false;
+    if (!tty::Enter(term::Decide(env_, {}).mouse)) return false;
     ReadSize();
     oldCols_ = writer_.cols();
     oldRows_ = writer_.rows();
@@ -50,9 +41,10 @@ void TerminalHost::Probe() {
     // A UTF-8 locale is trusted as it always was; only without one is the
     // terminal asked whether it decodes UTF-8 all the same (tmux, ssh and
     // containers often run with LANG=C on a UTF-8 terminal).
-    askedUtf8_ = !LocaleIsUtf8();
-    Send(ProbeQuestions(askedColour_, askedUtf8_));
-    uint64_t deadline = NowMs() + uint64_t(OverSsh() ? kProbeTimeoutSshMs : kProbeTimeoutMs);
+    askedUtf8_ = !env_.utf8Locale;
+    askedSize_ = !term::ReadWindowSize(STDOUT_FILENO).Known();
+    Send(ProbeQuestions(askedColour_, askedUtf8_, askedSize_));
+    uint64_t deadline = NowMs() + uint64_t(term::ProbeTimeoutMs(env_));
     while (!answered_) {
         uint64_t now = NowMs();
         if (now >= deadline) break;
@@ -61,36 +53,62 @@ void TerminalHost::Probe() {
         if (!(p.revents & POLLIN)) break;
         ReadInput(early_);
     }
+    // Without an answer, the locale's word stands: one byte a cell where
+    // it is not UTF-8.
+    if (term::Decide(env_, answers_).oneByteCells && !writer_.eightBit()) {
+        writer_.SetEightBit(true);
+        redraw_ = true;
+    }
+}
+
+// Every answer goes through the one rule; what it adds is taken.
+void TerminalHost::Apply() {
+    term::Capabilities c = term::Decide(env_, answers_);
+    if (c.depth != writer_.depth()) {
+        writer_.SetDepth(c.depth);
+        redraw_ = true;
+    }
+    if (answers_.charset != term::Charset::Unknown && c.oneByteCells != writer_.eightBit()) {
+        writer_.SetEightBit(c.oneByteCells);
+        redraw_ = true;
+    }
 }
 
 void TerminalHost::TakeReplies() {
     for (const InputDecoder::Reply& r : decoder_.TakeReplies()) {
         switch (r.kind) {
         case InputDecoder::Reply::Kind::Dcs:
-            if (askedColour_ && writer_.depth() != ColorDepth::True && ConfirmsTrueColour(r.body)) {
-                writer_.SetDepth(ColorDepth::True);
-                redraw_ = true;
+            if (askedColour_ && !answered_) {
+                term::ReadBack rb = term::ReadBackIn(r.body);
+                if (rb != term::ReadBack::None) {
+                    answers_.colour = rb;
+                    Apply();
+                }
             }
-            if (int style = CursorStyleIn(r.body); style >= 0) tty::SetCursorStyle(style);
+            if (int style = term::CursorStyleIn(r.body); style >= 0) tty::SetCursorStyle(style);
             break;
         case InputDecoder::Reply::Kind::KittyKeyboard:
             if (!kitty_) tty::SetKittyKeyboard(true);
             kitty_ = true;
             break;
-        case InputDecoder::Reply::Kind::CursorPosition:
-            // Only the first answer after the question counts; no answer
-            // keeps UTF-8.
-            if (askedUtf8_ && !answered_ && !charsetKnown_) {
-                Charset set = CharsetIn(r.body);
-                if (set != Charset::Unknown) {
-                    charsetKnown_ = true;
-                    if (set == Charset::EightBit) {
-                        writer_.SetEightBit(true);
-                        redraw_ = true;
-                    }
+        case InputDecoder::Reply::Kind::CursorPosition: {
+            // Before the device attributes, the answers come in the order
+            // asked: the UTF-8 question's first, then the size's.
+            if (answered_) break;
+            int n = positionsSeen_++;
+            if (askedUtf8_ && n == 0) {
+                answers_.charset = term::CharsetIn(r.body);
+                Apply();
+            } else if (askedSize_ && n == (askedUtf8_ ? 1 : 0)) {
+                term::WindowSize s = term::SizeFromPosition(r.body);
+                if (s.Known()) {
+                    answeredSize_ = s;
+                    ReadSize();
+                    redraw_ = true;
                 }
             }
             break;
+        }
         case InputDecoder::Reply::Kind::DeviceAttributes:
             answered_ = true;
             break;
@@ -102,10 +120,11 @@ uint64_t TerminalHost::NowMs() {
     return MonotonicMs();
 }
 
+// A size of 0x0 is unknown: the terminal's own answer stands in for it.
 void TerminalHost::ReadSize() {
-    winsize ws{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0)
-        writer_.SetTerminalSize(ws.ws_col, ws.ws_row);
+    term::WindowSize s = term::ReadWindowSize(STDOUT_FILENO);
+    if (!s.Known()) s = answeredSize_;
+    if (s.Known()) writer_.SetTerminalSize(s.cols, s.rows);
     UpdateSizeToGiveBack();
 }
 
@@ -257,6 +276,10 @@ int TerminalHost::RunProgram(const std::vector<std::string>& argv) {
 }
 
 void TerminalHost::Finish(const Frame& last) {
+    // Where the terminal has no alternate screen (GNU screen with its
+    // default `altscreen off`) the last frame stays; it goes, so that the
+    // farewell lines stand once.
+    if (tty::Holding()) Send("\x1b[0m\x1b[H\x1b[2J");
     tty::Leave();
     Send(writer_.RenderHistory(last));
 }

@@ -5,6 +5,8 @@
 #include "pc/host.h"
 #include "host/terminal/input_decoder.h"
 #include "host/terminal/screen_writer.h"
+#include "term/capabilities.h"
+#include "term/tty.h"
 
 #include <string>
 #include <vector>
@@ -25,25 +27,26 @@ class TerminalHost : public Host {
     int RunProgram(const std::vector<std::string>& argv) override;
     void Finish(const Frame& last) override;
 
-    // How long the start waits for the terminal's answers at most.
-    static constexpr int kProbeTimeoutMs = 300;
-    static constexpr int kProbeTimeoutSshMs = 1000;
-
   private:
     void Probe();
     void TakeReplies();
+    void Apply();
     void ReadSize();
     void TakeWake();
     void ReadInput(std::vector<InputEvent>& events);
     void Send(const std::string& s);
     void UpdateSizeToGiveBack();
 
+    term::Environment env_;
+    term::Answers answers_;
     ScreenWriter writer_;
     InputDecoder decoder_;
     bool kitty_ = false;            // the kitty keyboard protocol is on
     bool askedColour_ = false;      // the start asked whether 24-bit colour works
     bool askedUtf8_ = false;        // the start asked whether UTF-8 is decoded
-    bool charsetKnown_ = false;     // and the terminal's answer came
+    bool askedSize_ = false;        // the kernel did not know the window's size
+    int positionsSeen_ = 0;         // cursor position reports read during the start
+    term::WindowSize answeredSize_; // the terminal's answer to the size question
     bool answered_ = false;         // the terminal's answers are all in
     std::vector<InputEvent> early_; // typed while the start waited for answers
     bool redraw_ = true;

@@ -1,6 +1,7 @@
 #include "host/terminal/tty_modes.h"
 
 #include "host/terminal/child.h"
+#include "term/tty.h"
 
 #include <cerrno>
 #include <csignal>
@@ -16,10 +17,13 @@ namespace tty {
 
 namespace {
 
-// Alternate screen, autowrap off (writing the last cell must not scroll),
-// cursor hidden until a frame places it, any-motion mouse reports in SGR
-// form.
-constexpr char kEnterModes[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1003h\x1b[?1006h";
+// Alternate screen, G0 the ASCII set (whatever an earlier program left),
+// autowrap off (writing the last cell must not scroll), cursor hidden until
+// a frame places it; then any-motion mouse reports in SGR form, where mouse
+// reporting may be on.
+constexpr char kEnterScreen[] = "\x1b[?1049h";
+constexpr char kEnterModes[] = "\x1b(B\x0f\x1b[?7l\x1b[?25l";
+constexpr char kMouseOn[] = "\x1b[?1003h\x1b[?1006h";
 constexpr char kKittyPush[] = "\x1b[>1u";
 // Whatever was in flight, a synchronized update is ended first, so the
 // terminal shows what follows.
@@ -27,15 +31,9 @@ constexpr char kEndUpdate[] = "\x1b[?2026l";
 constexpr char kKittyPop[] = "\x1b[<u";
 constexpr char kLeaveRaw[] = "\x1b[?1006l\x1b[?1003l\x1b[0m\x1b[?7h";
 constexpr char kLeaveScreen[] = "\x1b[?1049l";
-// Back from a child on the alternate screen that Suspend kept: ?1047 returns
-// to it without saving the cursor again over the one that ?1049 saved on the
-// normal screen, where the farewell lines must start in column 1.
-constexpr char kEnterScreen[] = "\x1b[?1049h";
-constexpr char kBackToScreen[] = "\x1b[?1047h";
-static_assert(std::string_view(kEnterModes).starts_with(kEnterScreen));
 
 termios saved;
-int wakePipe[2] = {-1, -1};
+term::WakePipe wakePipe;
 volatile sig_atomic_t resizedFlag = 0, continuedFlag = 0;
 
 // The reader's hold on the terminal, read by the signal handlers.
@@ -47,7 +45,7 @@ volatile sig_atomic_t givenBack = 0; // given back for a stop
 // handler only writes them. Two copies of each: the handlers read the one
 // that `current` names while the other is made.
 struct Strings {
-    char enter[64];
+    char enter[80];
     char leave[128];
     char size[32];
     int enterLen, leaveLen, sizeLen;
@@ -56,6 +54,7 @@ Strings strings[2];
 volatile sig_atomic_t current = 0;
 int cursorStyle = -1;
 bool kitty = false;
+bool mouse = true;
 int giveCols = 0, giveRows = 0;
 
 void Build() {
@@ -64,8 +63,8 @@ void Build() {
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &old);
     Strings& s = strings[1 - current];
-    s.enterLen =
-        std::snprintf(s.enter, sizeof s.enter, "%s%s", kEnterModes, kitty ? kKittyPush : "");
+    s.enterLen = std::snprintf(s.enter, sizeof s.enter, "%s%s%s%s", kEnterScreen, kEnterModes,
+                               mouse ? kMouseOn : "", kitty ? kKittyPush : "");
     s.leaveLen =
         std::snprintf(s.leave, sizeof s.leave, "%s%s%s\x1b[%d q\x1b[?25h", kEndUpdate,
                       kitty ? kKittyPop : "", kLeaveRaw, cursorStyle < 0 ? 0 : cursorStyle);
@@ -77,15 +76,7 @@ void Build() {
 }
 
 void RawWrite(const char* s, size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(STDOUT_FILENO, s, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        s += w;
-        n -= size_t(w);
-    }
+    term::WriteAll(STDOUT_FILENO, s, n);
 }
 
 // Only the terminal's foreground process group may change its modes; any
@@ -99,13 +90,7 @@ bool Foreground() {
 }
 
 void ApplyRaw() {
-    termios raw = saved;
-    raw.c_iflag &= ~tcflag_t(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
-    raw.c_oflag &= ~tcflag_t(OPOST);
-    raw.c_cflag |= CS8;
-    raw.c_lflag &= ~tcflag_t(ECHO | ICANON | IEXTEN);
-    raw.c_cc[VMIN] = 0;
-    raw.c_cc[VTIME] = 0;
+    termios raw = term::RawFrom(saved);
     tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
 }
 
@@ -124,29 +109,25 @@ void EnterModes() {
     RawWrite(s.enter, size_t(s.enterLen));
 }
 
-void ResumeModes() {
-    ApplyRaw();
-    const Strings& s = strings[current];
-    constexpr size_t skip = sizeof kEnterScreen - 1;
-    RawWrite(kBackToScreen, sizeof kBackToScreen - 1);
-    RawWrite(s.enter + skip, size_t(s.enterLen) - skip);
-}
-
 void Poke() {
-    char c = 1;
-    if (wakePipe[1] >= 0) (void)!::write(wakePipe[1], &c, 1);
+    wakePipe.Poke();
 }
 
-// Ctrl+C, SIGTERM, SIGHUP and crashes: give the terminal back, then die of
-// the same signal so the shell sees the usual status. A reader that gave
-// the terminal back already, or that another job has it from, writes
-// nothing and ends at once. The picture viewer, when it runs, ends first
-// and gives back its own modes before the reader's are put back.
+// Ctrl+C, SIGTERM, SIGHUP, crashes and every other signal that would end
+// the reader: give the terminal back, then die of the same signal so the
+// shell sees the usual status. A reader that gave the terminal back
+// already, or that another job has it from, writes nothing and ends at
+// once. The picture viewer, when it runs, ends first and gives back its
+// own modes before the reader's are put back.
 void OnFatal(int sig) {
     EndChild(sig == SIGTERM || sig == SIGHUP ? sig : SIGTERM);
     if (entered && !givenBack && Foreground()) RestoreModes(true, true);
     entered = 0;
     std::signal(sig, SIG_DFL);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, sig);
+    sigprocmask(SIG_UNBLOCK, &one, nullptr);
     raise(sig);
 }
 
@@ -156,7 +137,11 @@ void OnContinue(int);
 
 void OnStop(int) {
     int e = errno;
-    if (entered && !givenBack && Foreground()) {
+    // A child that has the terminal (the picture viewer) gives it back and
+    // stops by itself, and puts its picture up again when continued; the
+    // reader's own modes are off while it runs.
+    if (suspended) SignalChild(SIGTSTP);
+    if (entered && !givenBack && !suspended && Foreground()) {
         RestoreModes(true, false);
         givenBack = 1;
     }
@@ -191,6 +176,9 @@ void OnContinue(int) {
         EnterModes();
         givenBack = 0;
     }
+    // fg continues the whole job, the child with it; a SIGCONT sent to the
+    // reader alone is passed on.
+    if (suspended) SignalChild(SIGCONT);
     continuedFlag = 1;
     Poke();
     errno = e;
@@ -211,20 +199,24 @@ void Install(int sig, void (*handler)(int), int flags) {
     sigaction(sig, &sa, nullptr);
 }
 
+// An ending signal that the reader was started with ignored (nohup, a
+// shell's SIGPIPE) stays ignored.
+void InstallEnding(int sig) {
+    struct sigaction old {};
+    if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
+    Install(sig, OnFatal, SA_RESETHAND);
+}
+
 } // namespace
 
-bool Enter() {
+bool Enter(bool mouseReports) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
     if (tcgetattr(STDIN_FILENO, &saved) != 0) return false;
-    if (pipe(wakePipe) == 0) {
-        for (int fd : wakePipe) {
-            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-            fcntl(fd, F_SETFD, FD_CLOEXEC);
-        }
-    }
+    wakePipe.Open();
+    mouse = mouseReports;
     Build();
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
-        Install(sig, OnFatal, SA_RESETHAND);
+    for (int sig : term::EndingSignals())
+        InstallEnding(sig);
     Install(SIGTSTP, OnStop, 0);
     Install(SIGCONT, OnContinue, SA_RESTART);
     Install(SIGWINCH, OnResize, SA_RESTART);
@@ -240,20 +232,27 @@ void Leave() {
     if (hold) RestoreModes(true, true);
 }
 
+// The child gets the terminal as the shell had it, on the normal screen,
+// and the reader comes back the way it came in. Not every terminal lets a
+// program return to an alternate screen it is still on, or tells whether
+// it is on one (alacritty 0.11 ignores ?1047h and answers no DECRQM), so
+// the reader leaves it: the child's own ?1049 pair then saves and puts
+// back the cursor where the shell had it, and the reader's ?1049h saves it
+// there again for the farewell lines.
 void Suspend() {
     if (!Holding()) return;
     suspended = 1;
-    RestoreModes(false, false);
+    RestoreModes(true, false);
 }
 
 void Resume() {
     if (!entered || !suspended) return;
     suspended = 0;
-    if (givenBack && !Foreground()) return; // stopped meanwhile: fg takes it back
-    if (givenBack)
-        EnterModes();
-    else
-        ResumeModes();
+    if (!Foreground()) {
+        givenBack = 1; // stopped meanwhile: fg takes it back
+        return;
+    }
+    EnterModes();
     givenBack = 0;
 }
 
@@ -282,13 +281,11 @@ void SetKittyKeyboard(bool on) {
 }
 
 int WakeFd() {
-    return wakePipe[0];
+    return wakePipe.fd();
 }
 
 Wake Drain() {
-    char buf[64];
-    while (wakePipe[0] >= 0 && ::read(wakePipe[0], buf, sizeof buf) > 0) {
-    }
+    wakePipe.Drain();
     Wake w;
     w.resized = resizedFlag;
     w.continued = continuedFlag;

@@ -1,20 +1,24 @@
 // The terminal's modes while the reader runs, and giving them back: on a
-// normal exit, on Ctrl+C, SIGTERM and SIGHUP, on a crash, and across Ctrl+Z.
+// normal exit, on Ctrl+C, SIGTERM, SIGHUP, a crash and every other signal
+// that ends the reader (term::EndingSignals), and across Ctrl+Z, also while
+// the picture viewer has the terminal.
 #pragma once
 
 namespace tty {
 
 // Saves the terminal's state, installs the signal handlers, and enters the
 // reader's modes: raw input (signals kept, so Ctrl+C and Ctrl+Z work), the
-// alternate screen, no autowrap, mouse reports. Returns false when standard
-// input or output is not a terminal.
-bool Enter();
+// alternate screen, G0 the ASCII set, no autowrap, mouse reports unless
+// mouseReports is false. Returns false when standard input or output is
+// not a terminal.
+bool Enter(bool mouseReports = true);
 
 // Gives the terminal back as it was, leaving the alternate screen.
 void Leave();
 
-// Leaves raw mode and mouse reports for a child program, keeping the
-// alternate screen; Resume takes the terminal back.
+// Gives the terminal to a child program as the shell had it (raw mode,
+// mouse reports and the alternate screen off); Resume takes it back, modes
+// and screen, as Enter did.
 void Suspend();
 void Resume();
 

@@ -413,6 +413,9 @@ TEST(ViewerProbe, ReadsTheAnswersOfRealTerminals) {
          Found::Unknown, Found::Unknown},
         {"a sixel limit", "\x1b[?2;0;1000;800S\x1b[?63;4c", true, true, false, false, 0, 0,
          Found::Unknown, Found::Unknown},
+        // The reader's form of the read-back, which the viewer once missed.
+        {"semicolons", "\x1bP1$r0;48;2;1;2;3m\x1b\\\x1b[?62;c", true, false, false, true, 0, 0,
+         Found::Unknown, Found::Unknown},
         {"4 as the class, not an attribute", "\x1b[?4;1c", true, false, false, false, 0, 0,
          Found::Unknown, Found::Unknown},
     };
@@ -421,7 +424,7 @@ TEST(ViewerProbe, ReadsTheAnswersOfRealTerminals) {
         EXPECT_EQ(ParseProbeReplies(c.replies, p), c.fence) << c.name;
         EXPECT_EQ(p.sixel, c.sixel) << c.name;
         EXPECT_EQ(p.kitty, c.kitty) << c.name;
-        EXPECT_EQ(p.truecolor, c.truecolor) << c.name;
+        EXPECT_EQ(p.colour == term::ReadBack::True, c.truecolor) << c.name;
         EXPECT_EQ(p.cellWidth, c.cellW) << c.name;
         EXPECT_EQ(p.cellHeight, c.cellH) << c.name;
         EXPECT_EQ(p.modes.cursor, c.cursor) << c.name;
@@ -439,17 +442,17 @@ TEST(ViewerProbe, ReadsTheAnswersOfRealTerminals) {
 TEST(ViewerProbe, AnEightBitTerminalIsToldByTheCursorAfterTheUtf8Character) {
     struct Case {
         const char* replies;
-        bool eightBit;
+        term::Charset set;
     } cases[] = {
-        {"\x1b[2;3R\x1b[?64;1;2c", true},  // xterm in the C locale
-        {"\x1b[2;2R\x1b[?64;1;2c", false}, // a UTF-8 terminal
-        {"\x1b[?64;1;2c", false},          // no position report
-        {"\x1b[3;3R\x1b[?64;1;2c", false}, // another row
+        {"\x1b[2;3R\x1b[?64;1;2c", term::Charset::EightBit}, // xterm in the C locale
+        {"\x1b[2;2R\x1b[?64;1;2c", term::Charset::Utf8},     // a UTF-8 terminal
+        {"\x1b[?64;1;2c", term::Charset::Unknown},            // no position report
+        {"\x1b[3;3R\x1b[?64;1;2c", term::Charset::Unknown},  // another row
     };
     for (const Case& c : cases) {
         Probe p;
         EXPECT_TRUE(ParseProbeReplies(c.replies, p)) << c.replies + 1;
-        EXPECT_EQ(p.eightBit, c.eightBit) << c.replies + 1;
+        EXPECT_EQ(int(p.charset), int(c.set)) << c.replies + 1;
     }
     Probe first;
     EXPECT_EQ(DrawingQueries(first, false).find("\x1b[6n"), std::string::npos)
@@ -469,14 +472,42 @@ TEST(ViewerProbe, PicksPixelsWhereTheTerminalHasThemAndBlocksInTmux) {
     EXPECT_EQ(ChooseMethod(sixel, true), Method::Blocks);
     EXPECT_EQ(ChooseMethod(kitty, true), Method::Blocks);
 
-    Probe rgb;
-    rgb.truecolor = true;
-    EXPECT_EQ(ChooseColours(rgb, "xterm", nullptr), Colours::Truecolor);
-    EXPECT_EQ(ChooseColours(none, "xterm-256color", "truecolor"), Colours::Truecolor);
-    EXPECT_EQ(ChooseColours(none, "tmux-256color", nullptr), Colours::Indexed256);
-    EXPECT_EQ(ChooseColours(none, "xterm", nullptr), Colours::Indexed256);
-    EXPECT_EQ(ChooseColours(none, "linux", nullptr), Colours::Indexed16);
-    EXPECT_EQ(ChooseColours(none, nullptr, nullptr), Colours::Indexed16);
+    // The colours follow the kit's one rule (its own table is in the
+    // terminal host's tests): the answer read back counts, and TERM=xterm
+    // alone is 16 colours for the viewer as for the reader.
+    auto env = [](const char* t, const char* ct) {
+        term::Environment e;
+        e.term = t;
+        e.colorterm = ct;
+        return e;
+    };
+    Probe rgb, mlterm;
+    rgb.colour = term::ReadBack::True;
+    mlterm.colour = term::ReadBack::Indexed256;
+    EXPECT_EQ(ChooseColours(rgb, env("xterm", "")), Colours::Truecolor);
+    EXPECT_EQ(ChooseColours(mlterm, env("mlterm", "")), Colours::Indexed256);
+    EXPECT_EQ(ChooseColours(none, env("xterm-256color", "truecolor")), Colours::Truecolor);
+    EXPECT_EQ(ChooseColours(none, env("xterm-direct", "")), Colours::Truecolor);
+    EXPECT_EQ(ChooseColours(none, env("tmux-256color", "")), Colours::Indexed256);
+    EXPECT_EQ(ChooseColours(none, env("xterm", "")), Colours::Indexed16);
+    EXPECT_EQ(ChooseColours(none, env("", "")), Colours::Indexed16);
+}
+
+// Where the kernel says 0x0, the first round asks the size, and the first
+// cursor position report is its answer, not the UTF-8 question's.
+TEST(ViewerProbe, AWindowOfNoSizeIsAskedItsSize) {
+    EXPECT_EQ(ModeQueries(false).find("\x1b[6n"), std::string::npos);
+    std::string q = ModeQueries(true);
+    EXPECT_NE(q.find(term::kAskSize), std::string::npos) << testing::PrintToString(q);
+    EXPECT_EQ(q.rfind("\x1b[c"), q.size() - 3) << "the device attributes still come last";
+    Probe p;
+    p.sizeAsked = true;
+    EXPECT_TRUE(ParseProbeReplies("\x1b[50;80R\x1b[?62;c", p));
+    EXPECT_EQ(p.size.cols, 80);
+    EXPECT_EQ(p.size.rows, 50);
+    EXPECT_EQ(int(p.charset), int(term::Charset::Unknown));
+    EXPECT_TRUE(ParseProbeReplies("\x1b[50;80R\x1b[?62;c\x1b[2;3R\x1b[?62;c", p));
+    EXPECT_EQ(int(p.charset), int(term::Charset::EightBit)) << "the second round's report";
 }
 
 TEST(ViewerProbe, GivesBackEachModeAsItWasFound) {

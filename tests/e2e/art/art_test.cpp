@@ -138,7 +138,8 @@ TEST(Art, TheClosingPictureRunsTheViewerWithTheTerminalHandedOver) {
     t.Write(keys::kEsc);
     ASSERT_TRUE(t.WaitForText("STAND-IN VIEWER"));
     EXPECT_EQ(t.MouseMode(), 0) << "mouse reports still on while the viewer runs";
-    EXPECT_TRUE(t.AltScreen());
+    // As the shell had it: the viewer's own alternate screen is its own.
+    EXPECT_FALSE(t.AltScreen());
     t.Write("k");
     ASSERT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
     std::vector<std::string> want = kClosingArgs;

@@ -1,0 +1,80 @@
+// What a terminal can do, decided once for both programs from its
+// environment and its answers: colour depth, UTF-8 or one byte a cell,
+// whether mouse reporting may be on, how long to wait for answers. A pure
+// rule that tests drive with tables; docs/PROBE.md has it as a table, with
+// the questions each program asks and the answers read here.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace term {
+
+// What the environment says, read once at the start.
+struct Environment {
+    std::string term;      // TERM
+    std::string colorterm; // COLORTERM
+    bool tmux = false;     // TMUX set: inside tmux
+    bool screen = false;   // STY set: inside GNU screen
+    bool ssh = false;      // SSH_CONNECTION set: answers take a round trip
+    bool utf8Locale = true;
+};
+Environment EnvironmentNow();
+
+// The colour the probe sets and reads back (DECRQSS of SGR), unlikely to
+// be anyone's default.
+constexpr int kProbeRgb[3] = {1, 2, 3};
+// Sets a 24-bit background, asks the SGR state back, resets it.
+std::string ColourReadBackQuestion();
+
+// How a terminal answered the read-back, from a DECRQSS answer body (as
+// between "ESC P" and "ESC \"): "1$r...48:2::1:2:3m", "...48:2:1:2:3m" and
+// "...48;2;1;2;3m" keep 24 bits; "...48;5;16m" or "48:5:16" were made one
+// of 256 colours (mlterm). None for any other answer, or one that is not a
+// read-back of SGR.
+enum class ReadBack { None, Indexed256, True };
+ReadBack ReadBackIn(std::string_view dcs);
+
+// The cursor style in a DECRQSS answer to "$q q" ("1$r2 q": 2), -1 where
+// the body is not one.
+int CursorStyleIn(std::string_view dcs);
+
+// Writes one two-byte UTF-8 character at the start of row 2 (so that the
+// answer is never "CSI 1 ; n R", which is also F3 with a modifier), asks
+// where the cursor went, and erases the row again.
+constexpr std::string_view kUtf8Question = "\x1b[2;1H\xC3\xA9\x1b[6n\x1b[2;1H\x1b[2K";
+// A cursor position report's parameters ("row;col") after kUtf8Question:
+// column 2 says the terminal took both bytes as one character, column 3
+// that it shows one byte a cell. Unknown for anything else.
+enum class Charset { Unknown, Utf8, EightBit };
+Charset CharsetIn(std::string_view cpr);
+
+// What the terminal answered to the questions (what was not asked or not
+// answered stays at its default).
+struct Answers {
+    bool attributes = false; // primary device attributes came: all answers are in
+    ReadBack colour = ReadBack::None;
+    Charset charset = Charset::Unknown;
+};
+
+enum class ColourDepth { True, Indexed256, Ansi16 };
+
+struct Capabilities {
+    ColourDepth depth = ColourDepth::Ansi16;
+    bool oneByteCells = false; // write code page 437 bytes, not UTF-8
+    bool mouse = true;         // mouse reports may be turned on
+};
+
+// Before any answer: what the environment says (for the reader's first
+// frame and to know whether to ask).
+ColourDepth DepthFromEnvironment(const Environment& env);
+// The rule, with every answer in.
+Capabilities Decide(const Environment& env, const Answers& answers);
+
+// How long the start waits for the answers at most: a terminal that
+// answers nothing costs this once.
+constexpr int kProbeTimeoutMs = 300;
+constexpr int kProbeTimeoutSshMs = 1000;
+int ProbeTimeoutMs(const Environment& env);
+
+} // namespace term

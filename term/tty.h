@@ -1,0 +1,75 @@
+// The terminal device as both programs use it: raw mode, writing all of a
+// string, the wake pipe, the window size, and the signals that would end a
+// program with the terminal still in its modes. Everything a signal
+// handler may call is async-signal-safe and says so. docs/PROBE.md tells
+// the order in which each program sets and gives back its modes.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+#include <termios.h>
+
+namespace term {
+
+// Raw mode from the modes the terminal was found in: bytes as typed, no
+// echo, no line editing, no translation of CR or NL either way, 8-bit
+// bytes; Ctrl+C and Ctrl+\ still raise their signals. Output is not
+// processed (OPOST off): both programs place every line with cursor
+// moves and write CR LF where they mean it. A read returns at once with
+// what is there (VMIN 0, VTIME 0); callers poll first.
+termios RawFrom(const termios& found);
+
+// Every signal whose default action ends the process and that a handler
+// can catch: the terminal is given back on each of them. SIGKILL cannot be
+// caught; the picture viewer learns of a killed reader by its parent's
+// death signal instead.
+std::span<const int> EndingSignals();
+
+// Writes all of it to fd, going on after EINTR and partial writes. On
+// EAGAIN (a terminal someone set non-blocking) it waits until the terminal
+// takes more: a byte dropped inside an escape sequence would garble the
+// screen. A terminal that takes nothing for kStallMs is lost; the rest is
+// dropped and false returned. Async-signal-safe.
+constexpr int kStallMs = 2000;
+bool WriteAll(int fd, const char* data, size_t size);
+inline bool WriteAll(int fd, std::string_view s) {
+    return WriteAll(fd, s.data(), s.size());
+}
+
+// A pipe that a signal handler pokes so that a poll() on the read end
+// wakes: both ends non-blocking and closed on exec.
+class WakePipe {
+  public:
+    bool Open();
+    int fd() const { return fds_[0]; }
+    void Poke() const;  // async-signal-safe
+    bool Drain() const; // reads it empty; true if it had been poked
+
+  private:
+    int fds_[2] = {-1, -1};
+};
+
+// The window's size as the kernel knows it. A size of 0 (some serial
+// lines, containers, `script`) is unknown, not small: ask the terminal
+// with kAskSize and read the answer with SizeFromPosition.
+struct WindowSize {
+    int cols = 0, rows = 0;
+    int xpixel = 0, ypixel = 0; // 0 when the kernel does not know them
+    bool Known() const { return cols > 0 && rows > 0; }
+};
+WindowSize ReadWindowSize(int fd);
+
+// Saves the cursor, moves it as far right and down as the terminal lets
+// it, asks where it is, and puts it back: the position report
+// ("CSI rows ; cols R") is the window's size.
+constexpr std::string_view kAskSize = "\x1b" "7\x1b[999;999H\x1b[6n\x1b" "8";
+// The size in a cursor position report's parameters ("rows;cols"); unknown
+// for anything else.
+WindowSize SizeFromPosition(std::string_view params);
+
+// G0 designated as ASCII and shifted in (ESC ( B, SI): a terminal left in
+// the line-drawing set by an earlier program shows letters again.
+constexpr std::string_view kAsciiCharset = "\x1b(B\x0f";
+
+} // namespace term

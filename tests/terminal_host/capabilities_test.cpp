@@ -1,0 +1,184 @@
+// The terminal kit's capability rule and the answers it reads, for the
+// answers measured from real terminals and their near misses. Both
+// programs decide with these functions, so one table covers both.
+#include "term/capabilities.h"
+#include "term/tty.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace term;
+
+TEST(ColourReadBack, EachFormOfTheAnswerIsRead) {
+    struct Case {
+        const char* answer; // DECRQSS body, between ESC P and ESC backslash
+        ReadBack read;
+    } cases[] = {
+        {"1$r0;48:2::1:2:3m", ReadBack::True}, // xterm 379
+        {"1$r48:2:1:2:3m", ReadBack::True},    // kitty 0.26, libvterm
+        {"1$r48;2;1;2;3m", ReadBack::True},    // semicolons
+        {"1$r0;48;2;1;2;3m", ReadBack::True},
+        {"1$r48:2:0:1:2:3m", ReadBack::True}, // with a colour space id
+        {"1$r0;1;48;2;1;2;3m", ReadBack::True},
+        {"1$r0;48;5;16m", ReadBack::Indexed256}, // mlterm 3.9: the nearest of 256
+        {"1$r48:5:16m", ReadBack::Indexed256},
+        {"1$r0m", ReadBack::None},            // the colour was dropped
+        {"1$r0;44m", ReadBack::None},         // one of 8
+        {"1$r48:2::1:2:4m", ReadBack::None},  // another colour
+        {"1$r48;2;1;2;4m", ReadBack::None},
+        {"1$r38:2::1:2:3m", ReadBack::None},  // a foreground
+        {"1$r38;2;1;2;3m", ReadBack::None},
+        {"1$r38;5;48;2;1;2;3m", ReadBack::None}, // 48 a colour index, then dim, bold, italic
+        {"1$r38;2;9;9;9;48;2;1;2;3m", ReadBack::True},
+        {"0$rm", ReadBack::None},             // request not known
+        {"1$r48;2;1;2m", ReadBack::None},     // cut short
+        {"1$r48;5m", ReadBack::None},
+        {"1$r48;2;1;2;3", ReadBack::None},    // no final m
+        {"1$r2 q", ReadBack::None},           // another question's answer
+        {"", ReadBack::None},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(int(ReadBackIn(c.answer)), int(c.read)) << c.answer;
+}
+
+TEST(CursorStyle, FromItsAnswer) {
+    struct Case {
+        const char* answer;
+        int style;
+    } cases[] = {
+        {"1$r2 q", 2}, // xterm 379
+        {"1$r1 q", 1}, // kitty 0.26
+        {"1$r0 q", 0},         {"1$r6 q", 6},   {"1$r7 q", -1},
+        {"1$r q", -1},         {"1$r12 q", -1}, {"0$r q", -1},
+        {"1$r0;48:2::1:2:3m", -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CursorStyleIn(c.answer), c.style) << c.answer;
+}
+
+TEST(CharsetAnswer, FromTheCursorPositionAfterTheUtf8Character) {
+    struct Case {
+        const char* answer; // CSI parameters before the R
+        Charset set;
+    } cases[] = {
+        {"2;2", Charset::Utf8},     // both bytes made one character
+        {"2;3", Charset::EightBit}, // one cell a byte: xterm in 8-bit mode
+        {"2;1", Charset::Unknown},  {"2;4", Charset::Unknown},
+        {"3;3", Charset::Unknown}, // not the row written on
+        {"2", Charset::Unknown},    {"2;3;1", Charset::Unknown},
+        {"", Charset::Unknown},     {"?2;3", Charset::Unknown},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(int(CharsetIn(c.answer)), int(c.set)) << c.answer;
+}
+
+TEST(WindowSizeAnswer, FromTheCursorPositionAtTheFarCorner) {
+    struct Case {
+        const char* answer;
+        int cols, rows;
+    } cases[] = {
+        {"50;80", 80, 50},  {"24;132", 132, 24}, {"999;999", 999, 999},
+        {"0;80", 0, 0},     {"50;0", 0, 0},      {"50", 0, 0},
+        {"50;80;1", 0, 0},  {"?50;80", 0, 0},    {"", 0, 0},
+        {";", 0, 0},        {"99999;80", 0, 0},
+    };
+    for (const Case& c : cases) {
+        WindowSize s = SizeFromPosition(c.answer);
+        EXPECT_EQ(s.cols, c.cols) << c.answer;
+        EXPECT_EQ(s.rows, c.rows) << c.answer;
+        EXPECT_EQ(s.Known(), c.cols > 0) << c.answer;
+    }
+}
+
+Environment Env(const char* term, const char* colorterm = "") {
+    Environment e;
+    e.term = term;
+    e.colorterm = colorterm;
+    return e;
+}
+
+TEST(CapabilityRule, ColourDepthFromTheEnvironmentAndTheAnswer) {
+    struct Case {
+        Environment env;
+        ReadBack answer;
+        ColourDepth depth;
+    } cases[] = {
+        {Env("xterm-256color", "truecolor"), ReadBack::None, ColourDepth::True},
+        {Env("xterm", "24bit"), ReadBack::None, ColourDepth::True},
+        {Env("xterm-direct"), ReadBack::None, ColourDepth::True},
+        {Env("kitty-direct"), ReadBack::None, ColourDepth::True},
+        {Env("xterm-256color"), ReadBack::None, ColourDepth::Indexed256},
+        {Env("tmux-256color"), ReadBack::None, ColourDepth::Indexed256},
+        {Env("rxvt-unicode-256color"), ReadBack::None, ColourDepth::Indexed256},
+        {Env("xterm"), ReadBack::None, ColourDepth::Ansi16},
+        {Env("linux"), ReadBack::None, ColourDepth::Ansi16},
+        {Env(""), ReadBack::None, ColourDepth::Ansi16},
+        {Env("xterm"), ReadBack::True, ColourDepth::True},
+        {Env("xterm-256color"), ReadBack::True, ColourDepth::True},
+        // mlterm names itself so and reads a 24-bit colour back as 48;5;16.
+        {Env("mlterm"), ReadBack::Indexed256, ColourDepth::Indexed256},
+        // An answer adds; it never takes away what the environment says.
+        {Env("xterm", "truecolor"), ReadBack::Indexed256, ColourDepth::True},
+        {Env("xterm-256color"), ReadBack::Indexed256, ColourDepth::Indexed256},
+    };
+    for (const Case& c : cases) {
+        Answers a;
+        a.colour = c.answer;
+        EXPECT_EQ(int(Decide(c.env, a).depth), int(c.depth))
+            << c.env.term << " " << c.env.colorterm << " answer " << int(c.answer);
+        if (c.answer == ReadBack::None)
+            EXPECT_EQ(int(DepthFromEnvironment(c.env)), int(c.depth)) << c.env.term;
+    }
+}
+
+TEST(CapabilityRule, OneByteACellOnlyWhereTheLocaleIsNotUtf8AndTheTerminalDoesNotSayItIs) {
+    struct Case {
+        bool utf8Locale;
+        Charset answer;
+        bool oneByte;
+    } cases[] = {
+        {true, Charset::Unknown, false}, // a UTF-8 locale is trusted
+        {true, Charset::EightBit, false},
+        {false, Charset::Utf8, false},    // LANG=C on a UTF-8 terminal
+        {false, Charset::EightBit, true}, // an 8-bit terminal
+        {false, Charset::Unknown, true},  // no answer: the locale's word
+    };
+    for (const Case& c : cases) {
+        Environment e = Env("xterm");
+        e.utf8Locale = c.utf8Locale;
+        Answers a;
+        a.charset = c.answer;
+        EXPECT_EQ(Decide(e, a).oneByteCells, c.oneByte)
+            << "UTF-8 locale " << c.utf8Locale << ", answer " << int(c.answer);
+    }
+}
+
+TEST(CapabilityRule, NoMouseReportsInsideGnuScreen) {
+    struct Case {
+        const char* term;
+        bool sty, tmux, mouse;
+    } cases[] = {
+        {"screen", false, false, false},       // GNU screen's own TERM
+        {"screen.xterm-256color", false, false, false},
+        {"xterm-256color", true, false, false}, // STY: inside screen whatever TERM says
+        {"screen", false, true, true},          // tmux names itself screen too
+        {"tmux-256color", false, true, true},
+        {"xterm-256color", false, false, true},
+    };
+    for (const Case& c : cases) {
+        Environment e = Env(c.term);
+        e.screen = c.sty;
+        e.tmux = c.tmux;
+        EXPECT_EQ(Decide(e, {}).mouse, c.mouse) << c.term << " STY " << c.sty << " TMUX " << c.tmux;
+    }
+}
+
+TEST(CapabilityRule, AnswersAreWaitedForLongerOverSsh) {
+    Environment local = Env("xterm"), remote = Env("xterm");
+    remote.ssh = true;
+    EXPECT_EQ(ProbeTimeoutMs(local), 300);
+    EXPECT_EQ(ProbeTimeoutMs(remote), 1000);
+}
+
+} // namespace

@@ -1,0 +1,99 @@
+// The terminal kit's device side: raw mode, the signals that give the
+// terminal back, writing all of a string to a terminal that takes it
+// slowly, the wake pipe.
+#include "term/tty.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+TEST(RawMode, BytesAsTypedSignalsKeptOutputUnprocessed) {
+    termios cooked{};
+    cooked.c_iflag = ICRNL | IXON | BRKINT | ISTRIP | INLCR | IGNCR | INPCK | IUTF8;
+    cooked.c_oflag = OPOST | ONLCR;
+    cooked.c_lflag = ECHO | ECHONL | ICANON | IEXTEN | ISIG;
+    cooked.c_cflag = CS7 | CREAD;
+    cooked.c_cc[VMIN] = 1;
+    cooked.c_cc[VTIME] = 5;
+    termios raw = term::RawFrom(cooked);
+    EXPECT_EQ(raw.c_iflag & (ICRNL | IXON | BRKINT | ISTRIP | INLCR | IGNCR | INPCK), 0u);
+    EXPECT_EQ(raw.c_oflag & OPOST, 0u) << "one rule for both programs: no output processing";
+    EXPECT_EQ(raw.c_lflag & (ECHO | ECHONL | ICANON | IEXTEN), 0u);
+    EXPECT_NE(raw.c_lflag & ISIG, 0u) << "Ctrl+C and Ctrl+Z must still raise their signals";
+    EXPECT_EQ(raw.c_cflag & CSIZE, tcflag_t(CS8));
+    EXPECT_NE(raw.c_iflag & IUTF8, 0u) << "what raw mode has no say in is kept";
+    EXPECT_EQ(raw.c_cc[VMIN], 0);
+    EXPECT_EQ(raw.c_cc[VTIME], 0);
+}
+
+TEST(EndingSignals, EverySignalThatWouldEndTheProgramAndNoOther) {
+    auto list = term::EndingSignals();
+    auto has = [&](int sig) { return std::find(list.begin(), list.end(), sig) != list.end(); };
+    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1,
+                    SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM,
+                    SIGPROF, SIGSYS, SIGRTMIN, SIGRTMAX})
+        EXPECT_TRUE(has(sig)) << strsignal(sig);
+    // Stopping, continuing, resizing and children are the programs' own
+    // business; SIGKILL and SIGSTOP cannot be caught.
+    for (int sig : {SIGTSTP, SIGCONT, SIGWINCH, SIGCHLD, SIGURG, SIGKILL, SIGSTOP, SIGTTIN, SIGTTOU})
+        EXPECT_FALSE(has(sig)) << strsignal(sig);
+}
+
+// A terminal someone set non-blocking, and slow to read: nothing is lost.
+TEST(WriteAll, WaitsWhileTheTerminalIsFullAndLosesNothing) {
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    fcntl(p[1], F_SETFL, fcntl(p[1], F_GETFL) | O_NONBLOCK);
+    const std::string big(fcntl(p[1], F_GETPIPE_SZ) * 3, 'x');
+    std::string got;
+    std::thread reader([&] {
+        char buf[4096];
+        // Slow: it starts only once the pipe is full.
+        pollfd w{p[1], POLLOUT, 0};
+        while (poll(&w, 1, 0) == 1)
+            usleep(1000);
+        ssize_t n;
+        while ((n = read(p[0], buf, sizeof buf)) > 0)
+            got.append(buf, size_t(n));
+    });
+    EXPECT_TRUE(term::WriteAll(p[1], big));
+    close(p[1]);
+    reader.join();
+    close(p[0]);
+    EXPECT_EQ(got.size(), big.size());
+}
+
+TEST(WriteAll, ATerminalThatIsGoneIsAFailure) {
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    close(p[0]);
+    struct sigaction ignore {}, old{};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &old);
+    EXPECT_FALSE(term::WriteAll(p[1], "hello"));
+    sigaction(SIGPIPE, &old, nullptr);
+    close(p[1]);
+}
+
+TEST(WakePipe, PokedItWakesAPollAndDrainedItIsQuiet) {
+    term::WakePipe w;
+    ASSERT_TRUE(w.Open());
+    EXPECT_FALSE(w.Drain());
+    for (int i = 0; i < 100000; ++i) // more than it holds: a poke never blocks
+        w.Poke();
+    pollfd p{w.fd(), POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 0), 1);
+    EXPECT_TRUE(w.Drain());
+    EXPECT_EQ(poll(&p, 1, 0), 0);
+    EXPECT_NE(fcntl(w.fd(), F_GETFD) & FD_CLOEXEC, 0) << "a child would inherit it";
+}
+
+} // namespace
