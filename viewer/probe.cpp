@@ -1,5 +1,8 @@
 #include "viewer/probe.h"
 
+#include "term/input_tokenizer.h"
+#include "term/replies.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -30,25 +33,6 @@ std::string DrawingQueries(const Probe& first, bool askUtf8) {
 
 namespace {
 
-// Numbers of a parameter string "1;2;3", at most 32 of them.
-int Params(std::string_view s, int* out, int max) {
-    int n = 0;
-    long v = -1;
-    for (char c : s) {
-        if (c >= '0' && c <= '9') {
-            v = (v < 0 ? 0 : v) * 10 + (c - '0');
-            if (v > 1000000) v = 1000000;
-        } else if (c == ';') {
-            if (n < max) out[n++] = int(v < 0 ? 0 : v);
-            v = -1;
-        } else {
-            return -1;
-        }
-    }
-    if (n < max) out[n++] = int(v < 0 ? 0 : v);
-    return n;
-}
-
 void ModeReport(int mode, int value, FoundModes& m) {
     // DECRPM: 1 set, 2 reset, 3 permanently set, 4 permanently reset.
     Found f = value == 1 || value == 3   ? Found::Set
@@ -78,67 +62,57 @@ void ModeReport(int mode, int value, FoundModes& m) {
 
 } // namespace
 
-bool ParseProbeReplies(std::string_view b, Probe& probe) {
+// The bytes are cut into tokens by the terminal kit's tokenizer and read
+// by its reader of replies; what is no reply (a key) is passed over, and a
+// reply still coming is read once it is whole.
+bool ParseProbeReplies(std::string_view bytes, Probe& probe) {
+    ::term::InputTokenizer tokenizer;
+    std::vector<::term::Token> tokens;
+    tokenizer.Feed(bytes, 0, tokens);
     bool fence = false;
-    size_t i = 0;
-    while ((i = b.find('\x1b', i)) != std::string_view::npos) {
-        if (i + 1 >= b.size()) break;
-        char kind = b[i + 1];
-        if (kind == '[') {
-            // CSI: parameters up to a final byte.
-            size_t j = i + 2;
-            while (j < b.size() && (b[j] < 0x40 || b[j] > 0x7e) && b[j] != '\x1b')
-                ++j;
-            if (j >= b.size()) break;
-            if (b[j] == '\x1b') {
-                i = j;
-                continue;
+    using Kind = ::term::Reply::Kind;
+    for (const ::term::Token& t : tokens) {
+        ::term::Reply r = ::term::ReadReply(t);
+        const std::vector<int>& n = r.numbers;
+        switch (r.kind) {
+        case Kind::PrimaryAttributes:
+            // The first number is the terminal's class; attribute 4 is sixel.
+            for (size_t k = 1; k < n.size(); ++k)
+                if (n[k] == 4) probe.sixel = true;
+            probe.answered = fence = true;
+            break;
+        case Kind::Mode:
+            ModeReport(n[0], n[1], probe.modes);
+            break;
+        case Kind::GraphicsAttributes:
+            // XTSMGRAPHICS: item 2 (sixel geometry), status 0 (success).
+            if (n.size() == 4 && n[0] == 2 && n[1] == 0 && n[2] > 0 && n[3] > 0) {
+                probe.sixelMaxWidth = n[2];
+                probe.sixelMaxHeight = n[3];
             }
-            std::string_view body = b.substr(i + 2, j - i - 2);
-            char final = b[j];
-            int p[32];
-            if (final == 'c' && !body.empty() && body[0] == '?') {
-                int n = Params(body.substr(1), p, 32);
-                for (int k = 1; k < n; ++k)
-                    if (p[k] == 4) probe.sixel = true;
-                probe.answered = fence = true;
-            } else if (final == 'y' && body.size() > 2 && body[0] == '?' && body.back() == '$') {
-                if (Params(body.substr(1, body.size() - 2), p, 32) == 2)
-                    ModeReport(p[0], p[1], probe.modes);
-            } else if (final == 'S' && !body.empty() && body[0] == '?') {
-                if (Params(body.substr(1), p, 32) == 4 && p[0] == 2 && p[1] == 0 && p[2] > 0 &&
-                    p[3] > 0) {
-                    probe.sixelMaxWidth = p[2];
-                    probe.sixelMaxHeight = p[3];
-                }
-            } else if (final == 'R') {
-                if (probe.sizeAsked && !probe.size.Known())
-                    probe.size = ::term::SizeFromPosition(body);
-                else if (probe.charset == ::term::Charset::Unknown)
-                    probe.charset = ::term::CharsetIn(body);
-            } else if (final == 't') {
-                if (Params(body, p, 32) == 3 && p[0] == 6 && p[1] > 0 && p[2] > 0 && p[1] < 1000 &&
-                    p[2] < 1000) {
-                    probe.cellHeight = p[1];
-                    probe.cellWidth = p[2];
-                }
+            break;
+        case Kind::CursorPosition:
+            if (probe.sizeAsked && !probe.size.Known())
+                probe.size = ::term::SizeFromPosition(r.body);
+            else if (probe.charset == ::term::Charset::Unknown)
+                probe.charset = ::term::CharsetIn(r.body);
+            break;
+        case Kind::WindowReport:
+            // XTWINOPS 16: CSI 6 ; height ; width t, the cell in pixels.
+            if (n.size() == 3 && n[0] == 6 && n[1] > 0 && n[2] > 0 && n[1] < 1000 && n[2] < 1000) {
+                probe.cellHeight = n[1];
+                probe.cellWidth = n[2];
             }
-            i = j + 1;
-        } else if (kind == '_' || kind == 'P') {
-            // APC or DCS, up to the string terminator.
-            size_t end = b.find("\x1b\\", i + 2);
-            if (end == std::string_view::npos) break;
-            std::string_view body = b.substr(i + 2, end - i - 2);
-            if (kind == '_' && body.substr(0, 1) == "G" &&
-                body.find("i=31") != std::string_view::npos &&
-                body.find(";OK") != std::string_view::npos)
-                probe.kitty = true;
+            break;
+        case Kind::KittyGraphics:
+            if (r.ok && r.body.find("i=31") != std::string::npos) probe.kitty = true;
+            break;
+        case Kind::StatusString:
             // DECRPSS with the SGR state read back.
-            if (kind == 'P' && probe.colour == ::term::ReadBack::None)
-                probe.colour = ::term::ReadBackIn(body);
-            i = end + 2;
-        } else {
-            i += 1;
+            if (probe.colour == ::term::ReadBack::None) probe.colour = ::term::ReadBackIn(r.body);
+            break;
+        default:
+            break;
         }
     }
     return fence;

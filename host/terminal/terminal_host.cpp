@@ -21,7 +21,7 @@
 // trip over the network.
 TerminalHost::TerminalHost()
     : env_(term::EnvironmentNow()), writer_(term::DepthFromEnvironment(env_)),
-      decoder_(env_.ssh ? InputDecoder::kEscTimeoutSshMs : InputDecoder::kEscTimeoutMs) {}
+      decoder_(term::InputTokenizer::EscTimeoutForSession()) {}
 
 bool TerminalHost::Start() {
     if (!tty::Enter(term::Decide(env_, {}).mouse)) return false;
@@ -75,9 +75,10 @@ void TerminalHost::Apply() {
 }
 
 void TerminalHost::TakeReplies() {
-    for (const InputDecoder::Reply& r : decoder_.TakeReplies()) {
+    using Kind = term::Reply::Kind;
+    for (const term::Reply& r : decoder_.TakeReplies()) {
         switch (r.kind) {
-        case InputDecoder::Reply::Kind::Dcs:
+        case Kind::StatusString:
             if (askedColour_ && !answered_) {
                 term::ReadBack rb = term::ReadBackIn(r.body);
                 if (rb != term::ReadBack::None) {
@@ -87,11 +88,11 @@ void TerminalHost::TakeReplies() {
             }
             if (int style = term::CursorStyleIn(r.body); style >= 0) tty::SetCursorStyle(style);
             break;
-        case InputDecoder::Reply::Kind::KittyKeyboard:
+        case Kind::KittyKeyboard:
             if (!kitty_) tty::SetKittyKeyboard(true);
             kitty_ = true;
             break;
-        case InputDecoder::Reply::Kind::CursorPosition: {
+        case Kind::CursorPosition: {
             // Before the device attributes, the answers come in the order
             // asked: the UTF-8 question's first, then the size's.
             if (answered_) break;
@@ -109,8 +110,10 @@ void TerminalHost::TakeReplies() {
             }
             break;
         }
-        case InputDecoder::Reply::Kind::DeviceAttributes:
+        case Kind::PrimaryAttributes:
             answered_ = true;
+            break;
+        default:
             break;
         }
     }
@@ -193,6 +196,8 @@ void TerminalHost::TakeWake() {
 void TerminalHost::ReadInput(std::vector<InputEvent>& events) {
     size_t first = events.size();
     uint8_t buf[4096];
+    // Mouse reports come in terminal cells; the program's screen is centred.
+    decoder_.SetScreen(writer_.originX(), writer_.originY(screenRows_), screenRows_);
     for (;;) {
         ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
         if (n > 0) {
@@ -225,14 +230,6 @@ void TerminalHost::ReadInput(std::vector<InputEvent>& events) {
             events.erase(events.begin() + long(i));
             raise(sig);
         }
-    }
-    // Mouse reports come in terminal cells; the program's screen is centred.
-    int ox = writer_.originX(), oy = writer_.originY(screenRows_);
-    for (size_t i = first; i < events.size(); ++i) {
-        InputEvent& e = events[i];
-        if (e.kind != InputEvent::Kind::MouseReport) continue;
-        e.col = std::clamp(e.col - ox, 0, 79);
-        e.row = std::clamp(e.row - oy, 0, screenRows_ - 1);
     }
 }
 
