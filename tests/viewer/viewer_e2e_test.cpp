@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 #include <sys/wait.h>
 #include <string>
 #include <vector>
@@ -174,9 +175,12 @@ TEST(ViewerProgram, MovesAndTheWheelDoNotEndIt) {
     EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0));
 }
 
+// Every signal whose default would end it, the crashes among them, as the
+// reader does.
 TEST(ViewerProgram, ASignalGivesTheTerminalBackBeforeItEnds) {
     Pictures pics;
-    for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL,
+                    SIGTRAP, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGSYS, SIGRTMIN}) {
         Terminal t(Viewer(pics, "320x200x256", "MRV7.DAT"));
         ASSERT_TRUE(PictureShown(t));
         t.Signal(sig);
@@ -274,6 +278,135 @@ TEST(ViewerProgram, DrawsTheWayTheTerminalSaysItCan) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
             << c.answers.name << ": wait status " << status;
     }
+}
+
+std::vector<std::string> UnderShell(const std::string& script, const std::string& picture) {
+    return {"/bin/bash", "-c", "set -m; " + script, kViewer, "-SUPPRESS", "-Q", "-M",
+            "320x200x256", picture};
+}
+
+// The one child of a process (the viewer under its shell), 0 if none.
+pid_t OnlyChild(pid_t parent) {
+    std::ifstream f("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
+                    "/children");
+    pid_t child = 0, more = 0;
+    f >> child >> more;
+    return more ? 0 : child;
+}
+
+// A stop (the reader passes its own on, a shell sends one to the job)
+// gives the terminal back as it was; fg brings the picture back, in raw
+// mode: one key ends it.
+TEST(ViewerProgram, AStopGivesTheTerminalBackAndFgBringsThePictureBack) {
+    Pictures pics;
+    Options o = Viewer(pics, "320x200x256", "MRV7.DAT");
+    o.argv = UnderShell("\"$0\" \"$@\"; echo \"stopped: $?\"; fg", "MRV7.DAT");
+    Terminal t(o);
+    ASSERT_TRUE(PictureShown(t));
+    pid_t viewer = OnlyChild(t.pid());
+    ASSERT_GT(viewer, 0);
+    size_t mark = t.Output().size();
+    kill(viewer, SIGTSTP);
+    const std::string report = "stopped: 148"; // 128 + SIGTSTP
+    ASSERT_TRUE(t.WaitFor([&] { return t.Output().find(report, mark) != std::string::npos; },
+                          "the shell's report of the stopped job"));
+    size_t stopped = t.Output().find(report, mark);
+    std::string_view givenBack = std::string_view(t.Output()).substr(mark, stopped - mark);
+    EXPECT_EQ(DecModeIn(givenBack, 1049), std::optional(false)) << "alternate screen";
+    EXPECT_EQ(DecModeIn(givenBack, 1000), std::optional(false)) << "click reports";
+    EXPECT_EQ(DecModeIn(givenBack, 25), std::optional(true)) << "cursor";
+    // fg: the picture again, on its own screen.
+    ASSERT_TRUE(t.WaitFor(
+        [&] { return t.Output().find("\x1b[?1049h", stopped) != std::string::npos; },
+        "the viewer's modes taken back"));
+    ASSERT_TRUE(PictureShown(t));
+    EXPECT_TRUE(t.AltScreen());
+    EXPECT_NE(t.MouseMode(), 0) << "clicks are no longer reported";
+    t.Write("q"); // no Enter: a cooked terminal would keep it
+    EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
+    EXPECT_FALSE(t.AltScreen()) << t.Dump();
+    EXPECT_TRUE(t.CursorVisible());
+    EXPECT_EQ(t.MouseMode(), 0);
+}
+
+// The reader's death, of any signal, SIGKILL too, ends the viewer as a
+// hang-up would: the terminal given back, no picture left to clear the
+// shell's screen later.
+TEST(ViewerProgram, EndsWhenTheProgramThatStartedItIsKilled) {
+    Pictures pics;
+    Options o = Viewer(pics, "320x200x256", "MRV7.DAT");
+    // The viewer's parent is a shell that waits for it, as the reader does,
+    // under another that leads the session, so that no hang-up comes.
+    o.argv = {"/bin/bash", "-c",
+              "/bin/bash -c '\"$0\" \"$@\"; true' \"$0\" \"$@\"; sleep 30", kViewer,
+              "-SUPPRESS", "-Q", "-M", "320x200x256", "MRV7.DAT"};
+    Terminal t(o);
+    ASSERT_TRUE(PictureShown(t));
+    pid_t parent = OnlyChild(t.pid());
+    ASSERT_GT(parent, 0);
+    pid_t viewer = OnlyChild(parent);
+    ASSERT_GT(viewer, 0);
+    kill(parent, SIGKILL);
+    bool gone = false;
+    for (int i = 0; i < 500 && !gone; ++i) {
+        t.Pump(10ms);
+        // Gone, or a zombie the outer shell has yet to reap.
+        std::ifstream stat("/proc/" + std::to_string(viewer) + "/stat");
+        std::string pid, name, state;
+        gone = !(stat >> pid >> name >> state) || state == "Z";
+    }
+    EXPECT_TRUE(gone) << "the viewer outlived its parent";
+    if (!gone) kill(viewer, SIGKILL);
+    EXPECT_FALSE(t.AltScreen()) << "the terminal was not given back\n" << t.Dump();
+    EXPECT_EQ(t.MouseMode(), 0);
+}
+
+// A window of 0x0 is asked its size, and the picture drawn for the answer.
+TEST(ViewerProgram, AWindowOfNoSizeIsAskedItsSize) {
+    Pictures pics;
+    Options o = Viewer(pics, "320x200x256", "MRV7.DAT");
+    o.argv = {"/bin/sh",   "-c",          "stty rows 0 cols 0; exec \"$0\" \"$@\"",
+              kViewer,     "-SUPPRESS",   "-Q",
+              "-M",        "320x200x256", "MRV7.DAT"};
+    Terminal t(o);
+    ASSERT_TRUE(PictureShown(t)) << t.Dump();
+    EXPECT_NE(t.Output().find("\x1b[999;999H\x1b[6n"), std::string::npos);
+    t.Write("q");
+    EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0));
+}
+
+// Inside GNU screen a lone Esc is held back while any mouse mode is on:
+// no mouse reports there, so that Esc ends the picture.
+TEST(ViewerProgram, InsideGnuScreenNoMouseReportsSoEscWorks) {
+    Pictures pics;
+    Options o = Viewer(pics, "320x200x256", "MRV7.DAT");
+    o.env = {{"STY", "1234.pts-0.host"}};
+    Terminal t(o);
+    ASSERT_TRUE(PictureShown(t));
+    EXPECT_EQ(t.MouseMode(), 0);
+    EXPECT_NE(DecModeIn(t.Output(), 1000), std::optional(true)) << "click reports turned on";
+    t.Write(keys::kEsc);
+    EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0));
+}
+
+// A terminal that answers nothing, under a locale that is not UTF-8: one
+// byte a cell, never UTF-8, whose bytes an 8-bit terminal takes as C1
+// controls.
+TEST(ViewerProgram, NoAnswerUnderAnEightBitLocaleDrawsOneByteACell) {
+    Pictures pics;
+    answering::Pty p({kViewer, "-SUPPRESS", "-Q", "-M", "320x200x256", pics.path() + "/MRV7.DAT"},
+                     answering::kSilent, {},
+                     {{"COLORTERM", ""}, {"LANG", "C"}, {"LC_ALL", "C"}, {"LC_CTYPE", "C"}});
+    ASSERT_TRUE(p.ReadUntil(answering::DrawingDone, kTimeout)) << "no drawing";
+    std::string drawing = p.output().substr(0, answering::DrawingEnd(p.output()));
+    drawing = drawing.substr(drawing.rfind("\x1b[?2026h"));
+    for (char c : drawing) {
+        uint8_t b = uint8_t(c);
+        ASSERT_FALSE(b >= 0x80 && b < 0xA0) << "a UTF-8 continuation or C1 byte in the drawing";
+    }
+    p.Write("q");
+    int status = p.Finish(kTimeout);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
 }
 
 } // namespace

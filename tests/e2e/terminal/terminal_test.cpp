@@ -340,4 +340,65 @@ TEST(TerminalCharset, AnEightBitTerminalInTheCLocaleGetsOneByteACell) {
     EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
 }
 
+// Every signal whose default would end the reader (the crashes, the
+// user's and the timers' signals, a broken pipe, the limits) gives the
+// terminal back first and ends it with that signal, as Ctrl+C does.
+TEST(TerminalSignals, EverySignalThatEndsTheReaderGivesTheTerminalBackFirst) {
+    for (int sig : {SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV, SIGUSR2,
+                    SIGPIPE, SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS, SIGRTMIN}) {
+        SCOPED_TRACE(strsignal(sig));
+        Terminal t(Reader());
+        ASSERT_TRUE(AtTitlePrompt(t));
+        t.Signal(sig);
+        EXPECT_EQ(t.WaitExit(), ExitStatus::Signalled(sig)) << t.Dump();
+        ExpectModesGivenBack(t.Output());
+        EXPECT_FALSE(t.AltScreen()) << t.Dump();
+        EXPECT_TRUE(t.CursorVisible());
+        EXPECT_EQ(t.MouseMode(), 0);
+    }
+}
+
+// nohup and the like start the reader with a signal ignored: it stays so.
+TEST(TerminalSignals, ASignalStartedIgnoredStaysIgnored) {
+    Options o = Reader();
+    o.argv = {"/bin/bash", "-c", "trap '' USR1; exec \"$0\"", MRV_E2E_PROGRAM};
+    Terminal t(o);
+    ASSERT_TRUE(ToTheMenuScreen(t));
+    t.Signal(SIGUSR1);
+    ASSERT_TRUE(StillOnTheMenuScreenAfter(t, 300ms));
+    t.Write(keys::kEsc);
+    EXPECT_EQ(PassClosingPicture(t), ExitStatus::Exited(0)) << t.Dump();
+}
+
+// Some serial lines, containers and `script` report a window of 0x0: the
+// reader asks the terminal (the cursor sent to 999;999, its position asked)
+// and draws for the answer, here the terminal's 100x52, where 80x25 would
+// never show the menu screen.
+TEST(TerminalSize, AWindowOfNoSizeIsAskedAndTheAnswerUsed) {
+    Options o = Reader();
+    o.argv = {"/bin/sh", "-c", "stty rows 0 cols 0; exec \"$0\"", MRV_E2E_PROGRAM};
+    Terminal t(o);
+    ASSERT_TRUE(ToTheMenuScreen(t)) << t.Dump();
+    EXPECT_NE(t.Output().find("\x1b[999;999H\x1b[6n"), std::string::npos);
+    EXPECT_FALSE(t.Contains("Morvane needs")) << t.Dump();
+    t.Write(keys::kEsc);
+    EXPECT_EQ(PassClosingPicture(t), ExitStatus::Exited(0)) << t.Dump();
+    EXPECT_EQ(t.History().back(), "May the shaka be with you!") << t.Dump();
+}
+
+// A terminal left in the DEC line-drawing set (printf '\033(0') shows
+// lower-case letters as lines, unless G0 is made ASCII and selected again.
+TEST(TerminalCharset, ATerminalLeftInTheLineDrawingSetShowsLetters) {
+    Options o = Reader();
+    o.argv = {"/bin/sh", "-c", "printf '\\033(0'; exec \"$0\"", MRV_E2E_PROGRAM};
+    Terminal t(o);
+    ASSERT_TRUE(AtTitlePrompt(t)) << t.Dump();
+    size_t in = t.Output().find("\x1b[?1049h");
+    ASSERT_NE(in, std::string::npos);
+    EXPECT_LT(t.Output().find("\x1b(B\x0f", in), t.Output().find("\x1b[?2026h", in))
+        << "G0 not made ASCII before the first frame";
+    t.Write("N");
+    EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
+}
+
 } // namespace
