@@ -401,4 +401,22 @@ TEST(TerminalCharset, ATerminalLeftInTheLineDrawingSetShowsLetters) {
     EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
 }
 
+// GNU screen holds a lone Esc back while any mouse mode is on, and Esc is
+// the way out: inside screen no mouse reporting, and Esc leaves at once.
+TEST(GnuScreen, NoMouseReportsSoEscLeaves) {
+    for (auto env : {std::pair<std::string, std::string>{"STY", "1234.pts-0.host"},
+                     std::pair<std::string, std::string>{"TERM", "screen"}}) {
+        SCOPED_TRACE(env.first);
+        Options o = Reader();
+        o.env = {env};
+        Terminal t(o);
+        ASSERT_TRUE(ToTheMenuScreen(t));
+        EXPECT_EQ(t.MouseMode(), 0);
+        EXPECT_EQ(t.Output().find("\x1b[?1003h"), std::string::npos);
+        t.Write(keys::kEsc);
+        EXPECT_EQ(PassClosingPicture(t), ExitStatus::Exited(0)) << t.Dump();
+        EXPECT_EQ(t.History().back(), "May the shaka be with you!") << t.Dump();
+    }
+}
+
 } // namespace

@@ -184,6 +184,9 @@ struct Ending {
     const char* name;
     int signal;   // sent to the reader alone; 0: the terminal goes away
     int reported; // the reader's end as the shell reports it
+    // The reader gives back its own modes last; a SIGKILL leaves that to
+    // the viewer, which ends with it.
+    bool readerLast = true;
 };
 void PrintTo(const Ending& e, std::ostream* os) {
     *os << e.name;
@@ -213,8 +216,10 @@ TEST_P(WhileTheViewerRuns, TheReaderAndTheViewerEndAndGiveTheTerminalBack) {
         EXPECT_TRUE(t.WaitFor([&] { return t.Output().find(report, from) != std::string::npos; },
                               "the shell's report \"" + report + "\""));
         // The last word on the terminal is the reader's: its modes put back.
-        ExpectModesGivenBack(t, from);
-        EXPECT_FALSE(t.AltScreen()) << "still on the alternate screen\n" << t.Dump();
+        if (end.readerLast) ExpectModesGivenBack(t, from);
+        EXPECT_TRUE(t.WaitFor([&] { return !t.AltScreen(); }, "the normal screen"));
+        EXPECT_TRUE(t.CursorVisible()) << "the cursor is left hidden";
+        EXPECT_EQ(t.MouseMode(), 0) << "mouse reports are left on";
     } else {
         t.Hangup();
         EXPECT_TRUE(WaitGone(reader[0])) << "the reader (pid " << reader[0] << ") is left behind";
@@ -227,10 +232,61 @@ TEST_P(WhileTheViewerRuns, TheReaderAndTheViewerEndAndGiveTheTerminalBack) {
 const Ending kEndings[] = {
     {"SIGTERM", SIGTERM, 128 + SIGTERM},
     {"SIGHUP", SIGHUP, 128 + SIGHUP},
+    {"SIGUSR1", SIGUSR1, 128 + SIGUSR1},
+    {"SIGALRM", SIGALRM, 128 + SIGALRM},
+    {"SIGPIPE", SIGPIPE, 128 + SIGPIPE},
+    {"SIGXCPU", SIGXCPU, 128 + SIGXCPU},
+    {"SIGKILL", SIGKILL, 128 + SIGKILL, false},
     {"hangup", 0, 0},
 };
 INSTANTIATE_TEST_SUITE_P(Endings, WhileTheViewerRuns, ::testing::ValuesIn(kEndings),
                          NameOf<Ending>);
+
+// A stop sent to the reader while a picture is up stops the viewer too,
+// each giving the terminal back; fg brings the picture back as it was, in
+// raw mode, and the menu after it.
+TEST(PictureStopped, TheViewerStopsWithTheReaderAndFgBringsThePictureBack) {
+    Options o = Reader();
+    o.argv = {"/bin/bash", "-c", "set -m; \"$0\"; echo \"stopped: $?\"; fg", MRV_E2E_PROGRAM};
+    Terminal t(o);
+    ASSERT_TRUE(ToTheMenuScreen(t));
+    std::vector<pid_t> reader = ChildrenOf(t.pid());
+    ASSERT_EQ(reader.size(), 1u);
+    OpenMenuByKeys(t, 1, 3);
+    size_t from = t.Output().size();
+    ChooseByKeys(t, EntryAt(3, 1), 1);
+    ASSERT_TRUE(ViewerDrawing(t, from));
+    std::vector<pid_t> viewer = ChildrenOf(reader[0]);
+    ASSERT_EQ(viewer.size(), 1u);
+
+    from = t.Output().size();
+    kill(reader[0], SIGTSTP);
+    const std::string report = "stopped: 148"; // 128 + SIGTSTP
+    ASSERT_TRUE(t.WaitFor([&] { return t.Output().find(report, from) != std::string::npos; },
+                          "the shell's report of the stopped job"));
+    size_t stopped = t.Output().find(report, from);
+    {
+        SCOPED_TRACE("while stopped");
+        std::string stretch = t.Output().substr(from, stopped - from);
+        EXPECT_EQ(DecModeIn(stretch, 1049), std::optional(false)) << "alternate screen (?1049)";
+        EXPECT_EQ(DecModeIn(stretch, 1000), std::optional(false)) << "click reports (?1000)";
+        EXPECT_EQ(DecModeIn(stretch, 25), std::optional(true)) << "cursor (?25)";
+    }
+    // fg: the picture again, then a key (no Enter: raw mode) ends it.
+    ASSERT_TRUE(t.WaitFor(
+        [&] {
+            std::string_view out = std::string_view(t.Output()).substr(stopped);
+            size_t back = out.find("\x1b[?1049h");
+            return back != out.npos && out.find("\x1b[?2026l", back) != out.npos &&
+                   out.size() - back > 2000;
+        },
+        "the picture drawn again after fg"));
+    EXPECT_TRUE(t.AltScreen());
+    t.Write("k");
+    ASSERT_TRUE(AtMenuScreen(t));
+    EXPECT_NE(t.MouseMode(), 0) << "mouse reports not taken back";
+    EXPECT_TRUE(Gone(viewer[0]));
+}
 
 TEST(TerminalGone, AHangupOnTheMenuScreenEndsTheReader) {
     Terminal t(Reader());
