@@ -60,6 +60,7 @@ bool Pty::ReadUntil(const std::function<bool(const std::string&)>& done,
             if (answers_.kitty && output_.find("\x1b_Gi=31", answered_) < at)
                 reply += "\x1b_Gi=31;OK\x1b\\";
             if (answers_.attributes) reply += answers_.attributes;
+            if (answers_.delayMs > 0) usleep(useconds_t(answers_.delayMs) * 1000);
             Write(reply);
             answered_ = at + 3;
         }

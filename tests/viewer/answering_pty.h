@@ -19,6 +19,7 @@ struct Answers {
     const char* name;
     const char* attributes; // the answer to CSI c; nullptr: nothing is ever answered
     bool kitty;             // the kitty graphics query is answered OK
+    int delayMs = 0;        // each round is answered this late (a slow link)
 };
 // As measured (xterm 379 in vt340 mode and plain, kitty 0.26).
 inline constexpr Answers kXtermSixel{"xterm with sixel", "\x1b[?63;1;2;4;6;9;15;16;22;28c", false};

@@ -409,4 +409,26 @@ TEST(ViewerProgram, NoAnswerUnderAnEightBitLocaleDrawsOneByteACell) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
 }
 
+// Over SSH the viewer waits for answers as long as the reader does: an
+// answer half a second late still counts there, and locally is too late
+// (blocks are drawn, not the sixel image the answer offers).
+TEST(ViewerProgram, OverSshALateAnswerStillCounts) {
+    Pictures pics;
+    answering::Answers late = answering::kXtermSixel;
+    late.delayMs = 500;
+    for (bool ssh : {true, false}) {
+        SCOPED_TRACE(ssh ? "over SSH" : "locally");
+        std::vector<std::pair<std::string, std::string>> env;
+        if (ssh) env.push_back({"SSH_CONNECTION", "10.0.0.1 50000 10.0.0.2 22"});
+        answering::Pty p({kViewer, "-SUPPRESS", "-Q", "-M", "320x200x256", pics.path() + "/MRV7.DAT"},
+                         late, {}, env);
+        ASSERT_TRUE(p.ReadUntil(answering::DrawingDone, kTimeout)) << "no drawing";
+        std::string drawing = p.output().substr(0, answering::DrawingEnd(p.output()));
+        drawing = drawing.substr(drawing.rfind("\x1b[?2026h"));
+        EXPECT_EQ(drawing.find("\x1bP") != std::string::npos, ssh) << "sixel drawn";
+        p.Write("q");
+        p.Finish(kTimeout);
+    }
+}
+
 } // namespace
