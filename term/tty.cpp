@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace term {
@@ -101,6 +102,29 @@ WindowSize ReadWindowSize(int fd) {
     s.xpixel = ws.ws_xpixel;
     s.ypixel = ws.ws_ypixel;
     return s;
+}
+
+namespace {
+
+long long NowMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+}
+
+} // namespace
+
+bool AwaitAnswers(int fd, int timeoutMs, const std::function<bool()>& take) {
+    const long long deadline = NowMs() + timeoutMs;
+    for (long long now = NowMs(); now < deadline; now = NowMs()) {
+        pollfd p{fd, POLLIN, 0};
+        int r = ::poll(&p, 1, int(deadline - now));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        if ((p.revents & POLLIN) && take()) return true;
+        if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return false; // nothing more comes
+    }
+    return false;
 }
 
 WindowSize SizeFromPosition(std::string_view params) {

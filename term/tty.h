@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <termios.h>
@@ -67,6 +68,13 @@ constexpr std::string_view kAskSize = "\x1b" "7\x1b[999;999H\x1b[6n\x1b" "8";
 // The size in a cursor position report's parameters ("rows;cols"); unknown
 // for anything else.
 WindowSize SizeFromPosition(std::string_view params);
+
+// The probe's wait, the same for both programs: until fd has input, take()
+// is called to read it, and returns true once every answer is in (the
+// device attributes, which come last) or nothing more can come. Gives up
+// after timeoutMs (term::ProbeTimeoutMs) or when fd is hung up; true when
+// take said so.
+bool AwaitAnswers(int fd, int timeoutMs, const std::function<bool()>& take);
 
 // G0 designated as ASCII and shifted in (ESC ( B, SI): a terminal left in
 // the line-drawing set by an earlier program shows letters again.

@@ -25,6 +25,7 @@ int Fail(const std::string& message, int status) {
 
 int main(int argc, char** argv) {
     using namespace viewer;
+    if (!tty::EndWithParent()) return 1;
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     Arguments a;
     std::string error;

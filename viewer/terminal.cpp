@@ -138,13 +138,13 @@ bool Present() {
     return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
 }
 
-bool Open() {
-    // The reader that started the viewer may die of anything, SIGKILL too:
-    // the viewer then ends as on a hang-up. A reader gone before the death
-    // signal was set has already made the viewer an orphan.
+bool EndWithParent() {
     pid_t parent = getppid();
     prctl(PR_SET_PDEATHSIG, SIGHUP);
-    if (getppid() != parent) return false;
+    return getppid() == parent;
+}
+
+bool Open() {
     if (tcgetattr(STDIN_FILENO, &saved) != 0) return false;
     if (!wake.Open()) return false;
     raw = ::term::RawFrom(saved);
@@ -190,16 +190,15 @@ InputScanner typedMeanwhile;
 void Ask(const std::string& queries, int timeoutMs, Probe& probe) {
     Write(queries);
     std::string replies;
-    long long deadline = NowMs() + timeoutMs;
-    char buf[1024];
-    for (long long now = NowMs(); now < deadline; now = NowMs()) {
-        ssize_t n = ReadSome(buf, sizeof buf, int(deadline - now));
-        if (n < 0) break;
+    ::term::AwaitAnswers(STDIN_FILENO, timeoutMs, [&] {
+        char buf[1024];
+        ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+        if (n <= 0) return true; // nothing more will come
         replies.append(buf, size_t(n));
         typedMeanwhile.Feed(buf, size_t(n));
-        if (n > 0 && ParseProbeReplies(replies, probe)) break;
-        if (replies.size() > 65536) break;
-    }
+        return ParseProbeReplies(replies, probe) || replies.size() > 65536;
+    });
 }
 
 TerminalSize Size(const ::term::WindowSize& answered) {

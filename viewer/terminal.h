@@ -15,9 +15,14 @@ namespace viewer::tty {
 // True when standard input and output are both a terminal.
 bool Present();
 
-// Raw input (signals kept, Ctrl+Z a plain key), signal handlers installed,
-// the reader's death made a hang-up. False when the terminal's modes
-// cannot be read or set, or the reader is already gone.
+// The reader that started the viewer may die of anything, SIGKILL too: the
+// viewer then ends as on a hang-up. False when the parent is already gone
+// (the viewer was made an orphan before the death signal was set). Called
+// first, before the picture is read.
+bool EndWithParent();
+
+// Raw input (signals kept, Ctrl+Z a plain key), signal handlers installed.
+// False when the terminal's modes cannot be read or set.
 bool Open();
 
 // Sends queries and reads the answers into probe until the device

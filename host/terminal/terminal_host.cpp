@@ -44,15 +44,10 @@ void TerminalHost::Probe() {
     askedUtf8_ = !env_.utf8Locale;
     askedSize_ = !term::ReadWindowSize(STDOUT_FILENO).Known();
     Send(ProbeQuestions(askedColour_, askedUtf8_, askedSize_));
-    uint64_t deadline = NowMs() + uint64_t(term::ProbeTimeoutMs(env_));
-    while (!answered_) {
-        uint64_t now = NowMs();
-        if (now >= deadline) break;
-        pollfd p{STDIN_FILENO, POLLIN, 0};
-        if (::poll(&p, 1, int(deadline - now)) <= 0) continue;
-        if (!(p.revents & POLLIN)) break;
+    term::AwaitAnswers(STDIN_FILENO, term::ProbeTimeoutMs(env_), [&] {
         ReadInput(early_);
-    }
+        return answered_;
+    });
     // Without an answer, the locale's word stands: one byte a cell where
     // it is not UTF-8.
     if (term::Decide(env_, answers_).oneByteCells && !writer_.eightBit()) {

@@ -127,8 +127,9 @@ TEST(CapabilityRule, ColourDepthFromTheEnvironmentAndTheAnswer) {
         a.colour = c.answer;
         EXPECT_EQ(int(Decide(c.env, a).depth), int(c.depth))
             << c.env.term << " " << c.env.colorterm << " answer " << int(c.answer);
-        if (c.answer == ReadBack::None)
+        if (c.answer == ReadBack::None) {
             EXPECT_EQ(int(DepthFromEnvironment(c.env)), int(c.depth)) << c.env.term;
+        }
     }
 }
 

@@ -45,7 +45,9 @@ TEST(TerminalProbe, TheSizeIsAskedLastBeforeTheEnd) {
         size_t size = q.find(term::kAskSize);
         ASSERT_NE(size, std::string::npos) << testing::PrintToString(q);
         EXPECT_EQ(size + term::kAskSize.size(), q.size() - 3) << "not just before the end";
-        if (utf8) EXPECT_LT(q.find("\x1b[6n"), size) << "the UTF-8 question comes first";
+        if (utf8) {
+            EXPECT_LT(q.find("\x1b[6n"), size) << "the UTF-8 question comes first";
+        }
         EXPECT_EQ(ProbeQuestions(true, utf8, false).find("999;999"), std::string::npos);
     }
 }

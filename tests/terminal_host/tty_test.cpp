@@ -96,4 +96,32 @@ TEST(WakePipe, PokedItWakesAPollAndDrainedItIsQuiet) {
     EXPECT_NE(fcntl(w.fd(), F_GETFD) & FD_CLOEXEC, 0) << "a child would inherit it";
 }
 
+// The probe's wait: each time answers are there they are taken, until all
+// are in; a terminal that answers nothing, or hangs up, ends the wait.
+TEST(AwaitAnswers, TakesAnswersAsTheyComeUntilAllAreIn) {
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    std::string got;
+    auto take = [&] {
+        char buf[64];
+        ssize_t n = read(p[0], buf, sizeof buf);
+        if (n > 0) got.append(buf, size_t(n));
+        return got.find("c") != std::string::npos;
+    };
+    std::thread terminal([&] {
+        (void)!write(p[1], "\x1b[?62;", 6);
+        usleep(20000);
+        (void)!write(p[1], "c", 1);
+    });
+    EXPECT_TRUE(term::AwaitAnswers(p[0], 10000, take)) << "ended before the last answer";
+    terminal.join();
+    EXPECT_EQ(got, "\x1b[?62;c");
+
+    got.clear();
+    EXPECT_FALSE(term::AwaitAnswers(p[0], 20, take)) << "a silent terminal";
+    close(p[1]);
+    EXPECT_FALSE(term::AwaitAnswers(p[0], 10000, take)) << "a terminal hung up";
+    close(p[0]);
+}
+
 } // namespace
