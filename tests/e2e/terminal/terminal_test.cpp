@@ -419,4 +419,25 @@ TEST(GnuScreen, NoMouseReportsSoEscLeaves) {
     }
 }
 
+// Inside GNU screen with its default `altscreen off` there is no second
+// screen: the last frame stays where the farewell lines are written. It is
+// cleared before the alternate screen is left, so they stand once.
+TEST(TerminalGivenBack, TheLastFrameIsClearedBeforeTheFarewell) {
+    Terminal t(Reader());
+    ASSERT_TRUE(ToTheMenuScreen(t));
+    t.Write(keys::kEsc);
+    EXPECT_EQ(PassClosingPicture(t), ExitStatus::Exited(0)) << t.Dump();
+    const std::string& out = t.Output();
+    size_t left = out.rfind("\x1b[?1049l");
+    ASSERT_NE(left, std::string::npos);
+    size_t begun = out.rfind("\x1b[?2026h", left);
+    ASSERT_NE(begun, std::string::npos);
+    size_t frame = out.find("\x1b[?2026l", begun); // the last frame's end
+    size_t cleared = out.rfind("\x1b[2J", left);
+    ASSERT_LT(frame, left);
+    EXPECT_TRUE(cleared != std::string::npos && cleared > frame)
+        << "the last frame is left on the screen: " << testing::PrintToString(out.substr(frame));
+    EXPECT_EQ(t.History().back(), "May the shaka be with you!") << t.Dump();
+}
+
 } // namespace
