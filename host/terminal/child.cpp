@@ -74,6 +74,8 @@ void EndChild(int sig) {
     pid_t pid = running;
     if (pid <= 0) return;
     kill(pid, sig);
+    // A child stopped with the reader acts on the signal only once it runs.
+    kill(pid, SIGCONT);
     // A little while to give the terminal back, then it is ended for good.
     int status;
     for (int i = 0; i < 200; ++i) {
