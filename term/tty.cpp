@@ -41,6 +41,20 @@ std::span<const int> EndingSignals() {
     return {list.sig.data(), list.n};
 }
 
+bool InForeground(int fd) {
+    pid_t fg = tcgetpgrp(fd);
+    return fg < 0 || fg == getpgrp();
+}
+
+void RaiseDefault(int sig) {
+    signal(sig, SIG_DFL);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, sig);
+    sigprocmask(SIG_UNBLOCK, &one, nullptr);
+    raise(sig);
+}
+
 bool WriteAll(int fd, const char* data, size_t size) {
     int waited = 0;
     while (size > 0) {

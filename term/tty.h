@@ -27,6 +27,20 @@ termios RawFrom(const termios& found);
 // death signal instead.
 std::span<const int> EndingSignals();
 
+// Only the terminal's foreground process group may change its modes; any
+// other process that tries is stopped until it is brought to the
+// foreground, which a dying or stopping program must never wait for. A
+// terminal that is not the controlling one (tcgetpgrp fails) stops no one.
+// Async-signal-safe.
+bool InForeground(int fd);
+
+// From a signal's handler: the signal again with its default action, here
+// and now (it is unblocked first, as it is blocked while its handler runs):
+// the end of the process, or a stop. Returns after a stop, once continued,
+// or at once when the stop was thrown away (an orphaned process group).
+// Async-signal-safe.
+void RaiseDefault(int sig);
+
 // Writes all of it to fd, going on after EINTR and partial writes. On
 // EAGAIN (a terminal someone set non-blocking) it waits until the terminal
 // takes more: a byte dropped inside an escape sequence would garble the

@@ -38,11 +38,9 @@ void WriteRaw(const char* data, size_t size) {
     ::term::WriteAll(STDOUT_FILENO, data, size);
 }
 
-// Only the terminal's foreground process group may change its modes; a
-// viewer continued in the background (bg) leaves them to the shell.
+// A viewer continued in the background (bg) leaves the modes to the shell.
 bool Foreground() {
-    pid_t fg = tcgetpgrp(STDOUT_FILENO);
-    return fg < 0 || fg == getpgrp();
+    return ::term::InForeground(STDOUT_FILENO);
 }
 
 void GiveBack() {
@@ -59,12 +57,7 @@ void Restore() {
 
 void OnFatal(int sig) {
     Restore();
-    signal(sig, SIG_DFL);
-    sigset_t one;
-    sigemptyset(&one);
-    sigaddset(&one, sig);
-    sigprocmask(SIG_UNBLOCK, &one, nullptr);
-    raise(sig);
+    ::term::RaiseDefault(sig);
 }
 
 void OnContinue(int);
@@ -79,12 +72,7 @@ void OnStop(int) {
         stopped = 1;
     }
     sig_atomic_t before = continues;
-    signal(SIGTSTP, SIG_DFL);
-    sigset_t tstp;
-    sigemptyset(&tstp);
-    sigaddset(&tstp, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
-    raise(SIGTSTP);
+    ::term::RaiseDefault(SIGTSTP);
     // A stop thrown away (an orphaned process group) is never continued.
     if (continues == before) OnContinue(SIGCONT);
     errno = e;

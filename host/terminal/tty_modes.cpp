@@ -79,14 +79,8 @@ void RawWrite(const char* s, size_t n) {
     term::WriteAll(STDOUT_FILENO, s, n);
 }
 
-// Only the terminal's foreground process group may change its modes; any
-// other process that tries is stopped until it is brought to the
-// foreground, which a dying or stopping reader must never wait for.
-// A terminal that is not our controlling one (tcgetpgrp fails) stops no
-// one: it is ours to write to.
 bool Foreground() {
-    pid_t fg = tcgetpgrp(STDOUT_FILENO);
-    return fg < 0 || fg == getpgrp();
+    return term::InForeground(STDOUT_FILENO);
 }
 
 void ApplyRaw() {
@@ -123,12 +117,7 @@ void OnFatal(int sig) {
     EndChild(sig == SIGTERM || sig == SIGHUP ? sig : SIGTERM);
     if (entered && !givenBack && Foreground()) RestoreModes(true, true);
     entered = 0;
-    std::signal(sig, SIG_DFL);
-    sigset_t one;
-    sigemptyset(&one);
-    sigaddset(&one, sig);
-    sigprocmask(SIG_UNBLOCK, &one, nullptr);
-    raise(sig);
+    term::RaiseDefault(sig);
 }
 
 volatile sig_atomic_t continues = 0; // SIGCONTs seen
@@ -146,14 +135,7 @@ void OnStop(int) {
         givenBack = 1;
     }
     sig_atomic_t before = continues;
-    std::signal(SIGTSTP, SIG_DFL);
-    // SIGTSTP is blocked while its handler runs: unblock it, so the stop
-    // happens here and now, or is thrown away here and now.
-    sigset_t tstp;
-    sigemptyset(&tstp);
-    sigaddset(&tstp, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
-    raise(SIGTSTP);
+    term::RaiseDefault(SIGTSTP);
     if (continues == before) {
         // The stop was thrown away (an orphaned process group: the reader
         // started as a session leader, by exec or as a terminal's command),
