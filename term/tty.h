@@ -78,7 +78,7 @@ WindowSize ReadWindowSize(int fd);
 // Saves the cursor, moves it as far right and down as the terminal lets
 // it, asks where it is, and puts it back: the position report
 // ("CSI rows ; cols R") is the window's size.
-constexpr std::string_view kAskSize = "\x1b" "7\x1b[999;999H\x1b[6n\x1b" "8";
+constexpr std::string_view kAskSize = "\0337\033[999;999H\033[6n\0338";
 // The size in a cursor position report's parameters ("rows;cols"); unknown
 // for anything else.
 WindowSize SizeFromPosition(std::string_view params);

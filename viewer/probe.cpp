@@ -132,9 +132,9 @@ ModeSequences ModeChanges(const FoundModes& found, bool kittyImages, bool mouse)
         Found was;
         const char* num;
     } mouseModes[] = {{found.mouseClick, "1000"},
-                 {found.mouseDrag, "1002"},
-                 {found.mouseMove, "1003"},
-                 {found.mouseSgr, "1006"}};
+                      {found.mouseDrag, "1002"},
+                      {found.mouseMove, "1003"},
+                      {found.mouseSgr, "1006"}};
     for (const auto& mode : mouseModes)
         if (mode.was == Found::Set) m.undo += std::string("\x1b[?") + mode.num + "h";
     if (found.altScreen != Found::Set) m.undo += "\x1b[?1049l";

@@ -25,12 +25,12 @@ struct FoundModes {
 };
 
 struct Probe {
-    bool answered = false;                     // the device attributes came
-    bool sixel = false;                        // attribute 4 among them
-    bool kitty = false;                        // the kitty graphics query was answered OK
-    ::term::ReadBack colour = ::term::ReadBack::None; // how the 24-bit colour set came back
-    int cellWidth = 0, cellHeight = 0;            // from the cell size report, 0 if none
-    int sixelMaxWidth = 0, sixelMaxHeight = 0;    // from XTSMGRAPHICS, 0 if none
+    bool answered = false;                              // the device attributes came
+    bool sixel = false;                                 // attribute 4 among them
+    bool kitty = false;                                 // the kitty graphics query was answered OK
+    ::term::ReadBack colour = ::term::ReadBack::None;   // how the 24-bit colour set came back
+    int cellWidth = 0, cellHeight = 0;                  // from the cell size report, 0 if none
+    int sixelMaxWidth = 0, sixelMaxHeight = 0;          // from XTSMGRAPHICS, 0 if none
     ::term::Charset charset = ::term::Charset::Unknown; // where the UTF-8 character took the cursor
     // The window's size asked of the terminal, where the kernel said 0x0:
     // the first cursor position report of the first round.

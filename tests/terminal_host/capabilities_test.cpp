@@ -23,19 +23,19 @@ TEST(ColourReadBack, EachFormOfTheAnswerIsRead) {
         {"1$r0;1;48;2;1;2;3m", ReadBack::True},
         {"1$r0;48;5;16m", ReadBack::Indexed256}, // mlterm 3.9: the nearest of 256
         {"1$r48:5:16m", ReadBack::Indexed256},
-        {"1$r0m", ReadBack::None},            // the colour was dropped
-        {"1$r0;44m", ReadBack::None},         // one of 8
-        {"1$r48:2::1:2:4m", ReadBack::None},  // another colour
+        {"1$r0m", ReadBack::None},           // the colour was dropped
+        {"1$r0;44m", ReadBack::None},        // one of 8
+        {"1$r48:2::1:2:4m", ReadBack::None}, // another colour
         {"1$r48;2;1;2;4m", ReadBack::None},
-        {"1$r38:2::1:2:3m", ReadBack::None},  // a foreground
+        {"1$r38:2::1:2:3m", ReadBack::None}, // a foreground
         {"1$r38;2;1;2;3m", ReadBack::None},
         {"1$r38;5;48;2;1;2;3m", ReadBack::None}, // 48 a colour index, then dim, bold, italic
         {"1$r38;2;9;9;9;48;2;1;2;3m", ReadBack::True},
-        {"0$rm", ReadBack::None},             // request not known
-        {"1$r48;2;1;2m", ReadBack::None},     // cut short
+        {"0$rm", ReadBack::None},         // request not known
+        {"1$r48;2;1;2m", ReadBack::None}, // cut short
         {"1$r48;5m", ReadBack::None},
-        {"1$r48;2;1;2;3", ReadBack::None},    // no final m
-        {"1$r2 q", ReadBack::None},           // another question's answer
+        {"1$r48;2;1;2;3", ReadBack::None}, // no final m
+        {"1$r2 q", ReadBack::None},        // another question's answer
         {"", ReadBack::None},
     };
     for (const Case& c : cases)
@@ -49,8 +49,12 @@ TEST(CursorStyle, FromItsAnswer) {
     } cases[] = {
         {"1$r2 q", 2}, // xterm 379
         {"1$r1 q", 1}, // kitty 0.26
-        {"1$r0 q", 0},         {"1$r6 q", 6},   {"1$r7 q", -1},
-        {"1$r q", -1},         {"1$r12 q", -1}, {"0$r q", -1},
+        {"1$r0 q", 0},
+        {"1$r6 q", 6},
+        {"1$r7 q", -1},
+        {"1$r q", -1},
+        {"1$r12 q", -1},
+        {"0$r q", -1},
         {"1$r0;48:2::1:2:3m", -1},
     };
     for (const Case& c : cases)
@@ -78,10 +82,9 @@ TEST(WindowSizeAnswer, FromTheCursorPositionAtTheFarCorner) {
         const char* answer;
         int cols, rows;
     } cases[] = {
-        {"50;80", 80, 50},  {"24;132", 132, 24}, {"999;999", 999, 999},
-        {"0;80", 0, 0},     {"50;0", 0, 0},      {"50", 0, 0},
-        {"50;80;1", 0, 0},  {"?50;80", 0, 0},    {"", 0, 0},
-        {";", 0, 0},        {"99999;80", 0, 0},
+        {"50;80", 80, 50}, {"24;132", 132, 24}, {"999;999", 999, 999}, {"0;80", 0, 0},
+        {"50;0", 0, 0},    {"50", 0, 0},        {"50;80;1", 0, 0},     {"?50;80", 0, 0},
+        {"", 0, 0},        {";", 0, 0},         {"99999;80", 0, 0},
     };
     for (const Case& c : cases) {
         WindowSize s = SizeFromPosition(c.answer);
@@ -160,7 +163,7 @@ TEST(CapabilityRule, NoMouseReportsInsideGnuScreen) {
         const char* term;
         bool sty, tmux, mouse;
     } cases[] = {
-        {"screen", false, false, false},       // GNU screen's own TERM
+        {"screen", false, false, false}, // GNU screen's own TERM
         {"screen.xterm-256color", false, false, false},
         {"xterm-256color", true, false, false}, // STY: inside screen whatever TERM says
         {"screen", false, true, true},          // tmux names itself screen too

@@ -37,13 +37,14 @@ TEST(RawMode, BytesAsTypedSignalsKeptOutputUnprocessed) {
 TEST(EndingSignals, EverySignalThatWouldEndTheProgramAndNoOther) {
     auto list = term::EndingSignals();
     auto has = [&](int sig) { return std::find(list.begin(), list.end(), sig) != list.end(); };
-    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE, SIGUSR1,
-                    SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM,
-                    SIGPROF, SIGSYS, SIGRTMIN, SIGRTMAX})
+    for (int sig : {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT,  SIGBUS,
+                    SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM,  SIGTERM,
+                    SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS,  SIGRTMIN, SIGRTMAX})
         EXPECT_TRUE(has(sig)) << strsignal(sig);
     // Stopping, continuing, resizing and children are the programs' own
     // business; SIGKILL and SIGSTOP cannot be caught.
-    for (int sig : {SIGTSTP, SIGCONT, SIGWINCH, SIGCHLD, SIGURG, SIGKILL, SIGSTOP, SIGTTIN, SIGTTOU})
+    for (int sig :
+         {SIGTSTP, SIGCONT, SIGWINCH, SIGCHLD, SIGURG, SIGKILL, SIGSTOP, SIGTTIN, SIGTTOU})
         EXPECT_FALSE(has(sig)) << strsignal(sig);
 }
 
@@ -75,7 +76,8 @@ TEST(WriteAll, ATerminalThatIsGoneIsAFailure) {
     int p[2];
     ASSERT_EQ(pipe(p), 0);
     close(p[0]);
-    struct sigaction ignore {}, old{};
+    struct sigaction ignore {
+    }, old{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &old);
     EXPECT_FALSE(term::WriteAll(p[1], "hello"));

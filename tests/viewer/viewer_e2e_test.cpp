@@ -281,8 +281,8 @@ TEST(ViewerProgram, DrawsTheWayTheTerminalSaysItCan) {
 }
 
 std::vector<std::string> UnderShell(const std::string& script, const std::string& picture) {
-    return {"/bin/bash", "-c", "set -m; " + script, kViewer, "-SUPPRESS", "-Q", "-M",
-            "320x200x256", picture};
+    return {"/bin/bash", "-c", "set -m; " + script, kViewer, "-SUPPRESS",
+            "-Q",        "-M", "320x200x256",       picture};
 }
 
 // The one child of a process (the viewer under its shell), 0 if none.
@@ -316,9 +316,9 @@ TEST(ViewerProgram, AStopGivesTheTerminalBackAndFgBringsThePictureBack) {
     EXPECT_EQ(DecModeIn(givenBack, 1000), std::optional(false)) << "click reports";
     EXPECT_EQ(DecModeIn(givenBack, 25), std::optional(true)) << "cursor";
     // fg: the picture again, on its own screen.
-    ASSERT_TRUE(t.WaitFor(
-        [&] { return t.Output().find("\x1b[?1049h", stopped) != std::string::npos; },
-        "the viewer's modes taken back"));
+    ASSERT_TRUE(
+        t.WaitFor([&] { return t.Output().find("\x1b[?1049h", stopped) != std::string::npos; },
+                  "the viewer's modes taken back"));
     ASSERT_TRUE(PictureShown(t));
     EXPECT_TRUE(t.AltScreen());
     EXPECT_NE(t.MouseMode(), 0) << "clicks are no longer reported";
@@ -337,9 +337,10 @@ TEST(ViewerProgram, EndsWhenTheProgramThatStartedItIsKilled) {
     Options o = Viewer(pics, "320x200x256", "MRV7.DAT");
     // The viewer's parent is a shell that waits for it, as the reader does,
     // under another that leads the session, so that no hang-up comes.
-    o.argv = {"/bin/bash", "-c",
-              "/bin/bash -c '\"$0\" \"$@\"; true' \"$0\" \"$@\"; sleep 30", kViewer,
-              "-SUPPRESS", "-Q", "-M", "320x200x256", "MRV7.DAT"};
+    o.argv = {
+        "/bin/bash", "-c",          "/bin/bash -c '\"$0\" \"$@\"; true' \"$0\" \"$@\"; sleep 30",
+        kViewer,     "-SUPPRESS",   "-Q",
+        "-M",        "320x200x256", "MRV7.DAT"};
     Terminal t(o);
     ASSERT_TRUE(PictureShown(t));
     pid_t parent = OnlyChild(t.pid());
@@ -365,9 +366,9 @@ TEST(ViewerProgram, EndsWhenTheProgramThatStartedItIsKilled) {
 TEST(ViewerProgram, AWindowOfNoSizeIsAskedItsSize) {
     Pictures pics;
     Options o = Viewer(pics, "320x200x256", "MRV7.DAT");
-    o.argv = {"/bin/sh",   "-c",          "stty rows 0 cols 0; exec \"$0\" \"$@\"",
-              kViewer,     "-SUPPRESS",   "-Q",
-              "-M",        "320x200x256", "MRV7.DAT"};
+    o.argv = {"/bin/sh", "-c",          "stty rows 0 cols 0; exec \"$0\" \"$@\"",
+              kViewer,   "-SUPPRESS",   "-Q",
+              "-M",      "320x200x256", "MRV7.DAT"};
     Terminal t(o);
     ASSERT_TRUE(PictureShown(t)) << t.Dump();
     EXPECT_NE(t.Output().find("\x1b[999;999H\x1b[6n"), std::string::npos);
@@ -420,8 +421,9 @@ TEST(ViewerProgram, OverSshALateAnswerStillCounts) {
         SCOPED_TRACE(ssh ? "over SSH" : "locally");
         std::vector<std::pair<std::string, std::string>> env;
         if (ssh) env.push_back({"SSH_CONNECTION", "10.0.0.1 50000 10.0.0.2 22"});
-        answering::Pty p({kViewer, "-SUPPRESS", "-Q", "-M", "320x200x256", pics.path() + "/MRV7.DAT"},
-                         late, {}, env);
+        answering::Pty p(
+            {kViewer, "-SUPPRESS", "-Q", "-M", "320x200x256", pics.path() + "/MRV7.DAT"}, late, {},
+            env);
         ASSERT_TRUE(p.ReadUntil(answering::DrawingDone, kTimeout)) << "no drawing";
         std::string drawing = p.output().substr(0, answering::DrawingEnd(p.output()));
         drawing = drawing.substr(drawing.rfind("\x1b[?2026h"));

@@ -275,7 +275,8 @@ TEST(ViewerPicture, ReadsThePixelsAsTheFileHoldsThem) {
         ASSERT_EQ(img.height, 11);
         for (int y = 0; y < 11; ++y)
             for (int x = 0; x < 5; ++x) {
-                gifmaker::Colour want = recipe.palette[size_t(recipe.pixel(x, y))], got = At(img, x, y);
+                gifmaker::Colour want = recipe.palette[size_t(recipe.pixel(x, y))],
+                                 got = At(img, x, y);
                 EXPECT_TRUE(want.r == got.r && want.g == got.g && want.b == got.b)
                     << (interlace ? "interlaced " : "") << "pixel " << x << "," << y << " is "
                     << int(got.r) << "," << int(got.g) << "," << int(got.b);
@@ -446,7 +447,7 @@ TEST(ViewerProbe, AnEightBitTerminalIsToldByTheCursorAfterTheUtf8Character) {
     } cases[] = {
         {"\x1b[2;3R\x1b[?64;1;2c", term::Charset::EightBit}, // xterm in the C locale
         {"\x1b[2;2R\x1b[?64;1;2c", term::Charset::Utf8},     // a UTF-8 terminal
-        {"\x1b[?64;1;2c", term::Charset::Unknown},            // no position report
+        {"\x1b[?64;1;2c", term::Charset::Unknown},           // no position report
         {"\x1b[3;3R\x1b[?64;1;2c", term::Charset::Unknown},  // another row
     };
     for (const Case& c : cases) {
@@ -642,8 +643,8 @@ TEST(ViewerDraw, BlocksForAnEightBitTerminalAreSingleBytes) {
         size_t high = 0;
         while (high < out.size() && uint8_t(out[high]) < 0x80)
             ++high;
-        EXPECT_EQ(high, out.size()) << "byte " << high << " of " << out.size()
-                                    << " is not ASCII: a UTF-8 symbol";
+        EXPECT_EQ(high, out.size())
+            << "byte " << high << " of " << out.size() << " is not ASCII: a UTF-8 symbol";
         EXPECT_NE(out.find("\x1b[4"), std::string::npos) << "no colours drawn";
     }
 }
