@@ -91,3 +91,22 @@ void SignalChild(int sig) {
     pid_t pid = running;
     if (pid > 0) kill(pid, sig);
 }
+
+void StopChild() {
+    pid_t pid = running;
+    if (pid <= 0) return;
+    kill(pid, SIGTSTP);
+    // The shell knows the reader alone as its job: once the reader stops,
+    // the shell takes the terminal, and a child still giving it back would
+    // find it gone. So the reader stops only after the child, or after a
+    // second (a stop thrown away in an orphaned process group). WNOWAIT
+    // leaves the child's end for RunAndWait to collect.
+    for (int i = 0; i < 100; ++i) {
+        siginfo_t info{};
+        if (waitid(P_PID, id_t(pid), &info, WSTOPPED | WEXITED | WNOHANG | WNOWAIT) != 0 ||
+            info.si_pid != 0)
+            return;
+        timespec pause{0, 10 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+}

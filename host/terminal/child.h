@@ -18,3 +18,7 @@ void EndChild(int sig);
 // Passes a stop or a continue on to the child that runs, if any.
 // Async-signal-safe.
 void SignalChild(int sig);
+
+// Stops the child that runs, if any, and waits (a second at most) until it
+// has stopped, having given the terminal back. Async-signal-safe.
+void StopChild();

@@ -129,7 +129,7 @@ void OnStop(int) {
     // A child that has the terminal (the picture viewer) gives it back and
     // stops by itself, and puts its picture up again when continued; the
     // reader's own modes are off while it runs.
-    if (suspended) SignalChild(SIGTSTP);
+    if (suspended) StopChild();
     if (entered && !givenBack && !suspended && Foreground()) {
         RestoreModes(true, false);
         givenBack = 1;
