@@ -3,7 +3,7 @@
 #include "host/terminal/screen_writer.h"
 
 #include "term/cp437.h"
-#include "tests/e2e/utf8.h"
+#include "tests/support/terminal/utf8.h"
 
 #include <gtest/gtest.h>
 
