@@ -63,24 +63,6 @@ void PlaceMenuPointer() {
     SetMousePosition(kMenuMouseStartX, kMenuMouseStartY);
 }
 
-void EnterMenuMode(MenuLoop& loop) {
-    textbackground(0);
-    _setcursortype(_NOCURSOR);
-    clrscr();
-    InitVars();
-    Mouse = InitMouse();
-    PlaceMenuPointer();
-    HighRes();
-    // The mode switch may reset the driver's idea of the screen: set the
-    // range and the position again.
-    PlaceMenuPointer();
-    ShowMouse();
-    DrawMainMenu();
-    GetTextMouseStatus(&loop.mx, &loop.my, &loop.button);
-    loop.oldmx = loop.mx;
-    loop.oldmy = loop.my;
-}
-
 void ExitSequence() {
     HideMouse();
     // Row 25 of the 50-row screen: these line feeds only walk the hidden
@@ -111,6 +93,25 @@ void ExitSequence() {
 }
 
 } // namespace
+
+void EnterMenuMode(MenuLoop& loop) {
+    GoMenu1();
+    textbackground(0);
+    _setcursortype(_NOCURSOR);
+    clrscr();
+    InitVars();
+    Mouse = InitMouse();
+    PlaceMenuPointer();
+    HighRes();
+    // The mode switch may reset the driver's idea of the screen: set the
+    // range and the position again.
+    PlaceMenuPointer();
+    ShowMouse();
+    DrawMainMenu();
+    GetTextMouseStatus(&loop.mx, &loop.my, &loop.button);
+    loop.oldmx = loop.mx;
+    loop.oldmy = loop.my;
+}
 
 void GoMenu1() {
     CENTERX = 40;
@@ -172,7 +173,6 @@ int ProgramMain() {
         return 0;
     }
 
-    GoMenu1();
     MenuLoop loop;
     EnterMenuMode(loop);
     while (!done)

@@ -15,6 +15,12 @@ extern int done;
 // The menu box drawn last, absolute inclusive cells.
 extern int x1, y1, x2, y2;
 
+struct MenuLoop;
+
+// Menu mode begins: the menu-screen settings (GoMenu1), the handlers, the
+// mouse with the menu screen's pointer range and start, the 80x50 screen,
+// the menu screen drawn, and the pointer as the loop starts from it.
+void EnterMenuMode(MenuLoop& loop);
 void GoMenu1();
 void InitVars();
 void LowRes();
