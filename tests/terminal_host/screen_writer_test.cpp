@@ -5,6 +5,7 @@
 #include "term/cp437.h"
 #include "tests/support/terminal/utf8.h"
 #include "tests/support/terminal/vt_screen.h"
+#include "tests/support/vga_colours.h"
 
 #include <gtest/gtest.h>
 
@@ -54,11 +55,6 @@ struct Screen {
             Put(x + i, y, ch, attr);
     }
 };
-
-// The VGA's colours as 24-bit values.
-constexpr uint32_t kVga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                               0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                               0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 std::string Glyph(uint32_t c) {
     std::string s;
