@@ -354,6 +354,42 @@ Captured RunWithoutTerminal(const std::vector<std::string>& argv, const std::str
     return result;
 }
 
+void ExpectModesGivenBack(std::string_view bytes) {
+    EXPECT_EQ(DecModeIn(bytes, 1049), std::optional(false)) << "alternate screen (?1049)";
+    EXPECT_EQ(DecModeIn(bytes, 25), std::optional(true)) << "cursor (?25)";
+    EXPECT_EQ(DecModeIn(bytes, 7), std::optional(true)) << "autowrap (?7)";
+    EXPECT_EQ(DecModeIn(bytes, 1003), std::optional(false)) << "any-motion mouse tracking (?1003)";
+    EXPECT_EQ(DecModeIn(bytes, 1006), std::optional(false)) << "SGR mouse reports (?1006)";
+    EXPECT_NE(DecModeIn(bytes, 2026), std::optional(true)) << "synchronized update (?2026)";
+}
+
+void ExpectModesGivenBack(const Terminal& t, size_t from) {
+    ExpectModesGivenBack(std::string_view(t.Output()).substr(from));
+}
+
+void ExpectTerminalGivenBack(const Terminal& t) {
+    ExpectModesGivenBack(t.Output());
+    EXPECT_FALSE(t.AltScreen()) << "still on the alternate screen\n" << t.Dump();
+    EXPECT_TRUE(t.CursorVisible()) << "the cursor is left hidden";
+    EXPECT_EQ(t.MouseMode(), 0) << "mouse reports are left on";
+}
+
+Options UnderShell(Options program, std::string_view script, std::string shell) {
+    std::string path = program.argv.empty() ? "" : program.argv[0];
+    program.argv = {std::move(shell), "-c", "set -m; " + std::string(script), path};
+    return program;
+}
+
+::testing::AssertionResult StopsOn(Terminal& t, std::string* stretch, std::string_view key) {
+    const size_t from = t.Output().size();
+    t.Write(key);
+    const std::string report = "stopped: 148"; // 128 + SIGTSTP
+    auto r = t.WaitFor([&] { return t.Output().find(report, from) != std::string::npos; },
+                       "the shell's report of the stopped job");
+    if (r && stretch) *stretch = t.Output().substr(from, t.Output().find(report, from) - from);
+    return r;
+}
+
 ExitStatus PassClosingPicture(Terminal& t, std::chrono::milliseconds timeout) {
     const size_t from = t.Output().size();
     auto handedOver = [&] {

@@ -203,6 +203,31 @@ class Terminal {
 // a list such as "?1003;1006h") in a stretch of output; none when untouched.
 std::optional<bool> DecModeIn(std::string_view bytes, int mode);
 
+// --- The terminal given back
+
+// The modes the reader sets, all put back in a stretch of its output (all of
+// it, or from `from` on): the normal screen, the cursor shown, autowrap on,
+// no mouse reports, no synchronized update left open.
+void ExpectModesGivenBack(std::string_view bytes);
+void ExpectModesGivenBack(const Terminal& t, size_t from = 0);
+// Those modes in all the output, and the terminal as libvterm sees it: the
+// normal screen, the cursor shown, no mouse reports.
+void ExpectTerminalGivenBack(const Terminal& t);
+
+// --- Stopped and brought back by a shell
+
+// The program run by a shell with job control, which runs `script` with the
+// program's path as $0.
+Options UnderShell(Options program, std::string_view script, std::string shell = "/bin/bash");
+// The script of a program stopped with Ctrl+Z, the shell's report of it,
+// then fg.
+inline constexpr std::string_view kStopThenFg = "\"$0\"; echo \"stopped: $?\"; fg";
+// Types the key that stops the program (Ctrl+Z, or its kitty keyboard form)
+// and waits for the shell's report "stopped: 148" (128 + SIGTSTP) that the
+// script gives; `stretch` gets what the program wrote from the key to it.
+::testing::AssertionResult StopsOn(Terminal& t, std::string* stretch,
+                                   std::string_view key = "\x1a");
+
 // The way out after Esc on the menu screen passes the closing picture: the
 // picture viewer MRV2.DAT runs with the terminal handed over to it, or, where
 // it cannot be started, the reader's report waits for a key. Waits for one or

@@ -283,17 +283,15 @@ TEST(KittyKeyboard, PushedAtStartPoppedOnEveryWayOut) {
 // Ctrl+Z comes as a key too: the reader stops itself, popping the flag for
 // the shell, and pushes it again after fg.
 TEST(KittyKeyboard, CtrlZStopsTheReaderAndPopsTheFlagTillFg) {
-    Options o = UnderShell("\"$0\"; echo \"stopped: $?\"; fg");
+    Options o = UnderShell(Reader(), kStopThenFg);
     o.kittyKeyboard = true;
     Terminal t(o);
     ASSERT_TRUE(ToTheMenuScreen(t));
     size_t mark = t.Output().size();
-    t.Write("\x1b[122;5u");
-    const std::string report = "stopped: 148";
-    ASSERT_TRUE(t.WaitFor([&] { return t.Output().find(report, mark) != std::string::npos; },
-                          "the shell's report of the stopped job"));
-    size_t stop = t.Output().find(report, mark);
-    EXPECT_NE(t.Output().substr(mark, stop - mark).find("\x1b[<u"), std::string::npos)
+    std::string whileStopped;
+    ASSERT_TRUE(StopsOn(t, &whileStopped, "\x1b[122;5u"));
+    size_t stop = mark + whileStopped.size();
+    EXPECT_NE(whileStopped.find("\x1b[<u"), std::string::npos)
         << "the flag stayed on for the shell";
     ASSERT_TRUE(t.WaitFor([&] { return t.Output().find("\x1b[>1u", stop) != std::string::npos; },
                           "the flag pushed again after fg"));
