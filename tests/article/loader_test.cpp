@@ -5,7 +5,7 @@
 #include "article/textoff.h"
 #include "pc/machine.h"
 #include "tests/article/fixture.h"
-#include "tests/support/script_host.h"
+#include "tests/support/program_test.h"
 
 #include <gtest/gtest.h>
 
@@ -37,15 +37,8 @@ std::string Printable(const std::string& s) {
     return out;
 }
 
-class Loader : public ::testing::Test {
+class Loader : public ProgramTest<> {
   protected:
-    void SetUp() override {
-        ResetProgramState();
-        pc::Reset();
-        article = 1;
-    }
-    void TearDown() override { ResetProgramState(); }
-
     // Loads from a content file, which stays open in dfp.
     int Load(std::FILE* file) {
         dfp = file;
