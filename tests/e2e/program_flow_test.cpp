@@ -3,6 +3,7 @@
 // path.
 #include "tests/e2e/harness.h"
 #include "tests/e2e/reader.h"
+#include "tests/support/table.h"
 
 #include <gtest/gtest.h>
 
@@ -136,8 +137,7 @@ TEST(ProgramFlow, CtrlCAndTerminatingSignalsGiveTheTerminalBack) {
         {"SIGTERM", [](Terminal& t) { t.Signal(SIGTERM); }, SIGTERM},
         {"SIGHUP", [](Terminal& t) { t.Signal(SIGHUP); }, SIGHUP},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    ForEachCase(cases, [&](const Case& c) {
         Terminal t(Reader());
         ASSERT_TRUE(AtTitlePrompt(t));
         t.Write("Y");
@@ -145,7 +145,7 @@ TEST(ProgramFlow, CtrlCAndTerminatingSignalsGiveTheTerminalBack) {
         c.send(t);
         EXPECT_EQ(t.WaitExit(), ExitStatus::Signalled(c.signal)) << t.Dump();
         ExpectTerminalGivenBack(t);
-    }
+    });
 }
 
 // The reader in a job of its own under a shell with job control: Ctrl+Z

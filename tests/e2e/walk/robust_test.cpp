@@ -11,6 +11,7 @@
 // (tests/e2e/terminal/); signals to the picture viewer alone (tests/viewer/).
 #include "article/textoff.h"
 #include "tests/e2e/walk/walk.h"
+#include "tests/support/table.h"
 
 #include <gtest/gtest.h>
 
@@ -109,14 +110,6 @@ const Screen kPressAKey{"PressAKey",
 // Parameters print as their names in the test list.
 void PrintTo(const Screen* s, std::ostream* os) {
     *os << s->name;
-}
-
-// Test names from the names of the cases.
-template <typename T> std::string NameOf(const ::testing::TestParamInfo<T>& info) {
-    if constexpr (std::is_pointer_v<T>)
-        return info.param->name;
-    else
-        return info.param.name;
 }
 
 // --- The terminal made too small, then large again.
