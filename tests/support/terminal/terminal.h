@@ -6,6 +6,7 @@
 #pragma once
 
 #include "tests/support/terminal/pty_process.h"
+#include "tests/support/terminal/streams.h"
 #include "tests/support/terminal/vt_screen.h"
 
 #include <chrono>
@@ -64,7 +65,7 @@ class Terminal {
 
     const std::string& output() const { return output_; }
     uint64_t bytes() const { return bytes_; }
-    uint64_t frames() const { return frames_; }
+    uint64_t frames() const { return frames_.frames(); }
     // Bytes of answers the program did not take in time.
     size_t answersLost() const { return answersLost_; }
 
@@ -76,11 +77,11 @@ class Terminal {
     TerminalOptions options_;
     std::unique_ptr<VtScreen> screen_;
     PtyProcess process_;
+    FrameCutter frames_;
+    DcsHolder dcs_;
     std::string output_;
-    std::string held_; // the start of a frame end, until its rest comes
-    uint64_t bytes_ = 0, frames_ = 0;
+    uint64_t bytes_ = 0;
     size_t answersLost_ = 0;
-    bool inDcs_ = false, afterEsc_ = false; // in libvterm's answers
 };
 
 } // namespace testterm
