@@ -4,25 +4,15 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
-#include <poll.h>
-#include <pty.h>
 #include <sstream>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
-extern char** environ;
 
 namespace e2e {
 
@@ -291,68 +281,11 @@ std::string Terminal::Dump() const {
 
 Captured RunWithoutTerminal(const std::vector<std::string>& argv, const std::string& cwd,
                             const std::string& stdinPath, std::chrono::milliseconds timeout) {
-    Captured result;
-    int out[2], err[2];
-    if (pipe(out) != 0 || pipe(err) != 0) {
-        ADD_FAILURE() << "pipe: " << std::strerror(errno);
-        return result;
-    }
-    std::vector<std::string> args = argv;
-    std::vector<char*> cargs;
-    for (std::string& a : args)
-        cargs.push_back(a.data());
-    cargs.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        // No controlling terminal at all, as under a service manager.
-        setsid();
-        int in = open(stdinPath.c_str(), O_RDONLY);
-        if (in < 0 || chdir(cwd.c_str()) != 0) _exit(126);
-        dup2(in, 0);
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        for (int fd : {in, out[0], out[1], err[0], err[1]})
-            close(fd);
-        execve(cargs[0], cargs.data(), environ);
-        _exit(127);
-    }
-    close(out[1]);
-    close(err[1]);
-    auto deadline = Clock::now() + timeout;
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-    std::string* sinks[2] = {&result.out, &result.err};
-    int open = 2;
-    while (open > 0 && MsLeft(deadline) > 0) {
-        if (poll(fds, 2, MsLeft(deadline)) <= 0) continue;
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
-            char buf[4096];
-            ssize_t n = read(fds[i].fd, buf, sizeof buf);
-            if (n > 0) {
-                sinks[i]->append(buf, size_t(n));
-            } else if (n == 0 || errno != EINTR) {
-                close(fds[i].fd);
-                fds[i].fd = -1;
-                --open;
-            }
-        }
-    }
-    for (pollfd& p : fds)
-        if (p.fd >= 0) close(p.fd);
-    int st = 0;
-    pid_t r = waitpid(pid, &st, WNOHANG);
-    while (r == 0 && MsLeft(deadline) > 0) {
-        usleep(5000);
-        r = waitpid(pid, &st, WNOHANG);
-    }
-    if (r == pid) {
-        result.status = ExitStatus::FromWait(st);
-    } else {
-        kill(pid, SIGKILL);
-        waitpid(pid, &st, 0);
-    }
-    return result;
+    Captured r = testterm::RunWithoutTerminal(argv, cwd, stdinPath, timeout);
+    if (!r.error.empty()) ADD_FAILURE() << r.error;
+    return r;
 }
+
 
 void ExpectModesGivenBack(std::string_view bytes) {
     EXPECT_EQ(DecModeIn(bytes, 1049), std::optional(false)) << "alternate screen (?1049)";

@@ -6,6 +6,7 @@
 // it stands, and the program's sanitizer reports as failures.
 #pragma once
 
+#include "tests/support/terminal/run.h"
 #include "tests/support/terminal/terminal.h"
 
 #include <gtest/gtest.h>
@@ -235,12 +236,9 @@ inline constexpr std::string_view kStopThenFg = "\"$0\"; echo \"stopped: $?\"; f
 // returns how it ended. Works with the real viewer and without one.
 ExitStatus PassClosingPicture(Terminal& t, std::chrono::milliseconds timeout = kTimeout);
 
-// A run without a terminal: standard input from stdinPath, standard output
-// and error read through pipes.
-struct Captured {
-    ExitStatus status;
-    std::string out, err;
-};
+// A run without a terminal (tests/support/terminal/run.h); one that cannot
+// be run to its end fails the test.
+using testterm::Captured;
 Captured RunWithoutTerminal(const std::vector<std::string>& argv, const std::string& cwd,
                             const std::string& stdinPath = "/dev/null",
                             std::chrono::milliseconds timeout = kTimeout);
