@@ -9,7 +9,6 @@
 
 #include <csignal>
 #include <fstream>
-#include <sys/wait.h>
 #include <string>
 #include <vector>
 
@@ -274,9 +273,7 @@ TEST(ViewerProgram, DrawsTheWayTheTerminalSaysItCan) {
         EXPECT_NE(drawing.find(c.has), std::string::npos) << c.answers.name << ": not " << c.what;
         EXPECT_EQ(drawing.find(c.hasNot), std::string::npos) << c.answers.name;
         p.Write("q");
-        int status = p.Finish(kTimeout);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << c.answers.name << ": wait status " << status;
+        EXPECT_EQ(p.Finish(kTimeout), ExitStatus::Exited(0)) << c.answers.name;
     }
 }
 
@@ -406,8 +403,7 @@ TEST(ViewerProgram, NoAnswerUnderAnEightBitLocaleDrawsOneByteACell) {
         ASSERT_FALSE(b >= 0x80 && b < 0xA0) << "a UTF-8 continuation or C1 byte in the drawing";
     }
     p.Write("q");
-    int status = p.Finish(kTimeout);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    EXPECT_EQ(p.Finish(kTimeout), ExitStatus::Exited(0));
 }
 
 // Over SSH the viewer waits for answers as long as the reader does: an
