@@ -13,6 +13,9 @@ namespace {
 
 // The child's process while the reader waits for it, for EndChild.
 volatile pid_t running = 0;
+// Set while a stop of the reader's own is passed on to the child, whose
+// stop RunAndWait then need not follow.
+volatile sig_atomic_t stopPassedOn = 0;
 
 } // namespace
 
@@ -57,7 +60,15 @@ int RunAndWait(const std::vector<std::string>& argv) {
     int result = -1;
     if (err == 0) {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        for (;;) {
+            pid_t r = waitpid(pid, &status, WUNTRACED);
+            if (r < 0 && errno == EINTR) continue;
+            if (r != pid || !WIFSTOPPED(status)) break;
+            // The child stopped by itself (a stop sent to it alone): the
+            // reader stops too, so that the shell, which knows the reader
+            // as its job, takes the terminal back and fg continues both.
+            if (!stopPassedOn) raise(SIGTSTP);
+            stopPassedOn = 0;
         }
         running = 0;
         if (WIFEXITED(status))
@@ -87,14 +98,16 @@ void EndChild(int sig) {
     waitpid(pid, &status, 0);
 }
 
-void SignalChild(int sig) {
+void ContinueChild() {
+    stopPassedOn = 0;
     pid_t pid = running;
-    if (pid > 0) kill(pid, sig);
+    if (pid > 0) kill(pid, SIGCONT);
 }
 
 void StopChild() {
     pid_t pid = running;
     if (pid <= 0) return;
+    stopPassedOn = 1;
     kill(pid, SIGTSTP);
     // The shell knows the reader alone as its job: once the reader stops,
     // the shell takes the terminal, and a child still giving it back would

@@ -6,7 +6,8 @@
 
 // Runs argv[0] as given (a path, not looked up along PATH) with argv as its
 // arguments and the environment and current directory unchanged. Returns
-// its exit status, or -1 when it could not be started.
+// its exit status, or -1 when it could not be started. A child that stops
+// by itself stops the reader too (see StopChild for the other way round).
 int RunAndWait(const std::vector<std::string>& argv);
 
 // For a reader that is ending on a signal while a child runs (the child
@@ -15,9 +16,8 @@ int RunAndWait(const std::vector<std::string>& argv);
 // it. Async-signal-safe; does nothing when no child runs.
 void EndChild(int sig);
 
-// Passes a stop or a continue on to the child that runs, if any.
-// Async-signal-safe.
-void SignalChild(int sig);
+// Passes a continue on to the child that runs, if any. Async-signal-safe.
+void ContinueChild();
 
 // Stops the child that runs, if any, and waits (a second at most) until it
 // has stopped, having given the terminal back. Async-signal-safe.

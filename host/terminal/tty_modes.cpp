@@ -160,7 +160,7 @@ void OnContinue(int) {
     }
     // fg continues the whole job, the child with it; a SIGCONT sent to the
     // reader alone is passed on.
-    if (suspended) SignalChild(SIGCONT);
+    if (suspended) ContinueChild();
     continuedFlag = 1;
     Poke();
     errno = e;

@@ -270,6 +270,44 @@ TEST(PictureStopped, TheViewerStopsWithTheReaderAndFgBringsThePictureBack) {
     EXPECT_TRUE(Gone(viewer[0]));
 }
 
+// A stop sent to the viewer alone: the viewer gives the terminal back and
+// the reader stops with it, so that the shell, which knows the reader as its
+// job, has the terminal again; fg brings the picture back.
+TEST(PictureStopped, AViewerStoppedAloneStopsTheReaderToo) {
+    Options o = Reader();
+    o.argv = {"/bin/bash", "-c", "set -m; \"$0\"; echo \"stopped: $?\"; fg", MRV_E2E_PROGRAM};
+    Terminal t(o);
+    ASSERT_TRUE(ToTheMenuScreen(t));
+    std::vector<pid_t> reader = ChildrenOf(t.pid());
+    ASSERT_EQ(reader.size(), 1u);
+    OpenMenuByKeys(t, 1, 3);
+    size_t from = t.Output().size();
+    ChooseByKeys(t, EntryAt(3, 1), 1);
+    ASSERT_TRUE(ViewerDrawing(t, from));
+    std::vector<pid_t> viewer = ChildrenOf(reader[0]);
+    ASSERT_EQ(viewer.size(), 1u);
+
+    from = t.Output().size();
+    kill(viewer[0], SIGTSTP);
+    const std::string report = "stopped: 148"; // 128 + SIGTSTP
+    ASSERT_TRUE(t.WaitFor([&] { return t.Output().find(report, from) != std::string::npos; },
+                          "the shell's report of the stopped job"));
+    size_t stopped = t.Output().find(report, from);
+    EXPECT_EQ(DecModeIn(t.Output().substr(from, stopped - from), 1049), std::optional(false))
+        << "the terminal was not given back before the shell took it";
+    ASSERT_TRUE(t.WaitFor(
+        [&] {
+            std::string_view out = std::string_view(t.Output()).substr(stopped);
+            size_t back = out.find("\x1b[?1049h");
+            return back != out.npos && out.find("\x1b[?2026l", back) != out.npos &&
+                   out.size() - back > 2000;
+        },
+        "the picture drawn again after fg"));
+    t.Write("k");
+    ASSERT_TRUE(AtMenuScreen(t));
+    EXPECT_NE(t.MouseMode(), 0) << "mouse reports not taken back";
+}
+
 TEST(TerminalGone, AHangupOnTheMenuScreenEndsTheReader) {
     Terminal t(Reader());
     ASSERT_TRUE(ToTheMenuScreen(t));
