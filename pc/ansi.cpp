@@ -229,6 +229,10 @@ void AnsiByte(uint8_t b) {
     }
 }
 
+void AnsiDropSequence() {
+    A().state = Ansi::State::Text;
+}
+
 // DOS's console output: '\n' arrives as CR LF (text mode of the C library),
 // TAB is expanded to the next multiple of 8 of the column count DOS keeps
 // itself, which counts printable bytes since the last CR and knows nothing of

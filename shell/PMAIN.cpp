@@ -159,7 +159,7 @@ void NormalText() {
 }
 
 int ProgramMain() {
-    dfp = std::fopen(datafile1, "rb");
+    dfp = OpenRegularFile(datafile1);
     if (!dfp) ReportMissingDataFile();
 
     clrscr();
