@@ -67,7 +67,8 @@ std::string FindMagazineDir(const char* file) {
     // Each folder is looked in and named once, however it is reached: the
     // current folder is often the reader's own.
     std::vector<std::string> looked = {Canonical(CurrentDir())};
-    for (const std::string& dir : {ExecutableDir(), BesideBinDir(), std::string(MRV_INSTALL_DATADIR)}) {
+    for (const std::string& dir :
+         {ExecutableDir(), BesideBinDir(), std::string(MRV_INSTALL_DATADIR)}) {
         if (dir.empty()) continue;
         std::string canonical = Canonical(dir);
         if (std::find(looked.begin(), looked.end(), canonical) != looked.end()) continue;

@@ -292,11 +292,13 @@ TEST_F(Loader, StopsWhereTheViewerCanShowNoMore) {
         overwrites += "x\r";
     const std::vector<Limit> cases = {
         {"a title of a line and more ends there; the author follows",
-         Digits(81) + "Quillon\xFA" "body\xFA", Digits(31), "Quillon", "body", 1, 81 + 8 + 5},
+         Digits(81) + "Quillon\xFA"
+                      "body\xFA",
+         Digits(31), "Quillon", "body", 1, 81 + 8 + 5},
         {"an author of a line and more ends there; the body follows",
          "T\xFA" + Digits(81) + "body\xFA", "T", Digits(31), "body", 1, 2 + 81 + 5},
-        {"a body that only goes back over its first line",
-         fixture::Entry("T", "A", overwrites), "T", "A", "x", 1, 4 + 200 * 83},
+        {"a body that only goes back over its first line", fixture::Entry("T", "A", overwrites),
+         "T", "A", "x", 1, 4 + 200 * 83},
         // The 81st zero of the 200th line is the one that fills it.
         {"nothing but zeros", zeros, std::string(31, '\0'), std::string(31, '\0'),
          std::string(80, '\0'), 200, 81 + 81 + 200 * 80 + 1},

@@ -189,7 +189,8 @@ TEST_F(Ansi, SplitSequencesAndNoKeystrokes) {
 // Output cut short in any state of a sequence: what follows is read afresh,
 // and the cut sequence does nothing.
 TEST_F(Ansi, ADroppedSequenceLeavesTheNextBytesTheirOwn) {
-    for (const std::string cut : {"\x1b", "\x1b[", "\x1b[1;44", "\x1b[=7", "\x1b[\"dir", "\x1b[1;'"}) {
+    for (const std::string cut :
+         {"\x1b", "\x1b[", "\x1b[1;44", "\x1b[=7", "\x1b[\"dir", "\x1b[1;'"}) {
         SCOPED_TRACE(Printable(cut));
         pc::Reset();
         Play(cut);
