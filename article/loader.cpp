@@ -31,9 +31,9 @@ constexpr int kTabStep = 5;
 // A title or author is one line at most; a longer one is no field but a
 // damaged file, and the next field starts after a line's worth.
 constexpr int kFieldLimit = kLineWidth;
-// More than 200 full lines take with their CR LF (82 bytes each, 83
-// counted): a body that has not filled its 200 lines by then is one that
-// keeps going back over a line with CR, which never completes one.
+// The body is read for 83 bytes a line at most, one more than a full line
+// of 80 characters and its CR LF take: a body that has not filled its 200
+// lines by then keeps going back over a line with CR, which completes none.
 constexpr long kBodyLimit = long(kArticleLines) * (kLineWidth + 2);
 
 // One byte of the entry; the end of the file, or a read error, reads as
@@ -48,7 +48,8 @@ bool EndsField(unsigned char ch) {
 }
 
 // Title or author: the first 31 bytes are kept, the rest up to the field's
-// end is read and dropped, so the next field starts in the right place.
+// end (a line's worth at most) is read and dropped, so the next field starts
+// in the right place.
 void ReadField(char* field) {
     int x = 0;
     for (int read = 0; read < kFieldLimit; ++read) {
