@@ -304,4 +304,22 @@ TEST(Art, AKeyThatStopsALogoInsideASequenceLeavesNoResetAsText) {
     ASSERT_TRUE(AtMenuScreen(t));
 }
 
+// A click whose press and release come in one read, at moments spread over
+// the prompt's four 100 ms steps: each ends the prompt.
+TEST(Art, AQuickClickAtAnyMomentOfThePromptEndsIt) {
+    Terminal t(Reader());
+    StartMenuScreen(t);
+    OPEN_MENU_OR_SKIP(t, 2);
+    for (int into : {0, 130, 260, 390}) {
+        SCOPED_TRACE("a click " + std::to_string(into) + " ms into the prompt");
+        t.Write(keys::kEnter);
+        ASSERT_TRUE(t.WaitForTextAt(Col(35), Row25(25), "PRESS A KEY"));
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(into);
+        while (std::chrono::steady_clock::now() < until)
+            t.Pump(5ms);
+        t.Write(SgrMouse(0, Col(60), Row25(10)) + SgrMouse(0, Col(60), Row25(10), false));
+        ASSERT_TRUE(AtMenuScreen(t)) << t.Dump();
+    }
+}
+
 } // namespace
