@@ -36,7 +36,7 @@ std::string ScreenText(int x0, int x1, int y) {
 }
 
 // Each title stands whole on the toolbar row, left to right, with a blank
-// between it and the next, where a click finds it.
+// between it and the next.
 TEST(MenuTables, TheToolbarTitlesStandApartOnTheirRow) {
     DrawMenuScreenWith(1);
     int freeFrom = 1; // the first column the next title may take
