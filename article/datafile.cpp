@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 const char* datafile1 = "MRV1.DAT";
-FILE* dfp = nullptr;
-int article = 1;
+FILE* dfp;
+int article;
 
 FILE* OpenRegularFile(const char* path) {
     // Looked at before it is opened, since opening a FIFO waits for a writer

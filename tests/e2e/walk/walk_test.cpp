@@ -75,12 +75,13 @@ void Visit(Terminal& t, const Entry& e, Hands hands, Missing missing, size_t fro
         if (missing == Missing::Viewer) {
             ASSERT_TRUE(ViewerReport(t, from));
             t.Write("k"); // the report waits for a key in any case
-            // The menu screen stands under the report: until the key is
-            // read and the menu screen drawn again, a mouse move would go to
-            // the mouse driver's reset after the report, and the pointer put
-            // back where it was.
+            // The report stands on top of the menu screen, so the menu and
+            // the highlight are in view before the reader has read the key.
+            // Only once the menu screen is drawn again has it put the
+            // pointer back where it was before the picture: a move typed
+            // before that is undone.
             ASSERT_TRUE(t.WaitFor([&] { return !t.Contains("press any key to continue"); },
-                                  "the report gone after its key"));
+                                  "the menu screen drawn again after the report"));
         } else {
             ASSERT_TRUE(ViewerDrawing(t, from));
             ASSERT_TRUE(EndViewer(
