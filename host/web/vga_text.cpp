@@ -1,5 +1,7 @@
 #include "host/web/vga_text.h"
 
+#include "term/cp437.h"
+
 namespace vga {
 
 namespace {
@@ -60,6 +62,19 @@ CursorBox Cursor(const Frame& frame) {
     box.height = lines.last - lines.first + 1;
     box.color = kPalette[(cell >> 8) & 15];
     return box;
+}
+
+std::string ScreenText(const Frame& frame) {
+    std::string text;
+    for (int row = 0; row < frame.rows; ++row) {
+        if (row) text += '\n';
+        int end = 80;
+        while (end > 0 && (frame.cells[row * 80 + end - 1] & 0xFF) == ' ')
+            --end;
+        for (int col = 0; col < end; ++col)
+            text += cp437::kUtf8[frame.cells[row * 80 + col] & 0xFF];
+    }
+    return text;
 }
 
 } // namespace vga

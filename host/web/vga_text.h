@@ -7,6 +7,7 @@
 #include "pc/vga.h"
 
 #include <cstdint>
+#include <string>
 
 namespace vga {
 
@@ -37,5 +38,10 @@ struct CursorBox {
     uint32_t color = 0;
 };
 CursorBox Cursor(const Frame& frame);
+
+// The frame's text for people who cannot see the canvas: its rows as
+// Unicode (code page 437's glyphs), one line each, without the spaces at
+// their ends.
+std::string ScreenText(const Frame& frame);
 
 } // namespace vga

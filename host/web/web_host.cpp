@@ -8,6 +8,7 @@
 #include "host/web/picture_args.h"
 #include "host/web/vga_text.h"
 
+#include <algorithm>
 #include <deque>
 #include <emscripten.h>
 #include <emscripten/heap.h>
@@ -28,15 +29,46 @@ void Push(const InputEvent& e) {
     queue.push_back(e);
 }
 
+InputEvent MouseReport(int col, int row, int buttons) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::MouseReport;
+    e.col = col;
+    e.row = row;
+    e.buttons = buttons & 7;
+    return e;
+}
+
+// A touch screen has no hover, so a tap is a pointer move to the cell and
+// then a press and a release there. The menu picks its entry from where
+// the pointer is when no button is down, so the press waits until the
+// program has looked at the pointer in its new place: the wait that hands
+// over the move, and two more (the program reads the mouse and then the
+// keyboard in each pass).
+std::vector<InputEvent> tapButtons;
+int tapWaits = 0;
+constexpr int kTapWaits = 3;
+constexpr int kTapWaitMs = 10; // the longest a wait lasts while a tap's press is held back
+
+// The program's pointer cell is not drawn while the pointer is a finger: a
+// PC mouse pointer has no place on a touch screen.
+bool pointerByTouch = false;
+bool pointerLookChanged = false;
+
+void PointerBy(bool touch) {
+    if (touch != pointerByTouch) pointerLookChanged = true;
+    pointerByTouch = touch;
+}
+
 } // namespace
 
 EM_JS(void, mrv_present,
       (const uint16_t* cells, int rows, const uint32_t* image, int cursorVisible, int cx, int cy,
        int cw, int ch, uint32_t color, int pointerShown, int pointerCol, int pointerRow,
-       int blinkOn, int cursorX, int cursorY, int cursorShape),
+       int blinkOn, int cursorX, int cursorY, int cursorShape, const char* text, int textBytes),
       {
           Module.mrv.present(cells, rows, image, cursorVisible, cx, cy, cw, ch, color, pointerShown,
-                             pointerCol, pointerRow, blinkOn, cursorX, cursorY, cursorShape);
+                             pointerCol, pointerRow, blinkOn, cursorX, cursorY, cursorShape,
+                             text ? UTF8ToString(text, textBytes) : null);
       });
 EM_JS(void, mrv_beep, (), { Module.mrv.beep(); });
 EM_JS(void, mrv_finished, (), { Module.mrv.finished(); });
@@ -48,12 +80,36 @@ EM_ASYNC_JS(void, mrv_wait_dismiss, (), { await Module.mrv.waitDismiss(); });
 
 namespace {
 
+// The characters of the last frame whose text the page has: most frames
+// change colours only (the highlight, blink, the pointer), and those leave
+// the page's text as it is.
+uint8_t textChars[50 * 80];
+int textRows = 0;
+
+bool TextChanged(const Frame& frame) {
+    bool changed = frame.rows != textRows;
+    textRows = frame.rows;
+    for (int i = 0; i < frame.rows * 80; ++i) {
+        const uint8_t ch = uint8_t(frame.cells[i]);
+        changed |= ch != textChars[i];
+        textChars[i] = ch;
+    }
+    return changed;
+}
+
 void Draw(const Frame& frame) {
     vga::DrawCells(frame, pixels);
     const vga::CursorBox c = vga::Cursor(frame);
+    const std::string text = TextChanged(frame) ? vga::ScreenText(frame) : std::string();
     mrv_present(frame.cells, frame.rows, pixels, c.visible, c.x, c.y, c.width, c.height, c.color,
                 frame.pointerShown, frame.pointerCol, frame.pointerRow, frame.blinkOn,
-                frame.cursorX, frame.cursorY, frame.cursorShape);
+                frame.cursorX, frame.cursorY, frame.cursorShape,
+                text.empty() ? nullptr : text.c_str(), int(text.size()));
+}
+
+void DrawAsShown(Frame frame) {
+    if (pointerByTouch) frame.pointerShown = false;
+    Draw(frame);
 }
 
 } // namespace
@@ -65,23 +121,30 @@ EMSCRIPTEN_KEEPALIVE char* mrv_key_buffer() {
 }
 
 // The key whose KeyboardEvent.key is in the key buffer. Returns 1 when it is
-// one for the program, so the page keeps it from the browser.
-EMSCRIPTEN_KEEPALIVE int mrv_key(int ctrl, int alt, int shift) {
+// one the program reads, so the page keeps it from the browser; give puts
+// it into the program's queue.
+EMSCRIPTEN_KEEPALIVE int mrv_key(int ctrl, int alt, int shift, int give) {
     keyBuffer[sizeof keyBuffer - 1] = 0;
     InputEvent e;
     if (!DecodeBrowserKey(keyBuffer, ctrl, alt, shift, e)) return 0;
-    Push(e);
+    if (give) Push(e);
     return 1;
 }
 
-// A pointer event on the screen, in cells of the emulated screen.
+// A mouse's pointer event on the screen, in cells of the emulated screen.
 EMSCRIPTEN_KEEPALIVE void mrv_mouse(int col, int row, int buttons) {
-    InputEvent e;
-    e.kind = InputEvent::Kind::MouseReport;
-    e.col = col;
-    e.row = row;
-    e.buttons = buttons & 7;
-    Push(e);
+    PointerBy(false);
+    Push(MouseReport(col, row, buttons));
+}
+
+// A finger on the screen: the pointer moves to its cell, and a tap presses
+// and releases the left button there.
+EMSCRIPTEN_KEEPALIVE void mrv_touch(int col, int row, int tap) {
+    PointerBy(true);
+    Push(MouseReport(col, row, 0));
+    if (!tap) return;
+    tapButtons = {MouseReport(col, row, 1), MouseReport(col, row, 0)};
+    tapWaits = kTapWaits;
 }
 }
 
@@ -91,14 +154,24 @@ uint64_t WebHost::NowMs() {
 
 void WebHost::Present(const Frame& frame) {
     redraw_ = false;
-    Draw(frame);
+    pointerLookChanged = false;
+    DrawAsShown(frame);
 }
 
 bool WebHost::NeedsRedraw() {
-    return redraw_;
+    return redraw_ || pointerLookChanged;
 }
 
 bool WebHost::WaitInput(int timeoutMs, std::vector<InputEvent>& events) {
+    if (!tapButtons.empty()) {
+        if (--tapWaits <= 0) {
+            for (const InputEvent& e : tapButtons)
+                Push(e);
+            tapButtons.clear();
+        } else {
+            timeoutMs = std::min(timeoutMs, kTapWaitMs);
+        }
+    }
     if (queue.empty() && timeoutMs > 0) mrv_sleep(timeoutMs);
     bool got = !queue.empty();
     events.insert(events.end(), queue.begin(), queue.end());
@@ -157,8 +230,9 @@ int WebHost::RunProgram(const std::vector<std::string>& argv) {
         }
         break;
     }
-    // The keys and clicks that ended the picture were the viewer's.
+    // The keys, clicks and taps that ended the picture were the viewer's.
     queue.clear();
+    tapButtons.clear();
     redraw_ = true;
     return status;
 }

@@ -1,9 +1,13 @@
 // The magazine's page in headless Chromium, as a reader uses it.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { compare, drawReference } from './reference.mjs';
+import { createServer } from 'node:http';
+import { readFile } from 'node:fs/promises';
+import { extname, join } from 'node:path';
+import { HEIGHT, WIDTH, compare, drawReference } from './reference.mjs';
 import {
-    browserCpuMs, built, clickCell, frame, openPage, rowText, screenText, shot, waitFor, waitForState,
+    browserCpuMs, built, cellPoint, clickCell, findText, frame, openPage, pageDir, rowText, screenText, shot, swipe,
+    tapCell, textDisagrees, waitFor, waitForState,
 } from './support.mjs';
 
 const onScreen = (f, text) => screenText(f).includes(text);
@@ -38,9 +42,19 @@ async function leavePicture(page, name) {
     await page.keyboard.press('Space');
 }
 
+// Waits as waitFor does, and holds the page's text layer against the frame
+// it came with.
+async function waitForWithText(page, what, test, timeoutMs) {
+    const f = await waitFor(page, what, test, timeoutMs);
+    const wrong = textDisagrees(f);
+    assert.equal(wrong, '', `${what}: the text layer differs from the frame`);
+    return f;
+}
+
 test('a reader walks from the title prompt through the menus, the article, a logo and a picture to the farewell', async t => {
     const { browser, page, errors, openedAt } = await openPage();
     const ran = [];
+    const waitFor = waitForWithText;
     try {
         let f = await toTitlePrompt(page);
         const promptAt = await page.evaluate(() => Module.mrv.frame.at);
@@ -131,36 +145,125 @@ test('a reader walks from the title prompt through the menus, the article, a log
     }
 });
 
-test('a frame on the canvas is its cells drawn with the VGA fonts, colours, cursor and pointer', async () => {
-    const { browser, page } = await openPage();
-    try {
-        const check = async what => {
-            const got = await page.evaluate(() => {
-                const c = document.getElementById('screen');
-                const f = Module.mrv.frame;
-                return {
-                    pixels: Array.from(c.getContext('2d').getImageData(0, 0, 640, 400).data),
-                    frame: { rows: f.rows, cells: Array.from(f.cells), pointer: f.pointer, blinkOn: f.blinkOn, cursor: f.cursor },
-                    cursorOn: Module.mrv.cursorDrawn,
-                };
-            });
-            const diff = compare(got.pixels, drawReference(got.frame, got.cursorOn), got.frame.rows);
-            assert.equal(diff.pixels, 0, `${what}: ${diff.pixels} pixels differ, in cells ${diff.cells.join(' ')}`);
-            return got;
+// The dots as the page drew them, with the frame they show.
+async function drawnDots(page) {
+    return page.evaluate((w, h) => {
+        const f = Module.mrv.frame;
+        return {
+            pixels: Array.from(Module.mrv.dots.getContext('2d').getImageData(0, 0, w, h).data),
+            frame: { rows: f.rows, cells: Array.from(f.cells), pointer: f.pointer, blinkOn: f.blinkOn, cursor: f.cursor },
+            cursorOn: Module.mrv.cursorDrawn,
+            scale: Module.mrv.scale,
         };
-        await toTitlePrompt(page);
-        // The title prompt in the 8x16 font, with the cursor after the prompt.
-        const title = await check('the title prompt');
-        assert.equal(title.frame.cursor.shape, 2, 'the title prompt shows the underline cursor');
-        await page.keyboard.press('y');
-        await waitFor(page, 'the menu screen', f => atMenu(f) && onScreen(f, 'Our Humble Beginning'));
-        // The menu screen in the 8x8 font, with the pointer's cell.
-        const menu = await check('the menu screen');
-        assert.ok(menu.frame.pointer, 'the menu screen shows the mouse pointer');
-    } finally {
-        await browser.close();
-    }
-});
+    }, WIDTH, HEIGHT);
+}
+
+// The screen as the browser shows it, in device pixels (a screenshot of
+// the screen's box), against the reference enlarged by the page's whole
+// factors: the number of device pixels that differ and the first few.
+// skip: a cell left out (the blinking cursor's).
+async function shownAgainst(page, reference, scale, rows, skip) {
+    // A screenshot is taken in whole CSS pixels: one around the box, and
+    // the box cut from it in device pixels.
+    const box = await page.$eval('#screen', e => { const r = e.getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom }; });
+    const clip = { x: Math.floor(box.left), y: Math.floor(box.top) };
+    clip.width = Math.ceil(box.right) - clip.x;
+    clip.height = Math.ceil(box.bottom) - clip.y;
+    const cut = { x: Math.round((box.left - clip.x) * scale.dpr) + scale.x, y: Math.round((box.top - clip.y) * scale.dpr) + scale.y,
+                  width: scale.boxWidth, height: scale.boxHeight };
+    const png = await page.screenshot({ clip, encoding: 'base64', captureBeyondViewport: false });
+    return page.evaluate(async (png, ref64, sx, sy, rows, skip, cut) => {
+        const bitmap = await createImageBitmap(await (await fetch(`data:image/png;base64,${png}`)).blob());
+        const c = new OffscreenCanvas(cut.width, cut.height), g = c.getContext('2d');
+        g.drawImage(bitmap, -cut.x, -cut.y);
+        const got = g.getImageData(0, 0, cut.width, cut.height).data;
+        const ref = Uint8Array.from(atob(ref64), ch => ch.charCodeAt(0));
+        const cellHeight = 400 / rows;
+        let differ = 0;
+        const first = [];
+        for (let y = 0; y < cut.height; ++y) {
+            for (let x = 0; x < cut.width; ++x) {
+                const dx = Math.floor(x / sx), dy = Math.floor(y / sy);
+                if (skip && Math.floor(dx / 9) === skip.x - 1 && Math.floor(dy / cellHeight) === skip.y - 1) continue;
+                const i = (y * cut.width + x) * 4, j = (dy * 720 + dx) * 4;
+                if (got[i] !== ref[j] || got[i + 1] !== ref[j + 1] || got[i + 2] !== ref[j + 2]) {
+                    if (first.length < 5) first.push(`device pixel (${x},${y}), dot (${dx},${dy}), cell (${Math.floor(dx / 9) + 1},${Math.floor(dy / cellHeight) + 1})`);
+                    ++differ;
+                }
+            }
+        }
+        const covered = bitmap.width >= cut.x + cut.width && bitmap.height >= cut.y + cut.height;
+        return { width: covered ? cut.width : 0, height: covered ? cut.height : 0, differ, first };
+    }, png, Buffer.from(reference).toString('base64'), scale.sx, scale.sy, rows, skip, cut);
+}
+
+// The page's canvas holds the dots enlarged by its whole factors, exactly.
+async function canvasAgainst(page, reference) {
+    return page.evaluate(ref64 => {
+        const c = document.getElementById('screen');
+        const got = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+        const ref = Uint8Array.from(atob(ref64), ch => ch.charCodeAt(0));
+        const { sx, sy, x: left, y: top } = Module.mrv.scale;
+        let differ = 0;
+        for (let y = top; y < top + 400 * sy; ++y)
+            for (let x = left; x < left + 720 * sx; ++x) {
+                const i = (y * c.width + x) * 4, j = (Math.floor((y - top) / sy) * 720 + Math.floor((x - left) / sx)) * 4;
+                if (got[i] !== ref[j] || got[i + 1] !== ref[j + 1] || got[i + 2] !== ref[j + 2]) ++differ;
+            }
+        return differ;
+    }, Buffer.from(reference).toString('base64'));
+}
+
+// Device pixel ratios of common screens, each with a window where whole
+// factors fit (3x4 device pixels a dot) and a phone-sized one where they
+// do not.
+const ratios = [1, 1.5, 2, 3];
+for (const dpr of ratios) {
+    test(`at a device pixel ratio of ${dpr} the screen is its cells in 9-dot VGA cells, every dot the same size`, async () => {
+        const roomy = { width: Math.ceil(2200 / dpr), height: Math.ceil(1640 / dpr), deviceScaleFactor: dpr };
+        const { browser, page } = await openPage({ viewport: roomy });
+        try {
+            const check = async (what, shape) => {
+                const got = await drawnDots(page);
+                const reference = drawReference(got.frame, got.cursorOn);
+                const diff = compare(got.pixels, reference, got.frame.rows);
+                assert.equal(diff.pixels, 0, `${what}: ${diff.pixels} dots differ, in cells ${diff.cells.join(' ')}`);
+                const s = got.scale;
+                assert.ok(s.exact && s.sx === 3 && s.sy === 4,
+                          `${what}: with room for it, each dot is 3x4 device pixels, not ${JSON.stringify(s)}`);
+                // The cursor blinks while the screenshot is taken: its cell is left out.
+                const skip = got.frame.cursor.shape ? got.frame.cursor : null;
+                const shown = await shownAgainst(page, drawReference(got.frame, false), s, got.frame.rows, skip);
+                assert.deepEqual([shown.width, shown.height], [2160, 1600], `${what}: the screen's size in device pixels`);
+                assert.equal(shown.differ, 0, `${what}: ${shown.differ} device pixels are not their dot's colour: ${shown.first.join('; ')}`);
+                return got;
+            };
+            await toTitlePrompt(page);
+            const title = await check('the title prompt, 8x16 font');
+            assert.equal(title.frame.cursor.shape, 2, 'the title prompt shows the underline cursor');
+            await page.keyboard.press('y');
+            await waitFor(page, 'the menu screen', f => atMenu(f) && onScreen(f, 'Our Humble Beginning'));
+            await page.waitForFunction(() => performance.now() - Module.mrv.frame.at > 300, { polling: 50 });
+            const p = await cellPoint(page, 10, 10, 50);
+            await page.mouse.move(p.x, p.y);
+            await waitFor(page, 'the pointer at (10,10)', f => f.pointer && f.pointer.col === 9 && f.pointer.row === 9);
+            await check('the menu screen, 8x8 font, with the pointer');
+
+            // A window too small for whole factors: the dots are enlarged by
+            // whole numbers on the canvas, and the box is 4:3.
+            await page.setViewport({ width: 390, height: 700, deviceScaleFactor: dpr });
+            await page.waitForFunction(d => Module.mrv.scale.boxWidth <= 390 * d, {}, dpr);
+            const got = await drawnDots(page);
+            const s = got.scale;
+            assert.ok(!s.exact && Number.isInteger(s.sx) && Number.isInteger(s.sy), `a phone-sized window: ${JSON.stringify(s)}`);
+            assert.ok(Math.abs(s.boxWidth / s.boxHeight - 4 / 3) < 0.01, `the screen is 4:3: ${JSON.stringify(s)}`);
+            assert.equal(await canvasAgainst(page, drawReference(got.frame, got.cursorOn)), 0,
+                         'the canvas holds every dot as the same block of pixels');
+        } finally {
+            await browser.close();
+        }
+    });
+}
 
 test('the page sits idle at the menu', async t => {
     const { browser, page } = await openPage();

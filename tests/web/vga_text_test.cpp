@@ -137,6 +137,19 @@ TEST(VgaText, TheCursorIsTheBiosUnderlineOrABlockInTheTextsColour) {
     }
 }
 
+TEST(VgaText, TheScreensTextIsItsRowsInUnicodeWithoutTheirTrailingSpaces) {
+    Screen s(25);
+    const uint8_t row1[] = {0xC9, 0xCD, 'M', 'r', 'v', 0x00, 0xDB, 0x82, 0x01};
+    for (size_t i = 0; i < sizeof row1; ++i)
+        s.cells[i] = uint16_t(0x1F00 | row1[i]);
+    s.cells[2 * 80 + 79] = 0x0741; // the last column of row 3
+    s.frame.cells = s.cells.data();
+    std::string want = "\u2554\u2550Mrv \u2588\u00e9\u263a\n\n";
+    want += std::string(79, ' ') + "A";
+    want += std::string(22, '\n');
+    EXPECT_EQ(vga::ScreenText(s.frame), want);
+}
+
 TEST(VgaText, TheFontsAreCodePage437) {
     for (int line = 0; line < 16; ++line)
         EXPECT_EQ(vga::kFont8x16[0xDB][line], 0xFF) << "full block, 8x16";
