@@ -81,7 +81,8 @@ Module.mrv = (function () {
         Object.assign(stage.style, {
             width: `${boxWidth}px`, height: `${boxHeight}px`,
             marginLeft: `${place(width - boxWidth * dpr)}px`,
-            marginTop: `${landscapeTouch ? 0 : place(height - boxHeight * dpr)}px`,
+            // On a touch screen the keys follow the screen at once.
+            marginTop: `${mrv.touch ? 0 : place(height - boxHeight * dpr)}px`,
         });
         // Whole device pixels for every dot on the canvas; where they are
         // not the screen's own, the browser makes the canvas smaller
@@ -408,6 +409,10 @@ Module.mrv = (function () {
     screen.addEventListener('pointermove', e => (e.pointerType === 'touch' ? touchMove(e) : mouse(e)));
     screen.addEventListener('pointerup', e => (e.pointerType === 'touch' ? touchUp(e) : mouse(e)));
     screen.addEventListener('pointercancel', () => { finger = null; });
+    // Taps are the screen's own (the pointer events above): a click
+    // listener tells the browser so, which would otherwise give a tap near
+    // the screen's edge to the keys beside it.
+    screen.addEventListener('click', () => {});
     screen.addEventListener('contextmenu', e => e.preventDefault());
     picture.addEventListener('pointerdown', e => {
         e.preventDefault();

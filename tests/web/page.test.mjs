@@ -317,6 +317,14 @@ test('"N" at the title prompt leaves the title screen down to the prompt, and th
         assert.match(rowText(f, 23), /Yer' Choice:$/, `the prompt's row:\n${screenText(f)}`);
         for (let y = 24; y <= 25; ++y) assert.equal(rowText(f, y), '', `row ${y} after the prompt:\n${screenText(f)}`);
         assert.ok(await page.$eval('#ending', e => !e.hidden), 'the page offers to start again');
+        const boxes = await page.evaluate(() => {
+            const r = id => { const b = document.getElementById(id).getBoundingClientRect(); return { left: b.left, top: b.top, right: b.right, bottom: b.bottom }; };
+            return { screen: r('screen'), again: r('again'), height: innerHeight };
+        });
+        const overlap = !(boxes.again.top >= boxes.screen.bottom || boxes.again.bottom <= boxes.screen.top ||
+                          boxes.again.left >= boxes.screen.right || boxes.again.right <= boxes.screen.left);
+        assert.ok(!overlap, `"Start again" covers nothing of the screen: ${JSON.stringify(boxes)}`);
+        assert.ok(boxes.again.bottom <= boxes.height, `"Start again" is in the window: ${JSON.stringify(boxes)}`);
         await page.keyboard.press('Enter');
         await waitFor(page, 'the title prompt again after Enter', f => f.rows === 25 && rowText(f, 23).includes("Yer' Choice:"));
     } finally {
@@ -324,3 +332,210 @@ test('"N" at the title prompt leaves the title screen down to the prompt, and th
     }
 });
 
+
+const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
+// The row of an entry in the open menu box is its own; the highlight is
+// the entry whose row has another colour than the others.
+function highlighted(f, entries) {
+    const attr = text => { const at = findText(f, text); return at && f.cells[(at.y - 1) * 80 + at.x - 1] >> 8; };
+    const attrs = entries.map(attr);
+    return entries.filter((e, i) => attrs.filter(a => a === attrs[i]).length === 1);
+}
+
+test('a phone user, with touch alone, goes from the title prompt through an article, a logo and a picture to the farewell', async t => {
+    const { browser, page, errors } = await openPage({ viewport: phone });
+    const ran = [];
+    const tapKey = key => page.tap(`#keys button[data-key="${key}"]`);
+    const tapText = async (f, text) => {
+        const at = findText(f, text);
+        assert.ok(at, `"${text}" is on the screen:\n${screenText(f)}`);
+        await tapCell(page, at.x + 1, at.y, f.rows);
+    };
+    try {
+        await toTitlePrompt(page);
+        const layout = await page.evaluate(() => {
+            const r = e => { const b = document.getElementById(e).getBoundingClientRect(); return { top: b.top, bottom: b.bottom, height: b.height }; };
+            const smallest = Math.min(...Array.from(document.querySelectorAll('#keys button'), b => Math.min(b.offsetWidth, b.offsetHeight)));
+            return { screen: r('screen'), keys: r('keys'), keysShown: !document.getElementById('keys').hidden, smallest,
+                     touchAction: getComputedStyle(document.getElementById('screen')).touchAction };
+        });
+        assert.ok(layout.keysShown, 'a touch screen gets the on-screen keys');
+        assert.ok(layout.keys.top >= layout.screen.bottom - 0.5, `the keys stand below the screen: ${JSON.stringify(layout)}`);
+        assert.ok(layout.smallest >= 44, `each key is big enough for a thumb (${layout.smallest} CSS pixels)`);
+        assert.notEqual(layout.touchAction, 'none', 'pinch-zoom is not blocked on the screen');
+        ran.push('keys below the screen');
+
+        await tapKey('y');
+        let f = await waitForWithText(page, 'the menu screen after Y', f => atMenu(f) && onScreen(f, 'Our Humble Beginning'));
+        ran.push('Y');
+
+        // A tap on an entry runs that entry, not the highlighted one.
+        await tapText(f, 'Logos');
+        f = await waitFor(page, 'the Logos menu after a tap on its title', f => onScreen(f, 'by Krait [Opal]'));
+        await page.waitForFunction(() => performance.now() - Module.mrv.frame.at > 300, { polling: 50 });
+        f = await frame(page);
+        assert.equal(f.pointer, null, 'no pointer cell after a tap');
+        if (built.logos) {
+            await tapText(f, 'by Orrin [Velvet Vault]');
+            f = await waitFor(page, 'PRESS A KEY under the logo', f => onScreen(f, 'PRESS A KEY'), 20000);
+            await shot(page, 'touch-logo');
+            await tapKey('Enter');
+            f = await waitFor(page, 'the Logos menu after the logo', f => atMenu(f) && onScreen(f, 'by Orrin [Velvet Vault]'));
+            assert.deepEqual(highlighted(f, ['by Krait [Opal]', 'by Orrin [Velvet Vault]', 'by Cinder [Apiary]']),
+                             ['by Orrin [Velvet Vault]'], `the tapped entry ran and is highlighted:\n${screenText(f)}`);
+            ran.push('tap on the second logo');
+        }
+
+        await tapText(f, 'Information');
+        f = await waitFor(page, 'the Information menu after a tap on its title', f => onScreen(f, 'Our Humble Beginning'));
+        if (built.article) {
+            const percent = f => rowText(f, 3).slice(69, 73);
+            await tapText(f, 'Our Humble Beginning');
+            f = await waitForWithText(page, 'the article', f => f.rows === 25 && rowText(f, 3).slice(31).startsWith('Our Humble Beginning'));
+            assert.equal(percent(f), '  0%');
+            const firstLine = rowText(f, 6);
+            await swipe(page, 40, 15, 25, 3);
+            f = await waitFor(page, 'the article lines on after a swipe up', f => f.rows === 25 && rowText(f, 6) !== firstLine);
+            await shot(page, 'touch-article');
+            await tapKey('PageDown');
+            f = await waitFor(page, 'the article a page on', f => f.rows === 25 && percent(f) !== '  0%');
+            // The word ESC of the bottom bar leaves the article.
+            const esc = findText(f, 'ESC');
+            assert.ok(esc, `the article's bottom bar has ESC:\n${screenText(f)}`);
+            await tapCell(page, esc.x + 1, esc.y, 25);
+            f = await waitFor(page, 'the menu screen after a tap on ESC', f => atMenu(f) && onScreen(f, 'Our Humble Beginning'));
+            ran.push('article: tap, swipe, PgDn, tap on ESC');
+        }
+
+        const hasPicture = name => page.evaluate(n => FS.analyzePath(n).exists, `/${name}`);
+        if (built.pictures && await hasPicture('MRV4.DAT')) {
+            await tapText(f, 'Feature VGA Art');
+            f = await waitFor(page, 'the Feature VGA Art menu', f => onScreen(f, 'by Jink [Rue]'));
+            await tapText(f, 'by Jink [Rue]');
+            await waitForState(page, 'picture');
+            assert.equal(await page.evaluate(() => Module.mrv.picture.file), 'MRV4.DAT', 'the tapped entry\'s picture');
+            await shot(page, 'touch-picture');
+            await page.tap('#picture');
+            f = await waitFor(page, 'the menu screen after the picture', f => atMenu(f) && onScreen(f, 'by Jink [Rue]'));
+            ran.push('tap on the second picture, left with a tap');
+        }
+
+        await tapKey('Escape');
+        if (built.pictures && await hasPicture('MRV11.DAT')) {
+            await waitForState(page, 'picture');
+            await page.tap('#picture');
+        }
+        await waitForState(page, 'finished');
+        f = await frame(page);
+        assert.equal(rowText(f, 2), 'May the shaka be with you!', `the farewell:\n${screenText(f)}`);
+        await shot(page, 'touch-farewell');
+        ran.push('Esc', 'farewell');
+        await page.tap('#again');
+        await toTitlePrompt(page);
+        ran.push('start again');
+        assert.deepEqual(errors, [], 'the page threw');
+    } finally {
+        t.diagnostic(`touch walk steps run: ${ran.join(', ')}`);
+        await browser.close();
+    }
+});
+
+test('the page keeps the keys the reader reads and leaves the browser its own, Tab included', async () => {
+    const { browser, page } = await openPage();
+    try {
+        await toTitlePrompt(page);
+        // Keys as the browser delivers them; kept: the page called preventDefault.
+        const kept = await page.evaluate(() => {
+            const keys = [
+                ['y', {}], ['N', { shiftKey: true }], ['Escape', {}], ['ArrowDown', {}], ['PageDown', {}], ['l', { ctrlKey: true }],
+                ['F5', {}], ['r', { ctrlKey: true }], ['R', { ctrlKey: true, shiftKey: true }], ['w', { ctrlKey: true }],
+                ['t', { ctrlKey: true }], ['Tab', { ctrlKey: true }], ['f', { ctrlKey: true }], ['c', { ctrlKey: true }],
+                ['v', { ctrlKey: true }], ['I', { ctrlKey: true, shiftKey: true }], ['Tab', {}], ['Tab', { shiftKey: true }],
+                ['F1', {}], ['F3', {}], ['F6', {}], ['F7', {}],
+            ];
+            return keys.map(([key, mods]) => {
+                const e = new KeyboardEvent('keydown', { key, ...mods, bubbles: true, cancelable: true });
+                document.body.dispatchEvent(e);
+                return `${mods.ctrlKey ? 'Ctrl+' : ''}${mods.shiftKey ? 'Shift+' : ''}${key}${e.defaultPrevented ? ' kept' : ''}`;
+            });
+        });
+        assert.deepEqual(kept, [
+            'y kept', 'Shift+N kept', 'Escape kept', 'ArrowDown kept', 'PageDown kept', 'Ctrl+l kept',
+            'F5', 'Ctrl+r', 'Ctrl+Shift+R', 'Ctrl+w', 'Ctrl+t', 'Ctrl+Tab', 'Ctrl+f', 'Ctrl+c', 'Ctrl+v', 'Ctrl+Shift+I',
+            'Tab', 'Shift+Tab', 'F1', 'F3', 'F6', 'F7',
+        ]);
+    } finally {
+        await browser.close();
+    }
+});
+
+test('idle, the page changes nothing: no frame, and not a character of the screen\'s text', async () => {
+    const { browser, page } = await openPage();
+    try {
+        await toMenu(page);
+        await page.waitForFunction(() => performance.now() - Module.mrv.frame.at > 500, { timeout: 10000, polling: 100 });
+        const changes = await page.evaluate(() => new Promise(resolve => {
+            let mutations = 0;
+            const seen = new MutationObserver(list => { mutations += list.length; });
+            seen.observe(document.getElementById('text'), { subtree: true, childList: true, characterData: true, attributes: true });
+            const frames = Module.mrv.frames;
+            setTimeout(() => { seen.disconnect(); resolve({ mutations, frames: Module.mrv.frames - frames }); }, 1500);
+        }));
+        assert.deepEqual(changes, { mutations: 0, frames: 0 });
+        // A frame that changes colours only (the highlight moves) leaves the text as it is.
+        const before = await page.evaluate(() => Array.from(document.querySelectorAll('#text div'), d => d.textContent).join('\n'));
+        await page.evaluate(() => {
+            window.textMutations = 0;
+            new MutationObserver(list => { window.textMutations += list.length; })
+                .observe(document.getElementById('text'), { subtree: true, childList: true, characterData: true });
+        });
+        const frames = await page.evaluate(() => Module.mrv.frames);
+        await page.keyboard.press('ArrowDown');
+        await page.waitForFunction(n => Module.mrv.frames > n, {}, frames);
+        await new Promise(r => setTimeout(r, 200));
+        const after = await page.evaluate(() => ({ text: Array.from(document.querySelectorAll('#text div'), d => d.textContent).join('\n'), mutations: window.textMutations }));
+        assert.equal(after.text, before);
+        assert.equal(after.mutations, 0, 'the highlight moved and the text was written again');
+    } finally {
+        await browser.close();
+    }
+});
+
+// The page served over HTTP, as from any web server.
+test('served over HTTP, the page asks for nothing that is not there and logs no error', async () => {
+    const types = { '.html': 'text/html', '.js': 'text/javascript' };
+    const server = createServer(async (req, res) => {
+        const name = new URL(req.url, 'http://x').pathname.replace(/^\/$/, '/index.html');
+        try {
+            const body = await readFile(join(pageDir, name.slice(1)));
+            res.writeHead(200, { 'Content-Type': types[extname(name)] || 'application/octet-stream' });
+            res.end(body);
+        } catch {
+            res.writeHead(404);
+            res.end();
+        }
+    });
+    await new Promise(r => server.listen(0, '127.0.0.1', r));
+    const url = `http://127.0.0.1:${server.address().port}/`;
+    let browser;
+    try {
+        const opened = await (async () => {
+            const launched = await openPage({ url: 'about:blank' });
+            browser = launched.browser;
+            const { page } = launched;
+            const problems = [];
+            page.on('console', m => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
+            page.on('requestfailed', r => problems.push(`failed: ${r.url()}`));
+            page.on('response', r => { if (r.status() >= 400) problems.push(`${r.status()}: ${r.url()}`); });
+            await page.goto(url);
+            return { page, problems };
+        })();
+        await toTitlePrompt(opened.page);
+        await new Promise(r => setTimeout(r, 300));
+        assert.deepEqual(opened.problems, []);
+    } finally {
+        if (browser) await browser.close();
+        server.close();
+    }
+});
