@@ -61,7 +61,7 @@ Module.mrv = (function () {
         const landscapeTouch = mrv.touch && innerWidth > innerHeight;
         document.body.classList.toggle('scrolls', landscapeTouch);
         const below = (keys.hidden ? 0 : keys.offsetHeight) + (ending.hidden ? 0 : ending.offsetHeight);
-        const width = Math.floor(document.documentElement.clientWidth * dpr);
+        const width = Math.floor(innerWidth * dpr);
         const height = landscapeTouch ? Infinity : Math.floor(Math.max(0, innerHeight - below) * dpr);
         const fitWidth = Math.max(4, Math.floor(Math.min(width, height * 4 / 3) / 4) * 4);
         const whole = wholeScale(width, height);
@@ -95,11 +95,17 @@ Module.mrv = (function () {
             screen.width = backWidth;
             screen.height = backHeight;
         }
-        mrv.scale = { dpr, exact, sx, sy, boxWidth: dotsWidth, boxHeight: dotsHeight,
-                      x: Math.floor((backWidth - DOTS_WIDTH * sx) / 2), y: Math.floor((backHeight - DOTS_HEIGHT * sy) / 2) };
-        ctx.fillStyle = '#000';
-        ctx.fillRect(0, 0, backWidth, backHeight);
-        blit(0, 0, DOTS_WIDTH, DOTS_HEIGHT);
+        const x = Math.floor((backWidth - DOTS_WIDTH * sx) / 2), y = Math.floor((backHeight - DOTS_HEIGHT * sy) / 2);
+        const kx = boxWidth / backWidth, ky = boxHeight / backHeight; // CSS pixels a canvas pixel
+        mrv.scale = { dpr, exact, sx, sy, boxWidth: dotsWidth, boxHeight: dotsHeight, x, y,
+                      // the dots in the box, in CSS pixels
+                      css: { left: x * kx, top: y * ky, width: DOTS_WIDTH * sx * kx, height: DOTS_HEIGHT * sy * ky } };
+        // A canvas made larger is black again (it has no alpha), and the
+        // first frame draws it all.
+        if (mrv.frames) {
+            ctx.fillRect(0, 0, backWidth, backHeight);
+            blit(0, 0, DOTS_WIDTH, DOTS_HEIGHT);
+        }
         fitText();
     }
     // Dots onto the page's canvas, enlarged by whole numbers.
@@ -111,35 +117,33 @@ Module.mrv = (function () {
     }
     // The dots' box on the page, in CSS pixels.
     function dotsBox() {
-        const box = screen.getBoundingClientRect(), s = mrv.scale;
-        const kx = box.width / screen.width, ky = box.height / screen.height;
-        return { left: box.left + s.x * kx, top: box.top + s.y * ky,
-                 width: DOTS_WIDTH * s.sx * kx, height: DOTS_HEIGHT * s.sy * ky };
+        const box = stage.getBoundingClientRect(), c = mrv.scale.css;
+        return { left: box.left + c.left, top: box.top + c.top, width: c.width, height: c.height };
     }
 
     // ---- The screen's text: one line per row over the canvas, each
     // stretched to the row's width, changed only where the host says the
     // characters changed.
-    let textWidth = 0; // of 80 characters in the text's font, at 100px
+    // The width of 80 characters in the text's font at 100px: at first the
+    // usual 0.6em of a monospace font, measured once the first frame is out
+    // (loading the font for the measure costs some milliseconds).
+    let textWidth = 80 * 60, textMeasured = false;
+    function measureText() {
+        const measure = document.createElement('canvas').getContext('2d');
+        measure.font = '100px monospace'; // the text's font (index.html)
+        textWidth = measure.measureText('M'.repeat(80)).width || textWidth;
+        textMeasured = true;
+        fitText();
+    }
     function fitText() {
-        if (!mrv.scale) return;
-        const box = dotsBox(), stageBox = stage.getBoundingClientRect();
-        if (!box.width) return;
-        textLayer.style.left = `${box.left - stageBox.left}px`;
-        textLayer.style.top = `${box.top - stageBox.top}px`;
-        textLayer.style.width = `${box.width}px`;
-        textLayer.style.height = `${box.height}px`;
+        if (!mrv.scale || !textLayer.children.length) return;
+        const box = mrv.scale.css;
+        Object.assign(textLayer.style, { left: `${box.left}px`, top: `${box.top}px`, width: `${box.width}px`, height: `${box.height}px` });
         const rowHeight = box.height / rows;
-        if (!textWidth) {
-            const measure = document.createElement('canvas').getContext('2d');
-            measure.font = `100px ${getComputedStyle(textLayer).fontFamily}`;
-            textWidth = measure.measureText('M'.repeat(80)).width;
-        }
         textLayer.style.fontSize = `${rowHeight}px`;
         textLayer.style.lineHeight = `${rowHeight}px`;
         const stretch = box.width / (textWidth * rowHeight / 100);
         for (const line of textLayer.children) line.style.transform = `scaleX(${stretch})`;
-        textLayer.dataset.stretch = stretch;
     }
     function showText(text) {
         const lines = text.split('\n');
@@ -209,7 +213,10 @@ Module.mrv = (function () {
             blinkOn: !!blinkOn,
             at: performance.now(),
         };
-        if (!mrv.frames++) mrv.firstFrameAt = performance.now();
+        if (!mrv.frames++) {
+            mrv.firstFrameAt = performance.now();
+            if (!textMeasured) setTimeout(measureText, 0);
+        }
         if (mrv.state === 'loading') mrv.state = 'running';
     };
 
