@@ -1,5 +1,6 @@
 #include "host/web/browser_keys.h"
 
+#include "pc/keyboard.h"
 #include "term/cp437.h"
 
 #include <cstring>
@@ -15,9 +16,17 @@ struct Named {
 // The keys that have names (KeyboardEvent.key values) and that the program
 // reads, with the codes the PC BIOS gives for them.
 constexpr Named kNamed[] = {
-    {"Escape", 27, 0},    {"Enter", 13, 0},     {"Backspace", 8, 0},   {"ArrowUp", 0, 72},
-    {"ArrowDown", 0, 80}, {"ArrowLeft", 0, 75}, {"ArrowRight", 0, 77}, {"PageUp", 0, 73},
-    {"PageDown", 0, 81},  {"Home", 0, 71},      {"End", 0, 79},
+    {"Escape", 27, 0},
+    {"Enter", 13, 0},
+    {"Backspace", 8, 0},
+    {"ArrowUp", 0, keyboard::kUp},
+    {"ArrowDown", 0, keyboard::kDown},
+    {"ArrowLeft", 0, keyboard::kLeft},
+    {"ArrowRight", 0, keyboard::kRight},
+    {"PageUp", 0, keyboard::kPgUp},
+    {"PageDown", 0, keyboard::kPgDn},
+    {"Home", 0, keyboard::kHome},
+    {"End", 0, keyboard::kEnd},
 };
 
 // Ctrl+L leaves the article; the program reads no other control code.
@@ -56,12 +65,9 @@ bool DecodeBrowserKey(std::string_view key, bool ctrl, bool alt, bool shift, Inp
         out = InputEvent::Key(first);
         return true;
     }
-    if (ctrl || first < 0x80 || key.size() > 4) return false;
-    for (int c = 0x80; c < 0x100; ++c) {
-        if (IsLetter437(c) && key == cp437::kUtf8[c]) {
-            out = InputEvent::Key(uint8_t(c));
-            return true;
-        }
-    }
-    return false;
+    if (ctrl || first < 0x80) return false;
+    const uint8_t c = cp437::FromUtf8(key);
+    if (!IsLetter437(c)) return false;
+    out = InputEvent::Key(c);
+    return true;
 }
