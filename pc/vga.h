@@ -1,6 +1,7 @@
 // How a VGA shows a text cell, for every host: the sixteen colours of its
 // palette, the order of the colour numbers, blink, the mouse pointer's
-// cell, the ninth dot column and the hardware cursor's scanlines.
+// cell, the ninth dot column and the hardware cursor's scanlines
+// (docs/WEB.md has the table).
 #pragma once
 
 #include <cstdint>

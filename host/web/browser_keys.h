@@ -10,5 +10,6 @@
 // Backspace, the arrows, PgUp, PgDn, Home, End, and the Ctrl+letters the
 // program acts on. Every other key is left to the browser (reload, tabs,
 // find, print, copy, developer tools, Tab between the page's controls,
-// the function keys), and the page does not keep it from the browser.
+// the function keys), and the page does not keep it from the browser
+// (docs/WEB.md).
 bool DecodeBrowserKey(std::string_view key, bool ctrl, bool alt, bool shift, InputEvent& out);

@@ -39,7 +39,7 @@ Module.mrv = (function () {
     let ready = false;
     let audio = null;
 
-    // ---- The screen's size. The dots are shown at 4:3. Where the window
+    // ---- The screen's size (docs/WEB.md). The dots are shown at 4:3. Where the window
     // has room, every dot is a whole number of device pixels across and
     // down (3x4 is 4:3 within 2%), so every stroke is as wide as every
     // other; the largest such size is taken when it is at least 90% of the
