@@ -539,3 +539,24 @@ test('served over HTTP, the page asks for nothing that is not there and logs no 
         server.close();
     }
 });
+
+test('on a phone held sideways the screen fills the width; upright the keys follow it at once', async () => {
+    const { browser, page } = await openPage({ viewport: { ...phone, width: 844, height: 390 } });
+    try {
+        await toTitlePrompt(page);
+        const boxes = () => page.evaluate(() => {
+            const r = id => document.getElementById(id).getBoundingClientRect().toJSON();
+            return { screen: r('screen'), keys: r('keys'), width: innerWidth };
+        });
+        let b = await boxes();
+        assert.ok(b.screen.width >= b.width - 1 && Math.abs(b.screen.width / b.screen.height - 4 / 3) < 0.01,
+                  `sideways the screen is ${b.screen.width}x${b.screen.height} in a window ${b.width} wide`);
+        await page.setViewport(phone);
+        await page.waitForFunction(() => document.getElementById('screen').getBoundingClientRect().width <= innerWidth);
+        b = await boxes();
+        assert.ok(b.screen.top === 0 && b.keys.top >= b.screen.bottom && b.keys.top - b.screen.bottom < 20,
+                  `upright the keys stand right below the screen: ${JSON.stringify(b)}`);
+    } finally {
+        await browser.close();
+    }
+});
