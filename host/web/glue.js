@@ -39,14 +39,14 @@ Module.mrv = (function () {
     let ready = false;
     let audio = null;
 
-    // ---- The screen's size (docs/WEB.md). The dots are shown at 4:3. Where the window
-    // has room, every dot is a whole number of device pixels across and
-    // down (3x4 is 4:3 within 2%), so every stroke is as wide as every
-    // other; the largest such size is taken when it is at least 90% of the
-    // largest 4:3 box. Elsewhere the dots are enlarged by whole numbers
-    // and then the browser makes the whole smaller smoothly, the same for
-    // every dot. On a touch screen held sideways the screen fills the
-    // width, and the page scrolls.
+    // ---- The screen's size (docs/WEB.md). The dots are shown at 4:3.
+    // Where the window has room, every dot is a whole number of device
+    // pixels across and down (3x4 is 4:3 within 2%), so every stroke is as
+    // wide as every other; the largest such size is taken when it is at
+    // least 90% of the largest 4:3 box. Elsewhere the dots are enlarged by
+    // whole numbers and then the browser makes the whole smaller smoothly,
+    // the same for every dot. On a touch screen held sideways the screen
+    // fills the width, and the page scrolls.
     function wholeScale(width, height) {
         let best = null;
         for (let sx = 1; DOTS_WIDTH * sx <= width; ++sx) {
@@ -100,8 +100,8 @@ Module.mrv = (function () {
         mrv.scale = { dpr, exact, sx, sy, boxWidth: dotsWidth, boxHeight: dotsHeight, x, y,
                       // the dots in the box, in CSS pixels
                       css: { left: x * kx, top: y * ky, width: DOTS_WIDTH * sx * kx, height: DOTS_HEIGHT * sy * ky } };
-        // A canvas made larger is black again (it has no alpha), and the
-        // first frame draws it all.
+        // Until the first frame the canvas stays as it is, black (it has no
+        // alpha); after, it is drawn again whole.
         if (mrv.frames) {
             ctx.fillRect(0, 0, backWidth, backHeight);
             blit(0, 0, DOTS_WIDTH, DOTS_HEIGHT);
@@ -124,6 +124,7 @@ Module.mrv = (function () {
     // ---- The screen's text: one line per row over the canvas, each
     // stretched to the row's width, changed only where the host says the
     // characters changed.
+
     // The width of 80 characters in the text's font at 100px: at first the
     // usual 0.6em of a monospace font, measured once the first frame is out
     // (loading the font for the measure costs some milliseconds).
@@ -157,7 +158,7 @@ Module.mrv = (function () {
             const row = textLayer.children[i];
             if (row.textContent !== line) row.textContent = line;
         });
-        if (refit || lines.length !== rows) fitText();
+        if (refit) fitText();
     }
 
     // ---- The frame and the hardware cursor.
@@ -196,7 +197,7 @@ Module.mrv = (function () {
         blit(0, 0, DOTS_WIDTH, DOTS_HEIGHT);
         mrv.cursorDrawn = false;
         if (text !== null) showText(text);
-        else if (rowsChanged) fitText();
+        if (rowsChanged) fitText();
         // The program's pointer is a cell of the screen; the browser's own
         // arrow would stand on top of it.
         screen.style.cursor = pointerShown ? 'none' : 'default';
