@@ -53,25 +53,25 @@ TEST(BrowserKeys, TheProgramsKeysGiveTheCodesOfThePcKeyboard) {
 // browser's: the page must not keep them.
 TEST(BrowserKeys, TheBrowsersOwnKeysAreLeftToTheBrowser) {
     const Case cases[] = {
-        {"F5", false, false, false, ""},        // reload
-        {"r", true, false, false, ""},          // reload
-        {"R", true, false, true, ""},           // reload past the cache
-        {"w", true, false, false, ""},          // close the tab
-        {"t", true, false, false, ""},          // new tab
-        {"n", true, false, false, ""},          // new window
-        {"Tab", true, false, false, ""},        // next tab
-        {"f", true, false, false, ""},          // find
-        {"p", true, false, false, ""},          // print
-        {"c", true, false, false, ""},          // copy
-        {"v", true, false, false, ""},          // paste
-        {"a", true, false, false, ""},          // select all
-        {"I", true, false, true, ""},           // developer tools
-        {"Tab", false, false, false, ""},       // focus to the next control
-        {"Tab", false, false, true, ""},        // focus to the previous one
-        {"F1", false, false, false, ""},        // help
-        {"F3", false, false, false, ""},        // find again
-        {"F6", false, false, false, ""},        // the address bar
-        {"F7", false, false, false, ""},        // caret browsing
+        {"F5", false, false, false, ""},  // reload
+        {"r", true, false, false, ""},    // reload
+        {"R", true, false, true, ""},     // reload past the cache
+        {"w", true, false, false, ""},    // close the tab
+        {"t", true, false, false, ""},    // new tab
+        {"n", true, false, false, ""},    // new window
+        {"Tab", true, false, false, ""},  // next tab
+        {"f", true, false, false, ""},    // find
+        {"p", true, false, false, ""},    // print
+        {"c", true, false, false, ""},    // copy
+        {"v", true, false, false, ""},    // paste
+        {"a", true, false, false, ""},    // select all
+        {"I", true, false, true, ""},     // developer tools
+        {"Tab", false, false, false, ""}, // focus to the next control
+        {"Tab", false, false, true, ""},  // focus to the previous one
+        {"F1", false, false, false, ""},  // help
+        {"F3", false, false, false, ""},  // find again
+        {"F6", false, false, false, ""},  // the address bar
+        {"F7", false, false, false, ""},  // caret browsing
         {"F10", false, false, false, ""},
         {"F12", false, false, false, ""},
         {"Home", true, false, false, ""},
@@ -85,16 +85,17 @@ TEST(BrowserKeys, TheBrowsersOwnKeysAreLeftToTheBrowser) {
         {"Insert", false, false, false, ""},
         {"Delete", false, false, false, ""},
         {"1", true, false, false, ""},
-        {"/", false, false, false, ""},         // quick find
-        {"'", false, false, false, ""},         // quick find in links
+        {"/", false, false, false, ""}, // quick find
+        {"'", false, false, false, ""}, // quick find in links
         {"~", false, false, true, ""},
-        {"\xC2\xA3", false, false, true, ""},   // a pound sign is no letter
+        {"\xC2\xA3", false, false, true, ""}, // a pound sign is no letter
         {"\xE2\x82\xAC", false, false, false, ""},
         {"", false, false, false, ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Decode(c), c.codes) << "key \"" << c.key << "\" ctrl " << c.ctrl << " alt "
-                                      << c.alt << " shift " << c.shift << " was kept for the program";
+        EXPECT_EQ(Decode(c), c.codes)
+            << "key \"" << c.key << "\" ctrl " << c.ctrl << " alt " << c.alt << " shift " << c.shift
+            << " was kept for the program";
 }
 
 } // namespace
