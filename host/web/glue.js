@@ -306,6 +306,7 @@ Module.mrv = (function () {
         if (cursor.visible && !mrv.cursorDrawn) drawCursor(true);
         mrv.state = 'finished';
         ending.hidden = false;
+        keys.hidden = true; // the program reads no more keys
         layout();
         $('again').focus();
     };
@@ -366,7 +367,7 @@ Module.mrv = (function () {
     function touchScreen() {
         if (mrv.touch) return;
         mrv.touch = true;
-        keys.hidden = false;
+        keys.hidden = mrv.state === 'finished';
         layout();
     }
     function touchDown(e) {
