@@ -2,11 +2,20 @@
 // 9-dot cells, the sixteen colours, blink, the pointer's cell and the cursor.
 #include "host/web/vga_text.h"
 
+#include "tests/support/vga_colours.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
+
+// A colour of the tests' own VGA palette as a canvas pixel (R, G, B, A in
+// memory).
+uint32_t Pixel(int colour) {
+    const uint32_t rgb = kVga[colour];
+    return (rgb >> 16) | (rgb & 0xFF00) | (rgb & 0xFF) << 16 | 0xFF000000u;
+}
 
 struct Screen {
     explicit Screen(int rows)
@@ -27,7 +36,7 @@ struct Screen {
         for (int line = 0; line < h; ++line)
             for (int px = 0; px < 9; ++px) {
                 const int bit = px < 8 ? 0x80 >> px : ninthRepeats ? 1 : 0;
-                const uint32_t want = vga::kPalette[glyph[line] & bit ? fg : bg];
+                const uint32_t want = Pixel(glyph[line] & bit ? fg : bg);
                 const uint32_t got =
                     pixels[size_t(((y - 1) * h + line) * vga::kWidth + (x - 1) * 9 + px)];
                 if (got != want)
@@ -85,7 +94,7 @@ TEST(VgaText, TheNinthColumnJoinsTheLineCharactersAndIsBackgroundForTheRest) {
     while (!(vga::kFont8x16[0xC4][line] & 1))
         ++line;
     for (int px = 0; px < vga::kWidth; ++px)
-        ASSERT_EQ(s.pixels[size_t(line * vga::kWidth + px)], vga::kPalette[7]) << "dot " << px;
+        ASSERT_EQ(s.pixels[size_t(line * vga::kWidth + px)], Pixel(7)) << "dot " << px;
 }
 
 TEST(VgaText, BlinkingTextShowsItsBackgroundInTheOffPhase) {
@@ -133,7 +142,7 @@ TEST(VgaText, TheCursorIsTheBiosUnderlineOrABlockInTheTextsColour) {
         EXPECT_EQ(box.width, 9);
         EXPECT_EQ(box.y, c.y) << c.rows << " rows, shape " << c.shape;
         EXPECT_EQ(box.height, c.height) << c.rows << " rows, shape " << c.shape;
-        EXPECT_EQ(box.color, vga::kPalette[12]);
+        EXPECT_EQ(box.color, Pixel(12));
     }
 }
 
