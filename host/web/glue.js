@@ -189,13 +189,18 @@ Module.mrv = (function () {
 
     mrv.present = function (cells, frameRows, pixels, cursorVisible, cx, cy, cw, ch, color,
                             pointerShown, pointerCol, pointerRow, blinkOn,
-                            cursorX, cursorY, cursorShape, text) {
+                            cursorX, cursorY, cursorShape, text, changedFrom, changedTo) {
         const rowsChanged = frameRows !== rows;
         rows = frameRows;
-        image.data.set(HEAPU8.subarray(pixels, pixels + DOTS_WIDTH * DOTS_HEIGHT * 4));
-        dotsCtx.putImageData(image, 0, 0);
-        blit(0, 0, DOTS_WIDTH, DOTS_HEIGHT);
-        mrv.cursorDrawn = false;
+        // The old cursor off first, from the dots as they were; then the
+        // scanlines that changed.
+        if (mrv.cursorDrawn) drawCursor(false);
+        if (changedTo > changedFrom) {
+            const start = changedFrom * DOTS_WIDTH * 4, end = changedTo * DOTS_WIDTH * 4;
+            image.data.set(HEAPU8.subarray(pixels + start, pixels + end), start);
+            dotsCtx.putImageData(image, 0, 0, 0, changedFrom, DOTS_WIDTH, changedTo - changedFrom);
+            blit(0, changedFrom, DOTS_WIDTH, changedTo - changedFrom);
+        }
         if (text !== null) showText(text);
         if (rowsChanged) fitText();
         // The program's pointer is a cell of the screen; the browser's own

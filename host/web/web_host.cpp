@@ -9,6 +9,7 @@
 #include "host/web/vga_text.h"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <emscripten.h>
 #include <emscripten/heap.h>
@@ -64,11 +65,12 @@ void PointerBy(bool touch) {
 EM_JS(void, mrv_present,
       (const uint16_t* cells, int rows, const uint32_t* image, int cursorVisible, int cx, int cy,
        int cw, int ch, uint32_t color, int pointerShown, int pointerCol, int pointerRow,
-       int blinkOn, int cursorX, int cursorY, int cursorShape, const char* text, int textBytes),
+       int blinkOn, int cursorX, int cursorY, int cursorShape, const char* text, int textBytes,
+       int changedFrom, int changedTo),
       {
           Module.mrv.present(cells, rows, image, cursorVisible, cx, cy, cw, ch, color, pointerShown,
                              pointerCol, pointerRow, blinkOn, cursorX, cursorY, cursorShape,
-                             text ? UTF8ToString(text, textBytes) : null);
+                             text ? UTF8ToString(text, textBytes) : null, changedFrom, changedTo);
       });
 EM_JS(void, mrv_beep, (), { Module.mrv.beep(); });
 EM_JS(void, mrv_finished, (), { Module.mrv.finished(); });
@@ -97,14 +99,62 @@ bool TextChanged(const Frame& frame) {
     return changed;
 }
 
+// What the page shows, so that a frame sends only the rows of cells that
+// look different: a highlight, a blink, a line of a logo.
+struct PageScreen {
+    bool valid = false;
+    int rows = 0;
+    uint16_t cells[50 * 80];
+    bool blinkOn = true;
+    int pointer = -1; // the pointer's cell, -1 when not drawn
+} page;
+
+int RowOf(int cell) {
+    return cell < 0 ? -1 : cell / 80;
+}
+
+bool Blinks(const uint16_t* row) {
+    for (int x = 0; x < 80; ++x)
+        if (row[x] & 0x8000) return true;
+    return false;
+}
+
+// The scanlines [from, to) of the rows of cells that changed since the
+// page's last frame, which the page then has.
+void ChangedLines(const Frame& frame, int& from, int& to) {
+    const int pointer = frame.pointerShown ? frame.pointerRow * 80 + frame.pointerCol : -1;
+    int first = frame.rows, last = -1;
+    for (int row = 0; row < frame.rows; ++row) {
+        const uint16_t* now = frame.cells + row * 80;
+        const uint16_t* was = page.cells + row * 80;
+        const bool changed =
+            !page.valid || frame.rows != page.rows || std::memcmp(now, was, 80 * 2) != 0 ||
+            (frame.blinkOn != page.blinkOn && Blinks(now)) ||
+            (pointer != page.pointer && (RowOf(pointer) == row || RowOf(page.pointer) == row));
+        if (!changed) continue;
+        first = std::min(first, row);
+        last = row;
+    }
+    page.valid = true;
+    page.rows = frame.rows;
+    std::memcpy(page.cells, frame.cells, size_t(frame.rows) * 80 * 2);
+    page.blinkOn = frame.blinkOn;
+    page.pointer = pointer;
+    const int height = vga::CellHeight(frame);
+    from = last < 0 ? 0 : first * height;
+    to = last < 0 ? 0 : (last + 1) * height;
+}
+
 void Draw(const Frame& frame) {
     vga::DrawCells(frame, pixels);
+    int changedFrom, changedTo;
+    ChangedLines(frame, changedFrom, changedTo);
     const vga::CursorBox c = vga::Cursor(frame);
     const std::string text = TextChanged(frame) ? vga::ScreenText(frame) : std::string();
     mrv_present(frame.cells, frame.rows, pixels, c.visible, c.x, c.y, c.width, c.height, c.color,
                 frame.pointerShown, frame.pointerCol, frame.pointerRow, frame.blinkOn,
                 frame.cursorX, frame.cursorY, frame.cursorShape,
-                text.empty() ? nullptr : text.c_str(), int(text.size()));
+                text.empty() ? nullptr : text.c_str(), int(text.size()), changedFrom, changedTo);
 }
 
 void DrawAsShown(Frame frame) {

@@ -248,6 +248,11 @@ for (const dpr of ratios) {
             await page.mouse.move(p.x, p.y);
             await waitFor(page, 'the pointer at (10,10)', f => f.pointer && f.pointer.col === 9 && f.pointer.row === 9);
             await check('the menu screen, 8x8 font, with the pointer');
+            // A frame that changes a few rows (the highlight) redraws those.
+            const frames = await page.evaluate(() => Module.mrv.frames);
+            await page.keyboard.press('ArrowDown');
+            await page.waitForFunction(n => Module.mrv.frames > n, {}, frames);
+            await check('the menu screen after the highlight moved down');
 
             // A window too small for whole factors: the dots are enlarged by
             // whole numbers on the canvas, and the box is 4:3.
