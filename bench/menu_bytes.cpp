@@ -8,6 +8,7 @@
 // Runs the real menu code on a host of its own: a virtual clock, and every
 // frame turned into terminal output by the real screen writer on a 100x52
 // terminal, as the reader writes it.
+#include "pc/keyboard.h"
 #include "menu/menu.h"
 #include "mouse/PMOUSE.h"
 #include "host/terminal/screen_writer.h"
@@ -97,7 +98,7 @@ void Run(ColorDepth depth, const char* name) {
     for (int i = 0; i < 50; ++i)
         MenuPass(loop); // the first screen is out
 
-    Figure down = Measure(host, loop, InputEvent::Extended('P'));
+    Figure down = Measure(host, loop, InputEvent::Extended(keyboard::kDown));
     // Column 29: the panel beside the labels.
     Figure point = Measure(host, loop, MouseAt(29, 38));
     Measure(host, loop, MouseAt(2, 3));
