@@ -109,7 +109,7 @@ void Run(ColorDepth depth, const char* name) {
                 point.frames);
     const char* names[3] = {"Information", "Logos", "Feature VGA Art"};
     for (int i = 0; i < 3; ++i) {
-        Figure sw = Measure(host, loop, InputEvent::Extended('M'));
+        Figure sw = Measure(host, loop, InputEvent::Extended(keyboard::kRight));
         std::printf("%-10s switch to %-16s %6llu bytes in %2d frames over %llu ms\n", name,
                     names[currentmenu - 1], (unsigned long long)sw.bytes, sw.frames,
                     (unsigned long long)sw.ms);
