@@ -44,10 +44,11 @@ profile_packages() {
       echo clang libclang-rt-14-dev libgtest-dev libgmock-dev libvterm-dev console-data
       command -v node >/dev/null 2>&1 || echo nodejs ;;
     package)
-      # dpkg-deb and fakeroot are in every Debian; lintian checks the
+      # dpkg-dev reads the build flags and the libraries the programs need
+      # (dpkg-deb is in every Debian); lintian checks the
       # package, man-db's man reads the manual pages back.
       profile_packages run
-      echo lintian man-db ;;
+      echo dpkg-dev lintian man-db ;;
     test)
       profile_packages web
       profile_packages bench
