@@ -45,10 +45,9 @@ profile_packages() {
       command -v node >/dev/null 2>&1 || echo nodejs ;;
     package)
       # dpkg-dev reads the build flags and the libraries the programs need
-      # (dpkg-deb is in every Debian); lintian checks the
-      # package, man-db's man reads the manual pages back.
+      # (dpkg-deb is in every Debian); lintian checks the package.
       profile_packages run
-      echo dpkg-dev lintian man-db ;;
+      echo dpkg-dev lintian ;;
     test)
       profile_packages web
       profile_packages bench
