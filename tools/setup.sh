@@ -102,7 +102,7 @@ if [ "$(id -u)" -ne 0 ]; then
   }
   sudo_cmd=(sudo)
 fi
-log_dir=${XDG_CACHE_HOME:-$HOME/.cache}/morvane
+log_dir=${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/morvane
 mkdir -p "$log_dir" 2>/dev/null || log_dir=${TMPDIR:-/tmp}
 log=$log_dir/setup-apt.log
 : >"$log"
