@@ -139,10 +139,10 @@ apt_step "reading Debian's package lists (apt-get update)" apt-get update
 apt_step "installing ${#missing[@]} packages for $*: ${missing[*]}" \
   apt-get install -y --no-install-recommends -o APT::Keep-Downloaded-Packages=false "${missing[@]}"
 if [ $new_sshd = 1 ]; then
-  if command -v deb-systemd-helper >/dev/null 2>&1; then
-    for unit in ssh.service ssh.socket; do
-      "${sudo_cmd[@]}" deb-systemd-helper disable "$unit" >>"$log" 2>&1 || true
-    done
+  # systemctl works on the unit files whether or not systemd runs (in a
+  # container or chroot too); without systemd nothing starts at boot anyway.
+  if command -v systemctl >/dev/null 2>&1; then
+    "${sudo_cmd[@]}" systemctl disable ssh.service >>"$log" 2>&1 || true
   fi
   if [ $made_policy = 1 ]; then
     echo "setup: sshd (for the SSH tests) left stopped and off at boot: systemctl enable --now ssh turns it on"
