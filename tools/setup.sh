@@ -79,7 +79,7 @@ for profile in "$@"; do
   words=$(profile_packages "$profile") || exit 2
   wanted+=($words)
 done
-mapfile -t wanted < <(printf '%s\n' "${wanted[@]}" | grep . | sort -u)
+wanted=($(printf "%s\n" "${wanted[@]}" | sort -u))
 if [ $list = 1 ]; then
   printf '%s\n' "${wanted[@]}"
   exit 0
@@ -140,9 +140,14 @@ apt_step "installing ${#missing[@]} packages for $*: ${missing[*]}" \
   apt-get install -y --no-install-recommends -o APT::Keep-Downloaded-Packages=false "${missing[@]}"
 if [ $new_sshd = 1 ]; then
   # systemctl works on the unit files whether or not systemd runs (in a
-  # container or chroot too); without systemd nothing starts at boot anyway.
+  # container or chroot too). Without systemd, the package's own helper
+  # enabled the unit for a systemd to come; it takes it back the same way
+  # (it works only on behalf of a package, hence the package's name).
   if command -v systemctl >/dev/null 2>&1; then
     "${sudo_cmd[@]}" systemctl disable ssh.service >>"$log" 2>&1 || true
+  elif command -v deb-systemd-helper >/dev/null 2>&1; then
+    "${sudo_cmd[@]}" env DPKG_MAINTSCRIPT_PACKAGE=openssh-server \
+      deb-systemd-helper disable ssh.service >>"$log" 2>&1 || true
   fi
   if [ $made_policy = 1 ]; then
     echo "setup: sshd (for the SSH tests) left stopped and off at boot: systemctl enable --now ssh turns it on"
