@@ -68,6 +68,9 @@ sed -e "s/@VERSION@/$version/" -e "s/@ARCH@/$arch/" -e "s/@SIZE@/$size/" \
 (cd "$root" && find usr -type f | LC_ALL=C sort | xargs md5sum) >"$root/DEBIAN/md5sums"
 chmod 644 "$root/DEBIAN/control" "$root/DEBIAN/md5sums"
 
+# Every file dated at the commit, so the same commit gives the same package.
+find "$root" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+
 deb=$build/mrv_${version}_${arch}.deb
 dpkg-deb --root-owner-group -Zxz --build "$root" "$deb" >/dev/null
 echo "package: $deb ($(stat -c %s "$deb") bytes)"
