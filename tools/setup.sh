@@ -4,6 +4,7 @@
 #
 #   tools/setup.sh run         build and read the magazine (tools/run.sh)
 #   tools/setup.sh web         build the web page (tools/web.sh)
+#   tools/setup.sh webtest     build it and test it in Chromium (tests/web/run.sh)
 #   tools/setup.sh bench       build the benchmarks
 #   tools/setup.sh fuzz        the fuzz targets under libFuzzer (tools/fuzz.sh)
 #   tools/setup.sh package     the Debian package (tools/package.sh)
@@ -29,6 +30,13 @@ profile_packages() {
       profile_packages run
       echo emscripten console-data
       command -v node >/dev/null 2>&1 || echo nodejs ;;
+    webtest)
+      # The page tests run in Chromium, driven by the npm packages of
+      # tests/web/package-lock.json (a node from elsewhere brings its own
+      # npm).
+      profile_packages web
+      echo chromium
+      command -v npm >/dev/null 2>&1 || echo npm ;;
     bench)
       # libvterm reads the pseudo-terminal, ncurses draws the peer the
       # reader is measured against, chafa is the command the picture
@@ -49,21 +57,18 @@ profile_packages() {
       profile_packages run
       echo dpkg-dev lintian ;;
     test)
-      profile_packages web
+      profile_packages webtest
       profile_packages bench
       profile_packages fuzz
       profile_packages package
-      # The unit and end-to-end tests; the page tests run in Chromium,
-      # driven by the npm packages of tests/web/package-lock.json (a node
-      # from elsewhere brings its own npm).
-      echo libgtest-dev libgmock-dev libvterm-dev chromium
-      command -v npm >/dev/null 2>&1 || echo npm
+      # The unit and end-to-end tests.
+      echo libgtest-dev libgmock-dev libvterm-dev
       # The terminals the smoke test of tests/terminals starts.
       if [ -f tests/terminals/packages.txt ]; then
         sed -e 's/#.*//' tests/terminals/packages.txt | tr -s ' \t' '\n'
       fi ;;
     *)
-      echo "tools/setup.sh: no profile \"$1\" (run, web, bench, fuzz, package, test)" >&2
+      echo "tools/setup.sh: no profile \"$1\" (run, web, webtest, bench, fuzz, package, test)" >&2
       return 2 ;;
   esac
 }
