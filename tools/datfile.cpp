@@ -290,95 +290,114 @@ const char* const kArticleFields[] = {"title", "author", "body"};
 
 } // namespace
 
-Parts TakeApart(const std::vector<uint8_t>& file, const std::vector<Credit>& credits,
-                const std::string& date) {
-    Parts out;
-    auto fail = [&](long offset, const std::string& what) {
-        out.files.clear();
-        out.error = "offset " + std::to_string(offset) + ": " + what;
-        return out;
-    };
+namespace {
+
+// Why a file cannot be taken apart, at which offset; "" while it can.
+struct Fault {
+    long offset = 0;
+    std::string what;
+    explicit operator bool() const { return !what.empty(); }
+};
+
+std::string EntryName(int n) {
+    return "entry " + std::to_string(n) + " (" + EntryKind(n) + ")";
+}
+
+// Every stored offset lies inside the file and holds the 0xFA that the
+// layout puts there.
+Fault CheckStoredOffsets(const std::vector<uint8_t>& file) {
     const long size = long(file.size());
     for (long offset : FileOrder()) {
         int n = int(std::find(TextOff, TextOff + kDataEntries, offset) - TextOff) + 1;
-        std::string entry = "entry " + std::to_string(n) + " (" + EntryKind(n) + ")";
         if (offset >= size)
-            return fail(size, "the file ends here, before " + entry + " at offset " +
-                                  std::to_string(offset));
+            return {size, "the file ends here, before " + EntryName(n) + " at offset " +
+                              std::to_string(offset)};
         if (file[size_t(offset)] != kFieldEnd)
-            return fail(offset, Hex(file[size_t(offset)]) + " at the stored offset of " + entry +
-                                    ", where the data file holds 0xFA");
+            return {offset, Hex(file[size_t(offset)]) + " at the stored offset of " + EntryName(n) +
+                                ", where the data file holds 0xFA"};
     }
-    std::vector<std::vector<std::vector<uint8_t>>> fields(kDataEntries + 1);
-    for (int n = 1; n <= kDataEntries; ++n) {
-        std::string entry = "entry " + std::to_string(n) + " (" + EntryKind(n) + ")";
-        long start = SlotStart(n), slot = SlotSize(n);
-        long limit = slot < 0 ? size : start + slot;
-        int want = n == kArticleEntry ? 3 : 1;
-        long pos = start;
-        for (int f = 0; f < want; ++f) {
-            long from = pos;
-            while (pos < limit && file[size_t(pos)] != kFieldEnd && file[size_t(pos)] != kEndOfFile)
-                ++pos;
-            std::string in = want > 1 ? std::string(" the ") + kArticleFields[f] + " of " : " ";
-            if (pos < limit && file[size_t(pos)] == kEndOfFile)
-                return fail(pos, "byte 0xFF in" + in + entry +
-                                     ", which the reader takes for the end of the file");
-            if (pos == size && slot < 0)
-                return fail(pos, "the file ends inside " + entry + ", before the 0xFA after its " +
-                                     kArticleFields[f]);
-            fields[size_t(n)].emplace_back(file.begin() + from, file.begin() + pos);
-            ++pos; // the 0xFA that ends the field, or the next stored offset's
-        }
-        if (slot < 0 && pos < size)
-            return fail(pos, std::to_string(size - pos) + " bytes after the 0xFA that closes " +
-                                 entry + ", the last in the file");
-        for (long q = pos; q < limit; ++q)
-            if (file[size_t(q)] != kFieldEnd)
-                return fail(q, Hex(file[size_t(q)]) + " in the padding after " + entry +
-                                   ", which holds 0xFA only");
-        const std::vector<uint8_t>& first = fields[size_t(n)][0];
-        if (n != kArticleEntry) {
-            auto eof = std::find(first.begin(), first.end(), uint8_t(0x1A));
-            if (eof != first.end())
-                return fail(start + (eof - first.begin()),
-                            "byte 0x1A in " + entry + ", where an ANSI viewer ends the art");
-        }
-    }
+    return {};
+}
 
-    // The article: as its source would be, and shown as written.
-    const std::vector<std::vector<uint8_t>>& a = fields[size_t(kArticleEntry)];
-    long start = SlotStart(kArticleEntry);
+// Entry n's fields (three for the article, one for the others), from the
+// byte after its stored offset; the rest of its slot must be padding, and
+// nothing may follow the article, the last entry of the file.
+Fault SplitEntry(const std::vector<uint8_t>& file, int n,
+                 std::vector<std::vector<uint8_t>>& fields) {
+    const long size = long(file.size());
+    long start = SlotStart(n), slot = SlotSize(n);
+    long limit = slot < 0 ? size : start + slot;
+    int want = n == kArticleEntry ? 3 : 1;
+    long pos = start;
+    for (int f = 0; f < want; ++f) {
+        long from = pos;
+        while (pos < limit && file[size_t(pos)] != kFieldEnd && file[size_t(pos)] != kEndOfFile)
+            ++pos;
+        std::string in = want > 1 ? std::string(" the ") + kArticleFields[f] + " of " : " ";
+        if (pos < limit && file[size_t(pos)] == kEndOfFile)
+            return {pos, "byte 0xFF in" + in + EntryName(n) +
+                             ", which the reader takes for the end of the file"};
+        if (pos == size && slot < 0)
+            return {pos, "the file ends inside " + EntryName(n) + ", before the 0xFA after its " +
+                             kArticleFields[f]};
+        fields.emplace_back(file.begin() + from, file.begin() + pos);
+        ++pos; // the 0xFA that ends the field, or the next stored offset's
+    }
+    if (slot < 0 && pos < size)
+        return {pos, std::to_string(size - pos) + " bytes after the 0xFA that closes " +
+                         EntryName(n) + ", the last in the file"};
+    for (long q = pos; q < limit; ++q)
+        if (file[size_t(q)] != kFieldEnd)
+            return {q, Hex(file[size_t(q)]) + " in the padding after " + EntryName(n) +
+                           ", which holds 0xFA only"};
+    if (n != kArticleEntry) {
+        const std::vector<uint8_t>& art = fields[0];
+        auto eof = std::find(art.begin(), art.end(), uint8_t(0x1A));
+        if (eof != art.end())
+            return {start + (eof - art.begin()),
+                    "byte 0x1A in " + EntryName(n) + ", where an ANSI viewer ends the art"};
+    }
+    return {};
+}
+
+// The article's source as its text file gives it back: title, author and
+// body joined by CR LF, shown by the reader as written.
+Fault ArticleSource(const std::vector<std::vector<uint8_t>>& a, std::vector<uint8_t>& source,
+                    Article& article) {
+    const long start = SlotStart(kArticleEntry);
+    long fieldStart = start;
     for (size_t f = 0; f < a.size(); ++f) {
-        long fieldStart = start;
-        for (size_t g = 0; g < f; ++g)
-            fieldStart += long(a[g].size()) + 1;
         for (size_t i = 0; i < a[f].size(); ++i) {
             uint8_t b = a[f][i];
             if (b == 0 || (f < 2 && (b == '\r' || b == '\n')))
-                return fail(fieldStart + long(i),
-                            Hex(b) + " in the " + kArticleFields[f] +
-                                " of entry 1 (article), which its text file cannot hold");
+                return {fieldStart + long(i), Hex(b) + " in the " + kArticleFields[f] +
+                                                  " of entry 1 (article), which its text file "
+                                                  "cannot hold"};
         }
+        fieldStart += long(a[f].size()) + 1;
     }
-    std::vector<uint8_t> source = a[0];
+    source = a[0];
     for (size_t f = 1; f < 3; ++f) {
         source.insert(source.end(), {'\r', '\n'});
         source.insert(source.end(), a[f].begin(), a[f].end());
     }
-    Article article;
     size_t at = 0;
     std::string problem = ParseArticle(source, article, &at);
-    if (!problem.empty()) {
-        // Source to file: each CR LF after title and author is one 0xFA.
-        size_t title = a[0].size(), author = a[1].size();
-        long offset = at < title + 2 ? start + long(std::min(at, title))
-                      : at < title + author + 4
-                          ? start + long(title + 1 + std::min(at - title - 2, author))
-                          : start + long(at - 2);
-        return fail(offset, "entry 1 (article): " + problem);
-    }
+    if (problem.empty()) return {};
+    // Source to file: each CR LF after title and author is one 0xFA.
+    size_t title = a[0].size(), author = a[1].size();
+    long offset = at < title + 2 ? start + long(std::min(at, title))
+                  : at < title + author + 4
+                      ? start + long(title + 1 + std::min(at - title - 2, author))
+                      : start + long(at - 2);
+    return {offset, "entry 1 (article): " + problem};
+}
 
+// The folder's files, offsets.txt last.
+std::vector<Part> MakeParts(const std::vector<std::vector<std::vector<uint8_t>>>& fields,
+                            const std::vector<uint8_t>& source, const Article& article,
+                            const std::vector<Credit>& credits, const std::string& date) {
+    std::vector<Part> parts;
     std::ostringstream offsets;
     offsets << "# MRV1.DAT taken apart by mrv_mkdat. Each line: an entry's number, its\n"
                "# stored offset (the 0xFA before its first byte, where the reader looks),\n"
@@ -399,25 +418,44 @@ Parts TakeApart(const std::vector<uint8_t>& file, const std::vector<Credit>& cre
             bytes.push_back(0x1A);
             bytes.insert(bytes.end(), sauce.begin(), sauce.end());
         }
-        out.files.push_back({PartName(n), std::move(bytes)});
+        parts.push_back({PartName(n), std::move(bytes)});
     }
     std::string list = offsets.str();
-    out.files.push_back({"offsets.txt", std::vector<uint8_t>(list.begin(), list.end())});
+    parts.push_back({"offsets.txt", std::vector<uint8_t>(list.begin(), list.end())});
+    return parts;
+}
+
+} // namespace
+
+Parts TakeApart(const std::vector<uint8_t>& file, const std::vector<Credit>& credits,
+                const std::string& date) {
+    Parts out;
+    auto fail = [&](const Fault& fault) {
+        out.error = "offset " + std::to_string(fault.offset) + ": " + fault.what;
+        return out;
+    };
+    if (Fault f = CheckStoredOffsets(file)) return fail(f);
+    std::vector<std::vector<std::vector<uint8_t>>> fields(kDataEntries + 1);
+    for (int n = 1; n <= kDataEntries; ++n)
+        if (Fault f = SplitEntry(file, n, fields[size_t(n)])) return fail(f);
+    std::vector<uint8_t> source;
+    Article article;
+    if (Fault f = ArticleSource(fields[size_t(kArticleEntry)], source, article)) return fail(f);
+    std::vector<Part> parts = MakeParts(fields, source, article, credits, date);
 
     // What packing gives back must be this very file.
     Layout again = PackParts([&](const std::string& name) {
-        for (const Part& p : out.files)
+        for (const Part& p : parts)
             if (p.name == name) return p.bytes;
         throw std::runtime_error(name + ": missing");
     });
     if (again.file != file) {
-        long differ = 0;
-        while (differ < size && differ < long(again.file.size()) &&
-               again.file[size_t(differ)] == file[size_t(differ)])
-            ++differ;
-        return fail(differ, "the parts would not pack to the same file" +
-                                (again.error.empty() ? "" : ": " + again.error));
+        auto differ = std::mismatch(file.begin(), file.end(), again.file.begin(), again.file.end());
+        return fail({long(differ.first - file.begin()),
+                     "the parts would not pack to the same file" +
+                         (again.error.empty() ? "" : ": " + again.error)});
     }
+    out.files = std::move(parts);
     return out;
 }
 

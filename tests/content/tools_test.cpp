@@ -3,6 +3,7 @@
 #include "article/textoff.h"
 #include "tools/ansi_play.h"
 #include "tools/datfile.h"
+#include "tests/support/table.h"
 
 #include <gtest/gtest.h>
 
@@ -249,14 +250,13 @@ TEST(TakeApart, RefusesWhatWouldNotPackBackTheSameNamingTheOffset) {
          },
          "offset 0: 0x47 at the stored offset of entry 4 (logo 1)"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    ForEachCase(cases, [&](const Case& c) {
         std::vector<uint8_t> file = good;
         c.spoil(file);
         content::Parts parts = content::TakeApart(file, {}, "19960314");
         EXPECT_EQ(parts.error.substr(0, c.expect.size()), c.expect) << parts.error;
         EXPECT_TRUE(parts.files.empty());
-    }
+    });
 }
 
 TEST(TakeApart, PackingRefusesAFolderThatDoesNotMatchTheReader) {
@@ -278,8 +278,7 @@ TEST(TakeApart, PackingRefusesAFolderThatDoesNotMatchTheReader) {
          "Title\nAuthor\n" + std::string(81, 'x') + "\n",
          "entry 1 (article, article.txt): line 3: 81 columns, the viewer shows 80"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    ForEachCase(cases, [&](const Case& c) {
         content::Parts spoiled = parts;
         for (content::Part& p : spoiled.files)
             if (p.name == c.file) p.bytes.assign(c.text.begin(), c.text.end());
@@ -290,7 +289,7 @@ TEST(TakeApart, PackingRefusesAFolderThatDoesNotMatchTheReader) {
         });
         EXPECT_EQ(l.error, c.expect);
         EXPECT_TRUE(l.file.empty());
-    }
+    });
 }
 
 TEST(TakeApart, TheArticleTextHoldsEveryByteTheReaderCanShow) {
