@@ -172,6 +172,23 @@ std::string ParseArticle(const std::vector<uint8_t>& source, Article& article, s
     return "";
 }
 
+std::string EntryFromSource(int number, const std::string& name, const std::vector<uint8_t>& source,
+                            Entry& entry) {
+    entry = Entry{};
+    entry.number = number;
+    entry.name = name;
+    if (number != kArticleEntry) {
+        entry.fields = {StripSauce(source)};
+        return "";
+    }
+    Article a;
+    std::string problem = ParseArticle(source, a);
+    if (!problem.empty()) return "entry 1 (article, " + name + "): " + problem;
+    entry.fields = {std::vector<uint8_t>(a.title.begin(), a.title.end()),
+                    std::vector<uint8_t>(a.author.begin(), a.author.end()), a.body};
+    return "";
+}
+
 std::string PartName(int number) {
     if (number == kArticleEntry) return "article.txt";
     if (number == 2) return "sites.ans";
@@ -487,23 +504,16 @@ Layout PackParts(const std::function<std::vector<uint8_t>(const std::string&)>& 
                                          std::to_string(TextOff[n - 1]));
             if (name.find('/') != std::string::npos || name == "." || name == "..")
                 throw std::runtime_error(where + "\"" + name + "\" is not a file of this folder");
-            Entry e;
-            e.number = n;
-            e.name = name;
             std::vector<uint8_t> bytes = read(name);
             if (n == kArticleEntry) {
-                std::vector<uint8_t> source;
                 std::string problem =
-                    ArticleFromUtf8(std::string(bytes.begin(), bytes.end()), source);
-                Article a;
-                if (problem.empty()) problem = ParseArticle(source, a);
+                    ArticleFromUtf8(std::string(bytes.begin(), bytes.end()), bytes);
                 if (!problem.empty())
                     throw std::runtime_error("entry 1 (article, " + name + "): " + problem);
-                e.fields = {std::vector<uint8_t>(a.title.begin(), a.title.end()),
-                            std::vector<uint8_t>(a.author.begin(), a.author.end()), a.body};
-            } else {
-                e.fields = {StripSauce(bytes)};
             }
+            Entry e;
+            std::string problem = EntryFromSource(n, name, bytes, e);
+            if (!problem.empty()) throw std::runtime_error(problem);
             entries.push_back(std::move(e));
         }
         return BuildDataFile(entries);

@@ -68,6 +68,12 @@ constexpr int kLineColumns = kLineWidth - 1;
 std::string ParseArticle(const std::vector<uint8_t>& source, Article& article,
                          size_t* at = nullptr);
 
+// Entry `number` from its source file's bytes: the article's source split
+// and checked as ParseArticle does, a listing or logo without its SAUCE
+// record. Returns "" or what is wrong with the article, naming the entry.
+std::string EntryFromSource(int number, const std::string& name, const std::vector<uint8_t>& source,
+                            Entry& entry);
+
 // A magazine taken apart into a folder, and put together again
 // (docs/DATFILE.md): the article as UTF-8 text, each listing and logo as an
 // .ANS file with a SAUCE record, and offsets.txt, which names each entry's

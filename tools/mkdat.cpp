@@ -96,21 +96,9 @@ int Pack(const std::string& folder, const std::string& datPath) {
 int Build(char** argv) {
     std::vector<content::Entry> entries;
     for (int n = 1; n <= content::kDataEntries; ++n) {
-        std::string path = argv[n];
         content::Entry e;
-        e.number = n;
-        e.name = path;
-        std::vector<uint8_t> source = content::ReadFile(path);
-        if (n == content::kArticleEntry) {
-            content::Article a;
-            std::string problem = content::ParseArticle(source, a);
-            if (!problem.empty())
-                throw std::runtime_error("entry 1 (article, " + path + "): " + problem);
-            e.fields = {std::vector<uint8_t>(a.title.begin(), a.title.end()),
-                        std::vector<uint8_t>(a.author.begin(), a.author.end()), a.body};
-        } else {
-            e.fields = {content::StripSauce(source)};
-        }
+        std::string problem = content::EntryFromSource(n, argv[n], content::ReadFile(argv[n]), e);
+        if (!problem.empty()) throw std::runtime_error(problem);
         entries.push_back(std::move(e));
     }
     content::Layout layout = content::BuildDataFile(entries);
