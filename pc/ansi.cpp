@@ -1,12 +1,12 @@
 // Standard output on the DOS console: the C library's text-mode "\n", DOS's
 // TAB expansion, and the ANSI console driver, one byte at a time.
 //
-// The driver behaves as the DOS 4 driver did (docs in the repository's
-// shared notes on the ANSI driver): parameters kept in one byte each, '=' and
-// '?' ignored, immediate wrap after column 80, J clears the whole screen
-// whatever its parameter. The device status report (n) and key reassignment
-// (p) are parsed but not carried out: they would turn screen output into
-// keystrokes.
+// The driver behaves as the DOS 4 driver did; docs/ANSI-DRIVER.md has the
+// table of what it does with each byte and sequence: parameters kept in one
+// byte each, '=' and '?' ignored, immediate wrap after column 80, J clears
+// the whole screen whatever its parameter. The device status report (n) and
+// key reassignment (p) are parsed but not carried out: they would turn
+// screen output into keystrokes.
 #include "pc/machine.h"
 #include "pc/sync.h"
 
@@ -227,6 +227,10 @@ void AnsiByte(uint8_t b) {
         }
         return;
     }
+}
+
+void AnsiDropSequence() {
+    A().state = Ansi::State::Text;
 }
 
 // DOS's console output: '\n' arrives as CR LF (text mode of the C library),

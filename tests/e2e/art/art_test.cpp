@@ -284,4 +284,42 @@ TEST(Art, AHostileLogoLeavesTheTerminalsTitleAndKeyboardAlone) {
     EXPECT_FALSE(t.Contains("echo owned")) << "the reassigned key typed its text\n" << t.Dump();
 }
 
+// A key while the logo builds up stops it, most likely inside one of its long
+// colour sequences: what the screen shows then is the logo so far and the
+// prompt, never the colour reset as text.
+TEST(Art, AKeyThatStopsALogoInsideASequenceLeavesNoResetAsText) {
+    std::string logo = "abc";
+    while (logo.size() < 15000)
+        logo += "\x1b[1;" + std::string(1000, '3') + "m";
+    Magazine mag("\xFA" + logo + "\xFA");
+    Terminal t(Reader(mag.path()));
+    StartMenuScreen(t);
+    OPEN_MENU_OR_SKIP(t, 2);
+    t.Write(keys::kEnter);
+    ASSERT_TRUE(t.WaitForTextAt(Col(1), Row25(1), "abc"));
+    t.Write("k");
+    ASSERT_TRUE(t.WaitForTextAt(Col(35), Row25(25), "PRESS A KEY"));
+    EXPECT_EQ(t.Text(Col(1), Row25(1), 80), "abc" + std::string(77, ' ')) << t.Dump();
+    t.Write("k");
+    ASSERT_TRUE(AtMenuScreen(t));
+}
+
+// A click whose press and release come in one read, at moments spread over
+// the prompt's four 100 ms steps: each ends the prompt.
+TEST(Art, AQuickClickAtAnyMomentOfThePromptEndsIt) {
+    Terminal t(Reader());
+    StartMenuScreen(t);
+    OPEN_MENU_OR_SKIP(t, 2);
+    for (int into : {0, 130, 260, 390}) {
+        SCOPED_TRACE("a click " + std::to_string(into) + " ms into the prompt");
+        t.Write(keys::kEnter);
+        ASSERT_TRUE(t.WaitForTextAt(Col(35), Row25(25), "PRESS A KEY"));
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(into);
+        while (std::chrono::steady_clock::now() < until)
+            t.Pump(5ms);
+        t.Write(SgrMouse(0, Col(60), Row25(10)) + SgrMouse(0, Col(60), Row25(10), false));
+        ASSERT_TRUE(AtMenuScreen(t)) << t.Dump();
+    }
+}
+
 } // namespace
