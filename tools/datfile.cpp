@@ -316,8 +316,14 @@ std::string EntryName(int n) {
 // layout puts there.
 Fault CheckStoredOffsets(const std::vector<uint8_t>& file) {
     const long size = long(file.size());
-    for (long offset : FileOrder()) {
-        int n = int(std::find(TextOff, TextOff + kDataEntries, offset) - TextOff) + 1;
+    // In file order, so that the first fault of the file is the one named.
+    std::vector<int> order;
+    for (int n = 1; n <= kDataEntries; ++n)
+        order.push_back(n);
+    std::sort(order.begin(), order.end(),
+              [](int a, int b) { return TextOff[a - 1] < TextOff[b - 1]; });
+    for (int n : order) {
+        long offset = TextOff[n - 1];
         if (offset >= size)
             return {size, "the file ends here, before " + EntryName(n) + " at offset " +
                               std::to_string(offset)};
