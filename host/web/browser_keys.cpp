@@ -1,5 +1,6 @@
 #include "host/web/browser_keys.h"
 
+#include "pc/keyboard.h"
 #include "term/cp437.h"
 
 namespace {
@@ -14,14 +15,30 @@ struct Named {
 // The keys that have names (KeyboardEvent.key values), with the codes the
 // PC BIOS gives for them.
 constexpr Named kNamed[] = {
-    {"Escape", 27, 0, 0},    {"Enter", 13, 0, 0},      {"Backspace", 8, 0, 0},
-    {"Tab", 9, 0, 15},       {"ArrowUp", 0, 72, 0},    {"ArrowDown", 0, 80, 0},
-    {"ArrowLeft", 0, 75, 0}, {"ArrowRight", 0, 77, 0}, {"PageUp", 0, 73, 0},
-    {"PageDown", 0, 81, 0},  {"Home", 0, 71, 0},       {"End", 0, 79, 0},
-    {"Insert", 0, 82, 0},    {"Delete", 0, 83, 0},     {"F1", 0, 59, 84},
-    {"F2", 0, 60, 85},       {"F3", 0, 61, 86},        {"F4", 0, 62, 87},
-    {"F5", 0, 63, 88},       {"F6", 0, 64, 89},        {"F7", 0, 65, 90},
-    {"F8", 0, 66, 91},       {"F9", 0, 67, 92},        {"F10", 0, 68, 93},
+    {"Escape", 27, 0, 0},
+    {"Enter", 13, 0, 0},
+    {"Backspace", 8, 0, 0},
+    {"Tab", 9, 0, keyboard::kShiftTab},
+    {"ArrowUp", 0, keyboard::kUp, 0},
+    {"ArrowDown", 0, keyboard::kDown, 0},
+    {"ArrowLeft", 0, keyboard::kLeft, 0},
+    {"ArrowRight", 0, keyboard::kRight, 0},
+    {"PageUp", 0, keyboard::kPgUp, 0},
+    {"PageDown", 0, keyboard::kPgDn, 0},
+    {"Home", 0, keyboard::kHome, 0},
+    {"End", 0, keyboard::kEnd, 0},
+    {"Insert", 0, keyboard::kIns, 0},
+    {"Delete", 0, keyboard::kDel, 0},
+    {"F1", 0, keyboard::kF1, keyboard::kShiftF1},
+    {"F2", 0, keyboard::kF1 + 1, keyboard::kShiftF1 + 1},
+    {"F3", 0, keyboard::kF1 + 2, keyboard::kShiftF1 + 2},
+    {"F4", 0, keyboard::kF1 + 3, keyboard::kShiftF1 + 3},
+    {"F5", 0, keyboard::kF1 + 4, keyboard::kShiftF1 + 4},
+    {"F6", 0, keyboard::kF1 + 5, keyboard::kShiftF1 + 5},
+    {"F7", 0, keyboard::kF1 + 6, keyboard::kShiftF1 + 6},
+    {"F8", 0, keyboard::kF1 + 7, keyboard::kShiftF1 + 7},
+    {"F9", 0, keyboard::kF1 + 8, keyboard::kShiftF1 + 8},
+    {"F10", 0, keyboard::kF1 + 9, keyboard::kShiftF1 + 9},
 };
 
 } // namespace
@@ -54,11 +71,9 @@ bool DecodeBrowserKey(std::string_view key, bool ctrl, bool alt, bool shift, Inp
         return true;
     }
     if (ctrl || first < 0x80) return false;
-    for (int c = 0x80; c < 0x100; ++c) {
-        if (key == cp437::kUtf8[c]) {
-            out = InputEvent::Key(uint8_t(c));
-            return true;
-        }
+    if (uint8_t c = cp437::FromUtf8(key)) {
+        out = InputEvent::Key(c);
+        return true;
     }
     return false;
 }

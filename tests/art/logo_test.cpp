@@ -3,6 +3,7 @@
 // what ends it, the report for a missing entry, and logos that try to make
 // the terminal do more than draw.
 #include "art/art.h"
+#include "pc/keyboard.h"
 #include "tests/art/art_fixture.h"
 #include "tests/support/table.h"
 
@@ -146,7 +147,7 @@ TEST_F(Logo, AKeyStopsTheOutputAndIsThrownAwayWithTheKeysTypedAhead) {
     EnterMenuScreen();
     uint64_t start = host.now;
     host.Keys("abc", start + 100);
-    host.Extended(72, start + 100);
+    host.Extended(keyboard::kUp, start + 100);
     host.Key(' ', start + 2000);
     ASSERT_TRUE(Run(ShowAAscii, 2, 1));
     const Shot* logo = LastLogoFrame();
@@ -183,7 +184,7 @@ TEST_F(Logo, EscapeSequencesGoOutAtTheDriversPace) {
 TEST_F(Logo, AnExtendedKeyAtThePromptLeavesItsSecondCodeForTheMenuLoop) {
     OpenDataFile(Named);
     EnterMenuScreen();
-    host.Extended(80, host.now + 50); // Down
+    host.Extended(keyboard::kDown, host.now + 50);
     ASSERT_TRUE(Run(ShowAAscii, 1, 2));
     ASSERT_EQ(machine.keys.size(), 1u);
     EXPECT_EQ(machine.keys.front(), 80);
@@ -362,7 +363,7 @@ TEST_F(Logo, ALogoAskingTheTerminalForThingsOnlyChangesCells) {
         host.frames.clear();
         uint64_t start = host.now;
         host.Key('A', start + 1000);
-        host.Extended(59, start + 1000);
+        host.Extended(keyboard::kF1, start + 1000);
         ASSERT_TRUE(Run(ShowAAscii, 2, 1));
         uint64_t back = MenuBackAt(start);
         EXPECT_TRUE(back >= 1000 && back <= 1400)

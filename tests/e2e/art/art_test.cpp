@@ -177,6 +177,28 @@ TEST(Art, APictureEntryHandsTheTerminalToTheViewerAndTakesItBack) {
     EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
 }
 
+// mlterm and cool-retro-term send no motion reports, only the click: the
+// click still runs the entry it lands on (entry 3 here), not the one that
+// was highlighted.
+TEST(Art, AClickWithNoMoveBeforeItRunsTheEntryItLandsOn) {
+    Magazine mag;
+    mag.StandInViewer();
+    Terminal t(Reader(mag.path()));
+    StartMenuScreen(t);
+    OPEN_MENU_OR_SKIP(t, 3);
+    t.Write(SgrMouse(0, Col(40), Row50(33)) + SgrMouse(0, Col(40), Row50(33), false));
+    ASSERT_TRUE(t.WaitForText("STAND-IN VIEWER"));
+    std::vector<std::string> noted = mag.Noted();
+    ASSERT_GE(noted.size(), 6u);
+    EXPECT_EQ(noted[5], "MRV5.DAT") << "another entry ran";
+    t.Write("k");
+    ASSERT_TRUE(AtMenuScreen(t));
+    t.Write(keys::kEsc);
+    ASSERT_TRUE(t.WaitForText("STAND-IN VIEWER"));
+    t.Write("k");
+    EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
+}
+
 TEST(Art, ThePictureViewerOfTheBuildDrawsAndReturnsOnAKey) {
     if (!fs::exists(fs::path(MRV_E2E_MAGAZINE_DIR) / "MRV2.DAT"))
         GTEST_SKIP() << "the picture viewer is not in this build";
