@@ -9,6 +9,7 @@
 // screen output into keystrokes.
 #include "pc/machine.h"
 #include "pc/sync.h"
+#include "pc/vga.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,10 +19,6 @@ namespace pc {
 namespace {
 
 constexpr uint8_t kEsc = 0x1B;
-
-// ANSI colour order (black, red, green, yellow, blue, magenta, cyan, white)
-// to the IBM colour numbers.
-constexpr uint8_t kAnsiToIbm[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 Ansi& A() {
     return machine.ansi;
@@ -97,9 +94,9 @@ void SetGraphicsRendition() {
         else if (p == 8)
             a &= 0x88;
         else if (p >= 30 && p <= 37)
-            a = uint8_t((a & 0xF8) | kAnsiToIbm[p - 30]);
+            a = uint8_t((a & 0xF8) | kAnsiIbmOrder[p - 30]);
         else if (p >= 40 && p <= 47)
-            a = uint8_t((a & 0x8F) | (kAnsiToIbm[p - 40] << 4));
+            a = uint8_t((a & 0x8F) | (kAnsiIbmOrder[p - 40] << 4));
     }
 }
 
