@@ -1,0 +1,355 @@
+#!/usr/bin/env bash
+# The reader in real terminals: each terminal of the list is started on a
+# display of its own under Xvfb, with the shell's screen of inside.sh, and
+# driven with xdotool as a reader would drive it:
+#   a picture of the gallery is shown, and still shown until a key;
+#   the pointer moved over the open menu box without a click opens nothing;
+#   a click on entry 3 of Logos opens entry 3 (the logo that Enter on it opens);
+#   Esc leaves (the closing picture, then the farewell lines);
+#   the shell's screen is as it was, with the farewell lines once below it.
+# What the reader wrote is read back through libvterm (look text), what the
+# terminal shows from its screenshots (look picture/bands/same). Every wait is
+# for a condition (a whole frame, the same two screenshots running), with a
+# generous limit for a busy machine.
+#
+#   tests/terminals/run.sh [BUILD|MAGAZINE] [TERMINAL...]
+# BUILD is a build tree holding magazine/ (build/test by default), or the
+# magazine folder itself; TERMINAL is any of the names below (all by
+# default). Each terminal ends on a line PASS, FAIL (with the check that
+# failed) or SKIP (with why); the screenshots and both sides' bytes stay in
+# BUILD/terminals/NAME/. The status is 1 when any terminal failed.
+# MRV_SMOKE_TIMEOUT (seconds, 60 by default) is the limit of each wait.
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+all_terminals=(xterm konsole mlterm alacritty urxvt foot screen)
+timeout=${MRV_SMOKE_TIMEOUT:-60}
+
+arg=${1:-build/test}
+[ $# -gt 0 ] && shift
+if [ -x "$arg/magazine/mrv" ]; then
+  build=$(cd "$arg" && pwd) magazine=$build/magazine
+elif [ -x "$arg/mrv" ]; then
+  magazine=$(cd "$arg" && pwd) build=$(cd "$arg/.." && pwd)
+else
+  echo "run.sh: no magazine with mrv in $arg or $arg/magazine" >&2
+  exit 2
+fi
+look=${MRV_SMOKE_LOOK:-$build/tests/terminals/mrv_smoke_look}
+if [ ! -x "$look" ]; then
+  echo "run.sh: no $look (build the target mrv_smoke_look)" >&2
+  exit 2
+fi
+terminals=("$@")
+[ ${#terminals[@]} -eq 0 ] && terminals=("${all_terminals[@]}")
+results=$build/terminals
+mkdir -p "$results"
+
+# --- what a terminal needs -------------------------------------------------
+
+# The programs each terminal's run needs beside the driver's own.
+needs() {
+  case $1 in
+    xterm) echo xterm ;;
+    konsole) echo konsole ;;
+    mlterm) echo mlterm ;;
+    alacritty) echo alacritty ;;
+    urxvt) echo urxvt ;;
+    foot) echo foot weston ;;
+    screen) echo xterm screen ;;
+    *) return 1 ;;
+  esac
+}
+
+# --- one terminal ----------------------------------------------------------
+
+# Everything below runs in the subshell of one terminal (smoke_one), with
+# name, work, wid, rows, cols and the cell geometry set as it goes.
+
+fail() {
+  [ -n "${rows:-}" ] && [ -s "$work/out.log" ] && text >"$work/last-screen.txt"
+  echo "FAIL $name: $*"
+  echo "     (screenshots and bytes in $work)"
+  exit 1
+}
+
+# wait_for SECONDS WHAT COMMAND...: runs COMMAND until it succeeds; fails
+# with WHAT after SECONDS.
+wait_for() {
+  local limit=$1 what=$2
+  shift 2
+  local end=$((SECONDS + limit))
+  until "$@" >/dev/null; do
+    [ $SECONDS -ge $end ] && fail "$what"
+    sleep 0.2
+  done
+}
+
+shot() { import -window "$wid" -depth 8 ppm:"$1" 2>/dev/null; }
+
+# A whole frame: two screenshots in a row the same, and nothing written in
+# between. Leaves it in FILE.
+settled() {
+  local file=$1 size
+  size=$(stat -c %s "$work/out.log" 2>/dev/null || echo 0)
+  shot "$work/a.ppm" || return 1
+  sleep 0.3
+  shot "$work/b.ppm" || return 1
+  [ "$size" = "$(stat -c %s "$work/out.log" 2>/dev/null || echo 0)" ] || return 1
+  cmp -s "$work/a.ppm" "$work/b.ppm" || return 1
+  mv "$work/b.ppm" "$file"
+}
+
+text() { "$look" text "$work/out.log" "$rows" "$cols"; }
+# The same text twice in a row, left in FILE: a whole logo (whose prompt
+# pulses in colour, so its screenshots never agree).
+text_settled() {
+  text >"$work/t1.txt"
+  sleep 0.3
+  text >"$1"
+  cmp -s "$work/t1.txt" "$1"
+}
+# (grep reads to the end: with pipefail an early exit would fail the pipe.)
+shows() { text | grep -F -- "$1" >/dev/null; }
+find_text() { "$look" find "$work/out.log" "$rows" "$cols" "$1"; }
+
+# The viewer among the processes under inside.sh.
+viewer_running() {
+  local p
+  for p in $(descendants "$(cat "$work/pid")"); do
+    [ "$(cat "/proc/$p/comm" 2>/dev/null)" = MRV2.DAT ] && return 0
+  done
+  return 1
+}
+descendants() {
+  local p
+  for p in $(pgrep -P "$1"); do
+    echo "$p"
+    descendants "$p"
+  done
+}
+
+keys() { xdotool key --delay 120 "$@"; }
+
+# The pointer to the middle of a cell (1-based).
+point() {
+  xdotool mousemove --window "$wid" $((padx + ($1 - 1) * cw + cw / 2)) $((pady + ($2 - 1) * ch + ch / 2))
+}
+
+# A picture on the screen: the viewer running, a whole frame drawn by it,
+# dark above and below a picture of many colours.
+picture_shown() {
+  viewer_running || return 1
+  settled "$1" || return 1
+  local colours surround
+  read -r _ colours _ surround < <("$look" picture "$1")
+  [ "$colours" -ge 100 ] && [ "$surround" -le 16 ]
+}
+
+# The menu screen with the given entry in its open box, and no viewer.
+menu_shows() {
+  ! viewer_running && shows "Feature VGA Art" && shows "$1" && settled "$work/menu.ppm"
+}
+
+# Starts the terminal running inside.sh and sets wid; the terminal's own
+# settings: DejaVu Sans Mono, 80x50 cells.
+start_terminal() {
+  local inside=("$here/inside.sh" "$work" "$magazine" "$look")
+  local font='DejaVu Sans Mono'
+  case $name in
+    xterm)
+      # As a VT340, the xterm that draws sixel.
+      xterm -ti vt340 -fa "$font" -fs 9 -geometry 80x50 -e "${inside[@]}" &
+      ;;
+    screen)
+      # GNU screen as it comes (its altscreen off), without its start-up notice.
+      echo "startup_message off" >"$work/screenrc"
+      xterm -fa "$font" -fs 9 -geometry 80x50 -e screen -c "$work/screenrc" "${inside[@]}" &
+      ;;
+    konsole)
+      konsole --nofork --hide-menubar --hide-tabbar -p "Font=$font,9" -p TerminalColumns=80 \
+        -p TerminalRows=50 -p ScrollBarPosition=2 -e "${inside[@]}" &
+      ;;
+    mlterm)
+      mlterm --deffont="$font" -w 12 -g 80x50 -e "${inside[@]}" &
+      ;;
+    alacritty)
+      LIBGL_ALWAYS_SOFTWARE=1 alacritty -o "font.normal.family=$font" -o font.size=9 \
+        -o window.dimensions.columns=80 -o window.dimensions.lines=50 -e "${inside[@]}" &
+      ;;
+    urxvt)
+      urxvt -fn "xft:$font:size=9" -geometry 80x50 -e "${inside[@]}" &
+      ;;
+    foot)
+      # weston on the X display (its X11 back end, the pixman renderer), foot
+      # filling its one output.
+      weston --backend=x11-backend.so --use-pixman --shell=kiosk-shell.so --socket=smoke-wayland \
+        --width=720 --height=820 --idle-time=0 >"$work/weston.log" 2>&1 &
+      wait_for "$timeout" "weston did not start" test -S "$XDG_RUNTIME_DIR/smoke-wayland"
+      WAYLAND_DISPLAY=smoke-wayland foot -o "font=$font:size=9" "${inside[@]}" >"$work/foot.log" 2>&1 &
+      ;;
+  esac
+  wait_for "$timeout" "the terminal did not start its shell" test -s "$work/pid"
+  wait_for "$timeout" "no window" top_window
+  wid=$(top_window)
+}
+
+# The largest visible window on the display, but for the root window.
+top_window() {
+  local w best="" area=0 a root
+  root=$(xwininfo -root -int | sed -n 's/.*Window id: \([0-9]*\).*/\1/p')
+  for w in $(xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null); do
+    [ "$w" = "$root" ] && continue
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    a=$((WIDTH * HEIGHT))
+    [ $a -gt $area ] && area=$a best=$w
+  done
+  [ -n "$best" ] && [ $area -gt 40000 ] && echo "$best"
+}
+
+smoke_one() {
+  name=$1
+  work=$results/$name
+  rm -rf "$work"
+  mkdir -p "$work/home" "$work/run"
+  chmod 700 "$work/run"
+  export HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/home/.config
+  unset WAYLAND_DISPLAY TMUX STY
+
+  # A display of its own.
+  Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
+  local xvfb=$!
+  trap '[ -s "$work/pid" ] && kill "$(cat "$work/pid")" 2>/dev/null; kill $(jobs -p) 2>/dev/null; wait 2>/dev/null' EXIT
+  wait_for "$timeout" "Xvfb did not start" test -s "$work/display"
+  export DISPLAY=:$(cat "$work/display")
+
+  start_terminal
+  read -r rows cols _ < "$work/winsize"
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  cw=$((WIDTH / cols)) ch=$((HEIGHT / rows))
+  padx=$(((WIDTH - cols * cw) / 2)) pady=$(((HEIGHT - rows * ch) / 2))
+  [ "$rows" -ge 50 ] && [ "$cols" -ge 80 ] || fail "the terminal is ${cols}x$rows, not 80x50"
+
+  # The shell's screen, the pointer resting on the top row.
+  point 40 3
+  wait_for "$timeout" "the shell's screen did not settle" settled "$work/shell.ppm"
+  touch "$work/go"
+
+  wait_for "$timeout" "no title prompt" shows "Yer' Choice"
+  keys y
+  wait_for "$timeout" "no menu screen after Y" menu_shows "Our Humble Beginning"
+
+  # Entry 3 of Logos opened by Enter: the logo the click must open too.
+  keys Right
+  wait_for "$timeout" "Right did not open the Logos menu" menu_shows "by Krait [Opal]"
+  keys Down Down Return
+  wait_for "$timeout" "Enter on entry 3 of Logos showed no logo" shows "PRESS A KEY"
+  wait_for "$timeout" "the logo did not settle" text_settled "$work/logo3.txt"
+  shot "$work/logo3.ppm"
+  keys space
+  wait_for "$timeout" "a key did not leave the logo" menu_shows "by Krait [Opal]"
+  keys Up Up
+
+  # The pointer over the box, no button: nothing opens.
+  local krait thessaly cinder
+  krait=$(find_text "by Krait [Opal]") thessaly=$(find_text "by Thessaly [Sable Wire]")
+  cinder=$(find_text "by Cinder [Apiary]")
+  [ -n "$krait" ] && [ -n "$thessaly" ] && [ -n "$cinder" ] || fail "the Logos box has lost its labels"
+  local row col
+  read -r row col <<<"$krait"
+  point $((col + 4)) $((row - 2))
+  for row in $(seq "$row" "${thessaly% *}"); do
+    point $((col + 4)) "$row"
+    sleep 0.05
+  done
+  wait_for "$timeout" "the screen did not settle after the pointer moved" settled "$work/moved.ppm"
+  text >"$work/moved.txt"
+  grep -qF "by Krait [Opal]" "$work/moved.txt" && ! viewer_running ||
+    fail "moving the pointer over the menu box without a click opened something (moved.txt)"
+
+  # A click on entry 3.
+  read -r row col <<<"$cinder"
+  point $((col + 4)) "$row"
+  xdotool click 1
+  wait_for "$timeout" "a click on entry 3 of Logos opened nothing" shows "PRESS A KEY"
+  wait_for "$timeout" "the logo did not settle" text_settled "$work/clicked.txt"
+  shot "$work/clicked.ppm"
+  cmp -s "$work/logo3.txt" "$work/clicked.txt" ||
+    fail "a click on entry 3 of Logos opened another entry (clicked.txt, not logo3.txt)"
+  keys space
+  wait_for "$timeout" "a key did not leave the logo" menu_shows "by Krait [Opal]"
+
+  # A picture of the gallery, still there a whole frame later, until a key.
+  keys Right
+  wait_for "$timeout" "Right did not open the Feature VGA Art menu" menu_shows "by Tallow [Opal]"
+  keys Return
+  wait_for "$timeout" "the picture did not appear, or did not stay (the viewer ended by itself)" \
+    picture_shown "$work/picture.ppm"
+  settled "$work/picture2.ppm" && cmp -s "$work/picture.ppm" "$work/picture2.ppm" && viewer_running ||
+    fail "the picture did not stay until a key"
+  keys space
+  wait_for "$timeout" "a key did not end the picture" menu_shows "by Tallow [Opal]"
+
+  # Esc: the closing picture, a key, the farewell.
+  keys Escape
+  wait_for "$timeout" "Esc did not leave the menu screen (no closing picture)" \
+    picture_shown "$work/closing.ppm"
+  keys space
+  wait_for "$timeout" "the reader did not end after the closing picture" test -s "$work/status"
+  [ "$(cat "$work/status")" = 0 ] || fail "the reader ended with status $(cat "$work/status")"
+  wait_for "$timeout" "the shell's screen did not settle" settled "$work/after.ppm"
+
+  # The shell's two lines where they were, then the two farewell lines once.
+  mapfile -t before < <("$look" bands "$work/shell.ppm")
+  mapfile -t after < <("$look" bands "$work/after.ppm")
+  local last=${before[${#before[@]} - 1]}
+  "$look" same "$work/shell.ppm" "$work/after.ppm" 0 0 "$WIDTH" $((${last#* } + 1)) &&
+    [ "${after[*]:0:${#before[@]}}" = "${before[*]}" ] ||
+    fail "the shell's screen was not kept (after.ppm against shell.ppm)"
+  [ $((${#after[@]} - ${#before[@]})) -eq 2 ] ||
+    fail "$((${#after[@]} - ${#before[@]})) lines below the shell's, not the two farewell lines once (after.ppm)"
+  describe
+  echo "PASS $name"
+}
+
+# What the terminal got: the picture method and colours, from the bytes.
+describe() {
+  local method=blocks colours=16
+  if grep -qaF $'\eP0;1;0q' "$work/out.log" || grep -qaE $'\eP[0-9;]*q' "$work/out.log"; then
+    method=sixel
+  elif grep -qaF $'\e_Ga=T' "$work/out.log"; then
+    method=kitty
+  fi
+  if grep -qaF '48;2;' "$work/out.log"; then colours=24-bit
+  elif grep -qaF '48;5;' "$work/out.log"; then colours=256
+  fi
+  echo "     $name: pictures by $method, colours $colours, TERM=$(tr '\0' '\n' </proc/$(cat "$work/pid")/environ | sed -n 's/^TERM=//p')"
+}
+
+# --- every terminal --------------------------------------------------------
+
+missing_driver=()
+for p in Xvfb xdotool import script; do
+  command -v "$p" >/dev/null || missing_driver+=("$p")
+done
+failed=()
+for name in "${terminals[@]}"; do
+  if ! need=$(needs "$name"); then
+    echo "run.sh: no terminal called $name (one of ${all_terminals[*]})" >&2
+    exit 2
+  fi
+  missing=("${missing_driver[@]}")
+  for p in $need; do
+    command -v "$p" >/dev/null || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "SKIP $name: not on this machine: ${missing[*]} (tests/terminals/packages.txt)"
+    continue
+  fi
+  (smoke_one "$name")
+  [ $? -eq 0 ] || failed+=("$name")
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "run.sh: failed in ${failed[*]}"
+  exit 1
+fi
