@@ -5,6 +5,16 @@
 #   inside.sh WORK MAGAZINE LOOK
 work=$1 magazine=$2 look=$3
 cd "$magazine" || exit 1
+# A terminal that its compositor gives its size gets it a moment after it
+# starts: up to 10 s for 80x50.
+tries=0
+while :; do
+  set -- $("$look" winsize)
+  [ "$1" -ge 50 ] && [ "$2" -ge 80 ] && break
+  tries=$((tries + 1))
+  [ $tries -ge 100 ] && break
+  sleep 0.1
+done
 # The cursor is hidden around the reader's run, so a blinking one never
 # stands between two screenshots.
 printf '\033[H\033[2J\033[?25lsmoke test: the shell was here\nand its screen stays\n'

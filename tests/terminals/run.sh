@@ -137,19 +137,21 @@ point() {
 }
 
 # A picture on the screen: the viewer running, a whole frame drawn by it,
-# dark above and below a picture of many colours.
+# black above and below a picture of some colours (a text screen has a few).
 picture_shown() {
   viewer_running || return 1
   settled "$1" || return 1
   local colours surround
   read -r _ colours _ surround < <("$look" picture "$1")
-  [ "$colours" -ge 100 ] && [ "$surround" -le 16 ]
+  [ "$colours" -ge 32 ] && [ "$surround" -le 16 ]
 }
 
 # The menu screen with the given entry in its open box, and no viewer.
 menu_shows() {
   ! viewer_running && shows "Feature VGA Art" && shows "$1" && settled "$work/menu.ppm"
 }
+
+konsole_state=AAAA/wAAAAD9AAAAAQAAAAAAAAAAAAAAAPwCAAAAAvsAAAAiAFEAdQBpAGMAawBDAG8AbQBtAGEAbgBkAHMARABvAGMAawAAAAAA/////wAAATcA////+wAAABwAUwBTAEgATQBhAG4AYQBnAGUAcgBEAG8AYwBrAAAAAAD/////AAAA5gD///8AAAKKAAADVAAAAAQAAAAEAAAACAAAAAj8AAAAAQAAAAIAAAACAAAAFgBtAGEAaQBuAFQAbwBvAGwAQgBhAHIAAAAAAP////8AAAAAAAAAAAAAABwAcwBlAHMAcwBpAG8AbgBUAG8AbwBsAGIAYQByAAAAAKD/////AAAAAAAAAAA=
 
 # Starts the terminal running inside.sh and sets wid; the terminal's own
 # settings: DejaVu Sans Mono, 80x50 cells.
@@ -167,6 +169,10 @@ start_terminal() {
       xterm -fa "$font" -fs 9 -geometry 80x50 -e screen -c "$work/screenrc" "${inside[@]}" &
       ;;
     konsole)
+      # Without its two tool bars, so the window is the terminal: the
+      # window state konsole keeps, with both bars hidden.
+      mkdir -p "$XDG_CONFIG_HOME"
+      printf '%s\n' '[MainWindow]' 'MenuBar=Disabled' "State=$konsole_state" >"$XDG_CONFIG_HOME/konsolerc"
       konsole --nofork --hide-menubar --hide-tabbar -p "Font=$font,9" -p TerminalColumns=80 \
         -p TerminalRows=50 -p ScrollBarPosition=2 -e "${inside[@]}" &
       ;;
@@ -178,17 +184,17 @@ start_terminal() {
         -o window.dimensions.columns=80 -o window.dimensions.lines=50 -e "${inside[@]}" &
       ;;
     urxvt)
-      urxvt -fn "xft:$font:size=9" -geometry 80x50 -e "${inside[@]}" &
+      urxvt +sb -fn "xft:$font:size=9" -geometry 80x50 -e "${inside[@]}" &
       ;;
     foot)
       # weston on the X display (its X11 back end, the pixman renderer), foot
       # filling its one output.
       weston --backend=x11-backend.so --use-pixman --shell=kiosk-shell.so --socket=smoke-wayland \
-        --width=720 --height=820 --idle-time=0 >"$work/weston.log" 2>&1 &
+        --width=660 --height=870 --idle-time=0 >"$work/weston.log" 2>&1 &
       wait_for "$timeout" "weston did not start" test -S "$XDG_RUNTIME_DIR/smoke-wayland"
       WAYLAND_DISPLAY=smoke-wayland foot -o "font=$font:size=9" "${inside[@]}" >"$work/foot.log" 2>&1 &
       ;;
-  esac
+  esac 2>"$work/terminal.log"
   wait_for "$timeout" "the terminal did not start its shell" test -s "$work/pid"
   wait_for "$timeout" "no window" top_window
   wid=$(top_window)
