@@ -68,6 +68,7 @@ needs() {
 
 fail() {
   [ -n "${rows:-}" ] && [ -s "$work/out.log" ] && text >"$work/last-screen.txt"
+  [ -s "$work/out.log" ] && describe
   echo "FAIL $name: $*"
   echo "     (screenshots and bytes in $work)"
   exit 1
@@ -318,18 +319,27 @@ smoke_one() {
   echo "PASS $name"
 }
 
-# What the terminal got: the picture method and colours, from the bytes.
+# What the terminal got, from the bytes: the reader's colours (its menu
+# screen), the viewer's picture method and colours (from its first query
+# on), the keyboard protocol (a kitty keyboard answer), the terminal's TERM.
 describe() {
-  local method=blocks colours=16
-  if grep -qaF $'\eP0;1;0q' "$work/out.log" || grep -qaE $'\eP[0-9;]*q' "$work/out.log"; then
-    method=sixel
-  elif grep -qaF $'\e_Ga=T' "$work/out.log"; then
-    method=kitty
+  local split reader viewer keyboard=legacy
+  split=$(grep -abo $'\e\[?25\$p' "$work/out.log" | head -1 | cut -d: -f1)
+  head -c "${split:-0}" "$work/out.log" >"$work/reader.log"
+  tail -c +$((${split:-0} + 1)) "$work/out.log" >"$work/viewer.log"
+  colours() {
+    if grep -qaF '8;2;' "$1"; then echo 24-bit
+    elif grep -qaF '8;5;' "$1"; then echo 256
+    else echo 16
+    fi
+  }
+  if grep -qaE $'\eP[0-9;]*q' "$work/viewer.log"; then viewer=sixel
+  elif grep -qaF $'\e_Ga=T' "$work/viewer.log"; then viewer=kitty
+  else viewer="blocks in $(colours "$work/viewer.log") colours"
   fi
-  if grep -qaF '48;2;' "$work/out.log"; then colours=24-bit
-  elif grep -qaF '48;5;' "$work/out.log"; then colours=256
-  fi
-  echo "     $name: pictures by $method, colours $colours, TERM=$(tr '\0' '\n' </proc/$(cat "$work/pid")/environ | sed -n 's/^TERM=//p')"
+  grep -qaE $'\e\[\?[0-9]+u' "$work/in.log" && keyboard="kitty keyboard protocol"
+  echo "     $name: TERM=$(tr '\0' '\n' <"/proc/$(cat "$work/pid")/environ" | sed -n 's/^TERM=//p')," \
+    "the reader in $(colours "$work/reader.log") colours, pictures by $viewer, keys $keyboard"
 }
 
 # --- every terminal --------------------------------------------------------
