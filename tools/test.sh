@@ -15,3 +15,7 @@ ctest --test-dir build/test --output-on-failure -j "$(nproc)"
 # The magazine as a web page, with the content of the build above, in
 # headless Chromium.
 tests/web/run.sh build/test
+# The reader in real terminals under Xvfb (xterm, konsole, mlterm, alacritty,
+# urxvt, foot under weston, GNU screen), driven with xdotool; a terminal the
+# machine lacks is skipped with a line saying so.
+tests/terminals/run.sh build/test

@@ -327,8 +327,9 @@ describe() {
   split=$(grep -abo $'\e\[?25\$p' "$work/out.log" | head -1 | cut -d: -f1)
   head -c "${split:-0}" "$work/out.log" >"$work/reader.log"
   tail -c +$((${split:-0} + 1)) "$work/out.log" >"$work/viewer.log"
+  # (The reader's own colour query is one 24-bit colour.)
   colours() {
-    if grep -qaF '8;2;' "$1"; then echo 24-bit
+    if [ "$(grep -aoF '8;2;' "$1" | wc -l)" -gt 1 ]; then echo 24-bit
     elif grep -qaF '8;5;' "$1"; then echo 256
     else echo 16
     fi
