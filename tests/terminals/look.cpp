@@ -10,8 +10,9 @@
 //                             anything but its background colour: the lines of
 //                             text on a shell's screen ("y0 y1" a band)
 //   look same A B X Y W H     whether two screenshots agree in that rectangle
-//   look picture PPM          how a screenshot looks: its distinct colours, and
-//                             how dark the surround of a centred picture is
+//   look picture PPM          how a screenshot looks: its distinct colours, how
+//                             dark the surround of a centred picture is, and
+//                             its most common colour
 #include <vterm.h>
 
 #include <sys/ioctl.h>
@@ -193,9 +194,10 @@ int Same(const char* a, const char* b, int x0, int y0, int w, int h) {
     return 0;
 }
 
-// Distinct colours over the whole shot, and the brightest channel in the
-// top and bottom eighth (where a picture centred on a black screen leaves
-// black), away from the edges, where a terminal may have a border.
+// Distinct colours over the whole shot, its most common colour, and the
+// brightest channel in the top and bottom eighth (where a picture centred
+// on a black screen leaves black), away from the edges, where a terminal
+// may have a border.
 int Picture(const char* path) {
     Ppm img;
     if (!ReadPpm(path, img)) return 2;
@@ -211,7 +213,7 @@ int Picture(const char* path) {
                           (y >= img.height - img.height / 8 && y < img.height - edge)))
                 surround = std::max({surround, int(p >> 16), int((p >> 8) & 255), int(p & 255)});
         }
-    std::printf("colours %zu surround %d\n", colours.size(), surround);
+    std::printf("colours %zu surround %d background %06x\n", colours.size(), surround, MostCommon(img));
     return 0;
 }
 

@@ -66,6 +66,14 @@ needs() {
 # Everything below runs in the subshell of one terminal (smoke_one), with
 # name, work, wid, rows, cols and the cell geometry set as it goes.
 
+# A fault that the walk can go on after: named now, the terminal failed at
+# the end.
+faults=0
+fault() {
+  echo "FAIL $name: $*"
+  faults=$((faults + 1))
+}
+
 fail() {
   [ -n "${rows:-}" ] && [ -s "$work/out.log" ] && text >"$work/last-screen.txt"
   [ -s "$work/out.log" ] && describe
@@ -99,6 +107,14 @@ settled() {
   [ "$size" = "$(stat -c %s "$work/out.log" 2>/dev/null || echo 0)" ] || return 1
   cmp -s "$work/a.ppm" "$work/b.ppm" || return 1
   mv "$work/b.ppm" "$file"
+}
+
+# The shell's screen: the same over 2 s, for a terminal that shows a passing
+# notice of its own when it starts (konsole's size).
+shell_settled() {
+  settled "$work/shell-first.ppm" || return 1
+  sleep 2
+  settled "$1" && cmp -s "$work/shell-first.ppm" "$1"
 }
 
 text() { "$look" text "$work/out.log" "$rows" "$cols"; }
@@ -143,8 +159,44 @@ picture_shown() {
   viewer_running || return 1
   settled "$1" || return 1
   local colours surround
-  read -r _ colours _ surround < <("$look" picture "$1")
+  read -r _ colours _ surround _ < <("$look" picture "$1")
   [ "$colours" -ge 32 ] && [ "$surround" -le 16 ]
+}
+
+# How many times the viewer has started: its first query.
+viewer_starts() { grep -aoF $'\e[?25$p' "$work/out.log" | wc -l; }
+viewer_started_since() { [ "$(viewer_starts)" -gt "$1" ]; }
+
+# Waits for the picture the viewer started after STARTS earlier ones to be
+# shown, still shown a whole frame later; a fault when the viewer ended
+# before (a reply taken for a key) or the picture never came.
+await_picture() {
+  local file=$1 starts=$2 end=$((SECONDS + timeout))
+  until picture_shown "$file" >/dev/null; do
+    if viewer_started_since "$starts" && ! viewer_running; then
+      fault "the picture ended by itself, without a key (the viewer's bytes and the terminal's answers in out.log and in.log)"
+      return 1
+    fi
+    if [ $SECONDS -ge $end ]; then
+      fault "no picture within ${timeout} s"
+      return 1
+    fi
+    sleep 0.2
+  done
+  settled "${file%.ppm}-again.ppm" && cmp -s "$file" "${file%.ppm}-again.ppm" && viewer_running || {
+    fault "the picture did not stay until a key"
+    return 1
+  }
+}
+
+# The menu screen is drawn on black: a terminal that erases without its
+# current colour (no bce) shows its own background instead.
+menu_on_black() {
+  local background
+  background=$("$look" picture "$1" | sed -n 's/.*background \([0-9a-f]*\).*/\1/p')
+  [ $((16#${background:0:2})) -le 48 ] && [ $((16#${background:2:2})) -le 48 ] &&
+    [ $((16#${background:4:2})) -le 48 ] ||
+    fault "the menu screen stands on #$background, not black (cells erased in the terminal's own background: menu.ppm)"
 }
 
 # The menu screen with the given entry in its open box, and no viewer.
@@ -214,19 +266,35 @@ top_window() {
   [ -n "$best" ] && [ $area -gt 40000 ] && echo "$best"
 }
 
+# Ends what this terminal's run started: the reader and what runs under
+# inside.sh (script(1) outlives its terminal), GNU screen's session (its
+# server outlives the xterm), the terminal, the display.
+cleanup() {
+  local inside victims=""
+  if [ -s "$work/pid" ]; then
+    inside=$(cat "$work/pid")
+    victims="$(descendants "$inside") $inside"
+    [ "$name" = screen ] && victims="$victims $(ps -o ppid= -p "$inside")"
+  fi
+  # shellcheck disable=SC2086 # a list of process ids
+  kill $victims 2>/dev/null
+  kill $(jobs -p) 2>/dev/null
+  wait 2>/dev/null
+}
+
 smoke_one() {
   name=$1
   work=$results/$name
   rm -rf "$work"
   mkdir -p "$work/home" "$work/run"
   chmod 700 "$work/run"
-  export HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/home/.config
+  export HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/home/.config SCREENDIR=$work/run
   unset WAYLAND_DISPLAY TMUX STY
 
   # A display of its own.
   Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
   local xvfb=$!
-  trap '[ -s "$work/pid" ] && kill "$(cat "$work/pid")" 2>/dev/null; kill $(jobs -p) 2>/dev/null; wait 2>/dev/null' EXIT
+  trap cleanup EXIT
   wait_for "$timeout" "Xvfb did not start" test -s "$work/display"
   export DISPLAY=:$(cat "$work/display")
 
@@ -239,12 +307,13 @@ smoke_one() {
 
   # The shell's screen, the pointer resting on the top row.
   point 40 3
-  wait_for "$timeout" "the shell's screen did not settle" settled "$work/shell.ppm"
+  wait_for "$timeout" "the shell's screen did not settle" shell_settled "$work/shell.ppm"
   touch "$work/go"
 
   wait_for "$timeout" "no title prompt" shows "Yer' Choice"
   keys y
   wait_for "$timeout" "no menu screen after Y" menu_shows "Our Humble Beginning"
+  menu_on_black "$work/menu.ppm"
 
   # Entry 3 of Logos opened by Enter: the logo the click must open too.
   keys Right
@@ -289,21 +358,20 @@ smoke_one() {
   # A picture of the gallery, still there a whole frame later, until a key.
   keys Right
   wait_for "$timeout" "Right did not open the Feature VGA Art menu" menu_shows "by Tallow [Opal]"
+  local starts
+  starts=$(viewer_starts)
   keys Return
-  wait_for "$timeout" "the picture did not appear, or did not stay (the viewer ended by itself)" \
-    picture_shown "$work/picture.ppm"
-  settled "$work/picture2.ppm" && cmp -s "$work/picture.ppm" "$work/picture2.ppm" && viewer_running ||
-    fail "the picture did not stay until a key"
-  keys space
-  wait_for "$timeout" "a key did not end the picture" menu_shows "by Tallow [Opal]"
+  await_picture "$work/picture.ppm" "$starts" && keys space
+  wait_for "$timeout" "the menu screen did not come back after the picture" menu_shows "by Tallow [Opal]"
 
   # Esc: the closing picture, a key, the farewell.
+  starts=$(viewer_starts)
   keys Escape
-  wait_for "$timeout" "Esc did not leave the menu screen (no closing picture)" \
-    picture_shown "$work/closing.ppm"
-  keys space
+  wait_for "$timeout" "Esc did not leave the menu screen (no closing picture started)" \
+    viewer_started_since "$starts"
+  await_picture "$work/closing.ppm" "$starts" && keys space
   wait_for "$timeout" "the reader did not end after the closing picture" test -s "$work/status"
-  [ "$(cat "$work/status")" = 0 ] || fail "the reader ended with status $(cat "$work/status")"
+  [ "$(cat "$work/status")" = 0 ] || fault "the reader ended with status $(cat "$work/status")"
   wait_for "$timeout" "the shell's screen did not settle" settled "$work/after.ppm"
 
   # The shell's two lines where they were, then the two farewell lines once.
@@ -312,10 +380,14 @@ smoke_one() {
   local last=${before[${#before[@]} - 1]}
   "$look" same "$work/shell.ppm" "$work/after.ppm" 0 0 "$WIDTH" $((${last#* } + 1)) &&
     [ "${after[*]:0:${#before[@]}}" = "${before[*]}" ] ||
-    fail "the shell's screen was not kept (after.ppm against shell.ppm)"
+    fault "the shell's screen was not kept (after.ppm against shell.ppm)"
   [ $((${#after[@]} - ${#before[@]})) -eq 2 ] ||
-    fail "$((${#after[@]} - ${#before[@]})) lines below the shell's, not the two farewell lines once (after.ppm)"
+    fault "$((${#after[@]} - ${#before[@]})) lines below the shell's, not the two farewell lines once (after.ppm)"
   describe
+  if [ $faults -gt 0 ]; then
+    echo "     (screenshots and bytes in $work)"
+    exit 1
+  fi
   echo "PASS $name"
 }
 
