@@ -8,7 +8,8 @@
 //                             standard input
 //   look bands PPM            the horizontal bands of a screenshot that hold
 //                             anything but its background colour: the lines of
-//                             text on a shell's screen ("y0 y1" a band)
+//                             text on a shell's screen ("y0 y1" a band),
+//                             4 pixels in from the sides
 //   look same A B X Y W H     whether two screenshots agree in that rectangle
 //   look picture PPM          how a screenshot looks: its distinct colours, how
 //                             dark the surround of a centred picture is, and
@@ -165,6 +166,11 @@ unsigned MostCommon(const Ppm& img) {
         ->first;
 }
 
+// The outer pixels of a window are the terminal's border, where some
+// terminals leave traces of what was drawn next to it (mlterm, after a
+// sixel image); the bands are read inside it.
+constexpr int kEdge = 4;
+
 int Bands(const char* path) {
     Ppm img;
     if (!ReadPpm(path, img)) return 2;
@@ -172,7 +178,7 @@ int Bands(const char* path) {
     int start = -1;
     for (int y = 0; y <= img.height; ++y) {
         bool ink = false;
-        for (int x = 0; y < img.height && x < img.width && !ink; ++x)
+        for (int x = kEdge; y < img.height && x < img.width - kEdge && !ink; ++x)
             ink = img.Pixel(x, y) != background;
         if (ink && start < 0) start = y;
         if (!ink && start >= 0) {

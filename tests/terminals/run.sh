@@ -153,6 +153,12 @@ point() {
   xdotool mousemove --window "$wid" $((padx + ($1 - 1) * cw + cw / 2)) $((pady + ($2 - 1) * ch + ch / 2))
 }
 
+rest_pointer() {
+  point $((cols - 1)) "$rows"
+  sleep 0.1
+  point "$cols" "$rows"
+}
+
 # A picture on the screen: the viewer running, a whole frame drawn by it,
 # black above and below a picture of some colours (a text screen has a few).
 picture_shown() {
@@ -230,7 +236,7 @@ start_terminal() {
         -p TerminalRows=50 -p ScrollBarPosition=2 -e "${inside[@]}" &
       ;;
     mlterm)
-      mlterm --deffont="$font" -w 12 -g 80x50 -e "${inside[@]}" &
+      mlterm --sb=false --deffont="$font" -w 12 -g 80x50 -e "${inside[@]}" &
       ;;
     alacritty)
       LIBGL_ALWAYS_SOFTWARE=1 alacritty -o "font.normal.family=$font" -o font.size=9 \
@@ -305,8 +311,9 @@ smoke_one() {
   padx=$(((WIDTH - cols * cw) / 2)) pady=$(((HEIGHT - rows * ch) / 2))
   [ "$rows" -ge 50 ] && [ "$cols" -ge 80 ] || fail "the terminal is ${cols}x$rows, not 80x50"
 
-  # The shell's screen, the pointer resting on the top row.
-  point 40 3
+  # The shell's screen, the pointer resting in the last cell (weston draws
+  # it into its screenshots, in the shape the terminal last gave it).
+  rest_pointer
   wait_for "$timeout" "the shell's screen did not settle" shell_settled "$work/shell.ppm"
   touch "$work/go"
 
@@ -372,13 +379,16 @@ smoke_one() {
   await_picture "$work/closing.ppm" "$starts" && keys space
   wait_for "$timeout" "the reader did not end after the closing picture" test -s "$work/status"
   [ "$(cat "$work/status")" = 0 ] || fault "the reader ended with status $(cat "$work/status")"
+  rest_pointer
   wait_for "$timeout" "the shell's screen did not settle" settled "$work/after.ppm"
 
   # The shell's two lines where they were, then the two farewell lines once.
-  mapfile -t before < <("$look" bands "$work/shell.ppm")
-  mapfile -t after < <("$look" bands "$work/after.ppm")
+  # (Above the last row, where the pointer rests.)
+  local bottom=$((pady + (rows - 1) * ch))
+  mapfile -t before < <("$look" bands "$work/shell.ppm" | awk -v b=$bottom '$2 < b')
+  mapfile -t after < <("$look" bands "$work/after.ppm" | awk -v b=$bottom '$2 < b')
   local last=${before[${#before[@]} - 1]}
-  "$look" same "$work/shell.ppm" "$work/after.ppm" 0 0 "$WIDTH" $((${last#* } + 1)) &&
+  "$look" same "$work/shell.ppm" "$work/after.ppm" 4 0 $((WIDTH - 8)) $((${last#* } + 1)) &&
     [ "${after[*]:0:${#before[@]}}" = "${before[*]}" ] ||
     fault "the shell's screen was not kept (after.ppm against shell.ppm)"
   [ $((${#after[@]} - ${#before[@]})) -eq 2 ] ||
