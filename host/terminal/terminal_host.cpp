@@ -29,8 +29,7 @@ bool OverSsh() {
 } // namespace
 
 TerminalHost::TerminalHost()
-    : writer_(DetectColorDepth()),
-      decoder_(term::InputTokenizer::EscTimeoutForSession()) {}
+    : writer_(DetectColorDepth()), decoder_(term::InputTokenizer::EscTimeoutForSession()) {}
 
 bool TerminalHost::Start() {
     if (!tty::Enter()) return false;

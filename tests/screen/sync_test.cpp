@@ -1,6 +1,7 @@
 // Sync points on the virtual clock: delay, pacing of standard output, idling,
 // the frame rate, blinking.
 #include "mouse/PMOUSE.h"
+#include "pc/keyboard.h"
 #include "pc/mouse_driver.h"
 #include "screen/console.h"
 #include "pc/machine.h"
@@ -52,7 +53,7 @@ TEST_F(Sync, TypedAheadOnlyFifteenKeystrokesWait) {
         {"extended keys count once",
          [&] {
              for (int i = 0; i < 20; ++i)
-                 host.Extended('P');
+                 host.Extended(keyboard::kDown);
          },
          [] {
              std::string codes;
@@ -164,7 +165,7 @@ TEST_F(Sync, FramesAreLimitedToTheFrameRate) {
 
 TEST_F(Sync, GetchWaitsForTheKey) {
     host.Key(0, 700);
-    host.Extended(72, 700);
+    host.Extended(keyboard::kUp, 700);
     EXPECT_EQ(getch(), 0);
     EXPECT_EQ(host.now, 700u);
     EXPECT_EQ(getch(), 0);
