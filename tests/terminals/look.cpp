@@ -8,8 +8,8 @@
 //                             standard input
 //   look bands PPM            the horizontal bands of a screenshot that hold
 //                             anything but its background colour: the lines of
-//                             text on a shell's screen ("y0 y1" a band),
-//                             4 pixels in from the sides
+//                             text on a shell's screen ("y0 y1 x0" a band,
+//                             x0 its leftmost ink), 4 pixels in from the sides
 //   look same A B X Y W H     whether two screenshots agree in that rectangle
 //   look picture PPM          how a screenshot looks: its distinct colours, how
 //                             dark the surround of a centred picture is, and
@@ -175,15 +175,18 @@ int Bands(const char* path) {
     Ppm img;
     if (!ReadPpm(path, img)) return 2;
     unsigned background = MostCommon(img);
-    int start = -1;
+    int start = -1, left = img.width;
     for (int y = 0; y <= img.height; ++y) {
-        bool ink = false;
-        for (int x = kEdge; y < img.height && x < img.width - kEdge && !ink; ++x)
-            ink = img.Pixel(x, y) != background;
-        if (ink && start < 0) start = y;
-        if (!ink && start >= 0) {
-            std::printf("%d %d\n", start, y - 1);
+        int first = -1;
+        for (int x = kEdge; y < img.height && x < img.width - kEdge && first < 0; ++x)
+            if (img.Pixel(x, y) != background) first = x;
+        if (first >= 0) {
+            if (start < 0) start = y;
+            left = std::min(left, first);
+        } else if (start >= 0) {
+            std::printf("%d %d %d\n", start, y - 1, left);
             start = -1;
+            left = img.width;
         }
     }
     return 0;

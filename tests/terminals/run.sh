@@ -387,12 +387,18 @@ smoke_one() {
   local bottom=$((pady + (rows - 1) * ch))
   mapfile -t before < <("$look" bands "$work/shell.ppm" | awk -v b=$bottom '$2 < b')
   mapfile -t after < <("$look" bands "$work/after.ppm" | awk -v b=$bottom '$2 < b')
-  local last=${before[${#before[@]} - 1]}
-  "$look" same "$work/shell.ppm" "$work/after.ppm" 4 0 $((WIDTH - 8)) $((${last#* } + 1)) &&
+  local last=${before[${#before[@]} - 1]} band
+  last=${last#* } last=${last% *}
+  "$look" same "$work/shell.ppm" "$work/after.ppm" 4 0 $((WIDTH - 8)) $((last + 1)) &&
     [ "${after[*]:0:${#before[@]}}" = "${before[*]}" ] ||
     fault "the shell's screen was not kept (after.ppm against shell.ppm)"
   [ $((${#after[@]} - ${#before[@]})) -eq 2 ] ||
     fault "$((${#after[@]} - ${#before[@]})) lines below the shell's, not the two farewell lines once (after.ppm)"
+  # Each farewell line starts in the first column, as the shell's lines do.
+  for band in "${after[@]:${#before[@]}}"; do
+    [ "${band##* }" -lt $((padx + cw)) ] ||
+      fault "a farewell line is indented (it starts at pixel ${band##* }: after.ppm)"
+  done
   describe
   if [ $faults -gt 0 ]; then
     echo "     (screenshots and bytes in $work)"
