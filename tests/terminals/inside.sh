@@ -9,6 +9,7 @@ cd "$magazine" || exit 1
 # starts: up to 10 s for 80x50.
 tries=0
 while :; do
+  # shellcheck disable=SC2046 # rows, columns and the pixel size, as words
   set -- $("$look" winsize)
   [ "$1" -ge 50 ] && [ "$2" -ge 80 ] && break
   tries=$((tries + 1))

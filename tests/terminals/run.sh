@@ -19,6 +19,8 @@
 # failed) or SKIP (with why); the screenshots and both sides' bytes stay in
 # BUILD/terminals/NAME/. The status is 1 when any terminal failed.
 # MRV_SMOKE_TIMEOUT (seconds, 60 by default) is the limit of each wait.
+# Checks read "all of these || the fault", never as if-then-else.
+# shellcheck disable=SC2015
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -284,6 +286,7 @@ cleanup() {
   fi
   # shellcheck disable=SC2086 # a list of process ids
   kill $victims 2>/dev/null
+  # shellcheck disable=SC2046 # a list of process ids
   kill $(jobs -p) 2>/dev/null
   wait 2>/dev/null
 }
@@ -299,10 +302,10 @@ smoke_one() {
 
   # A display of its own.
   Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
-  local xvfb=$!
   trap cleanup EXIT
   wait_for "$timeout" "Xvfb did not start" test -s "$work/display"
-  export DISPLAY=:$(cat "$work/display")
+  DISPLAY=:$(cat "$work/display")
+  export DISPLAY
 
   start_terminal
   read -r rows cols _ < "$work/winsize"
@@ -411,7 +414,7 @@ smoke_one() {
 # screen), the viewer's picture method and colours (from its first query
 # on), the keyboard protocol (a kitty keyboard answer), the terminal's TERM.
 describe() {
-  local split reader viewer keyboard=legacy
+  local split viewer keyboard=legacy
   split=$(grep -abo $'\e\[?25\$p' "$work/out.log" | head -1 | cut -d: -f1)
   head -c "${split:-0}" "$work/out.log" >"$work/reader.log"
   tail -c +$((${split:-0} + 1)) "$work/out.log" >"$work/viewer.log"
@@ -451,8 +454,7 @@ for name in "${terminals[@]}"; do
     echo "SKIP $name: not on this machine: ${missing[*]} (tests/terminals/packages.txt)"
     continue
   fi
-  (smoke_one "$name")
-  [ $? -eq 0 ] || failed+=("$name")
+  (smoke_one "$name") || failed+=("$name")
 done
 if [ ${#failed[@]} -gt 0 ]; then
   echo "run.sh: failed in ${failed[*]}"
