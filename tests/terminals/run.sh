@@ -437,7 +437,7 @@ describe() {
 # --- every terminal --------------------------------------------------------
 
 missing_driver=()
-for p in Xvfb xdotool import script; do
+for p in Xvfb xdotool xwininfo import script; do
   command -v "$p" >/dev/null || missing_driver+=("$p")
 done
 failed=()
