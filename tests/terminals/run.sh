@@ -390,10 +390,14 @@ smoke_one() {
   local bottom=$((pady + (rows - 1) * ch))
   mapfile -t before < <("$look" bands "$work/shell.ppm" | awk -v b=$bottom '$2 < b')
   mapfile -t after < <("$look" bands "$work/after.ppm" | awk -v b=$bottom '$2 < b')
-  local last=${before[${#before[@]} - 1]} band
+  # (A descender may hang into the row below until that row is drawn
+  # (mlterm): the lines' tops and all but their last two pixel rows.)
+  local last=${before[${#before[@]} - 1]} band tops_before="" tops_after=""
   last=${last#* } last=${last% *}
-  "$look" same "$work/shell.ppm" "$work/after.ppm" 4 0 $((WIDTH - 8)) $((last + 1)) &&
-    [ "${after[*]:0:${#before[@]}}" = "${before[*]}" ] ||
+  for band in "${before[@]}"; do tops_before+="${band%% *} "; done
+  for band in "${after[@]:0:${#before[@]}}"; do tops_after+="${band%% *} "; done
+  "$look" same "$work/shell.ppm" "$work/after.ppm" 4 0 $((WIDTH - 8)) $((last - 1)) &&
+    [ "$tops_after" = "$tops_before" ] ||
     fault "the shell's screen was not kept (after.ppm against shell.ppm)"
   [ $((${#after[@]} - ${#before[@]})) -eq 2 ] ||
     fault "$((${#after[@]} - ${#before[@]})) lines below the shell's, not the two farewell lines once (after.ppm)"
