@@ -420,8 +420,9 @@ smoke_one() {
 describe() {
   local split viewer keyboard=legacy
   split=$(grep -abo $'\e\[?25\$p' "$work/out.log" | head -1 | cut -d: -f1)
-  head -c "${split:-0}" "$work/out.log" >"$work/reader.log"
-  tail -c +$((${split:-0} + 1)) "$work/out.log" >"$work/viewer.log"
+  [ -n "$split" ] || split=$(stat -c %s "$work/out.log")
+  head -c "$split" "$work/out.log" >"$work/reader.log"
+  tail -c +$((split + 1)) "$work/out.log" >"$work/viewer.log"
   # (The reader's own colour query is one 24-bit colour.)
   colours() {
     if [ "$(grep -aoF '8;2;' "$1" | wc -l)" -gt 1 ]; then echo 24-bit
@@ -431,7 +432,8 @@ describe() {
   }
   if grep -qaE $'\eP[0-9;]*q' "$work/viewer.log"; then viewer=sixel
   elif grep -qaF $'\e_Ga=T' "$work/viewer.log"; then viewer=kitty
-  else viewer="blocks in $(colours "$work/viewer.log") colours"
+  elif [ -s "$work/viewer.log" ]; then viewer="blocks in $(colours "$work/viewer.log") colours"
+  else viewer="(none shown)"
   fi
   grep -qaE $'\e\[\?[0-9]+u' "$work/in.log" && keyboard="kitty keyboard protocol"
   echo "     $name: TERM=$(tr '\0' '\n' <"/proc/$(cat "$work/pid")/environ" | sed -n 's/^TERM=//p')," \
