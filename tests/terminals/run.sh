@@ -171,6 +171,19 @@ picture_shown() {
   [ "$colours" -ge 32 ] && [ "$surround" -le 16 ]
 }
 
+# After a click on entry 3 of Logos: its logo, the same as Enter opened,
+# then a key back to the menu screen.
+click_opens_entry_3() {
+  local what=$1 file=$2
+  wait_for "$timeout" "$what opened nothing" shows "PRESS A KEY"
+  wait_for "$timeout" "the logo did not settle" text_settled "$work/$file.txt"
+  shot "$work/$file.ppm"
+  cmp -s "$work/logo3.txt" "$work/$file.txt" ||
+    fault "$what opened another entry ($file.txt, not logo3.txt; the reports in in.log)"
+  keys space
+  wait_for "$timeout" "a key did not leave the logo" menu_shows "by Krait [Opal]"
+}
+
 # How many times the viewer has started: its first query.
 viewer_starts() { grep -aoF $'\e[?25$p' "$work/out.log" | wc -l; }
 viewer_started_since() { [ "$(viewer_starts)" -gt "$1" ]; }
@@ -353,17 +366,20 @@ smoke_one() {
   grep -qF "by Krait [Opal]" "$work/moved.txt" && ! viewer_running ||
     fail "moving the pointer over the menu box without a click opened something (moved.txt)"
 
-  # A click on entry 3.
+  # A click on entry 3, the pointer moved there first.
   read -r row col <<<"$cinder"
   point $((col + 4)) "$row"
   xdotool click 1
-  wait_for "$timeout" "a click on entry 3 of Logos opened nothing" shows "PRESS A KEY"
-  wait_for "$timeout" "the logo did not settle" text_settled "$work/clicked.txt"
-  shot "$work/clicked.ppm"
-  cmp -s "$work/logo3.txt" "$work/clicked.txt" ||
-    fail "a click on entry 3 of Logos opened another entry (clicked.txt, not logo3.txt)"
-  keys space
-  wait_for "$timeout" "a key did not leave the logo" menu_shows "by Krait [Opal]"
+  click_opens_entry_3 "a click on entry 3 of Logos" clicked
+
+  # The same click from entry 4, the pointer moved and pressed at once, as a
+  # quick hand or a slow link does: the move and the press come in one read.
+  read -r row col <<<"$thessaly"
+  point $((col + 4)) "$row"
+  wait_for "$timeout" "the screen did not settle after the pointer moved" settled "$work/moved4.ppm"
+  read -r row col <<<"$cinder"
+  xdotool mousemove --window "$wid" $((padx + (col + 3) * cw + cw / 2)) $((pady + (row - 1) * ch + ch / 2)) click 1
+  click_opens_entry_3 "a click on entry 3 of Logos moved to and pressed in one read" clicked-quick
 
   # A picture of the gallery, still there a whole frame later, until a key.
   keys Right
