@@ -4,7 +4,9 @@
 # driven with xdotool as a reader would drive it:
 #   a picture of the gallery is shown, and still shown until a key;
 #   the pointer moved over the open menu box without a click opens nothing;
-#   a click on entry 3 of Logos opens entry 3 (the logo that Enter on it opens);
+#   a click on entry 3 of Logos opens entry 3 (the logo that Enter on it opens),
+#   with the pointer moved there first, and moved there from entry 4 and
+#   pressed at once (the move and the press in one read);
 #   Esc leaves (the closing picture, then the farewell lines);
 #   the shell's screen is as it was, with the farewell lines once below it.
 # What the reader wrote is read back through libvterm (look text), what the
