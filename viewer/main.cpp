@@ -53,7 +53,9 @@ int main(int argc, char** argv) {
     tty::Begin(probe.modes, ::term::Decide(env, probe.Answers()).mouse);
     // A terminal that never answered the first round will not the second.
     // tmux draws blocks only, and takes the kitty query for a pane title.
-    if (probe.answered && !env.tmux)
+    // GNU screen draws blocks only too, and leaves the colour read-back on
+    // the top row as cells of the outer terminal's own background.
+    if (probe.answered && !env.tmux && !env.screen)
         tty::Ask(DrawingQueries(probe, !env.utf8Locale), timeoutMs, probe);
     Method method = ChooseMethod(probe, env.tmux);
     Colours colours = ChooseColours(probe, env);
