@@ -4,6 +4,7 @@
 
 #include "host/terminal/child.h"
 #include "host/terminal/clock.h"
+#include "host/terminal/output_caps.h"
 #include "term/locale.h"
 #include "host/terminal/terminal_probe.h"
 #include "host/terminal/tty_modes.h"
@@ -30,7 +31,9 @@ bool OverSsh() {
 
 TerminalHost::TerminalHost()
     : writer_(DetectColorDepth()),
-      decoder_(OverSsh() ? InputDecoder::kEscTimeoutSshMs : InputDecoder::kEscTimeoutMs) {}
+      decoder_(OverSsh() ? InputDecoder::kEscTimeoutSshMs : InputDecoder::kEscTimeoutMs) {
+    writer_.SetCaps(OutputCapsOf(DescribeTerminal()));
+}
 
 bool TerminalHost::Start() {
     if (!tty::Enter()) return false;
