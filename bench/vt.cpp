@@ -265,7 +265,13 @@ Screen Pty::Snapshot(bool asRgb) const {
             cell.reverse = vc.attrs.reverse;
         }
     VTermPos pos;
-    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    VTermState* state = vterm_obtain_state(vt_);
+    vterm_state_get_cursorpos(state, &pos);
+    VTermValue pen;
+    vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &pen);
+    s.penFg = colour(pen.color, true);
+    vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &pen);
+    s.penBg = colour(pen.color, false);
     s.cursorVisible = cursorVisible_;
     s.cursorCol = pos.col;
     s.cursorRow = pos.row;
