@@ -172,7 +172,10 @@ Start StartAfter(const vt::Screen& s) {
     return Start{s.cursorCol, s.cursorRow, s.penFg, s.penBg};
 }
 
-uint64_t Bound(const vt::Screen& before, const vt::Screen& after, const Start& start, Form form) {
+namespace {
+
+// Without clearing the screen first.
+uint64_t Plain(const vt::Screen& before, const vt::Screen& after, const Start& start, Form form) {
     const Model m = Build(before, after, start, form);
     const int n = m.n, cols = m.cols, P = m.pens;
     // dp: the cursor at cell p, every cell before p right; wrapped: the same
@@ -222,6 +225,7 @@ uint64_t Bound(const vt::Screen& before, const vt::Screen& after, const Start& s
                   uint32_t(MoveCost(sc, sc < 0 ? -1 : sr, q % cols, q / cols)));
     }
     std::vector<uint32_t> any(static_cast<size_t>(P));
+    std::vector<int> liveAny, liveHere;
     for (int p = 0; p < n; ++p) {
         const uint32_t* here = &dp[size_t(p) * size_t(P)];
         const uint32_t* wrap = &wrapped[size_t(p) * size_t(P)];
@@ -232,18 +236,24 @@ uint64_t Bound(const vt::Screen& before, const vt::Screen& after, const Start& s
         }
         if (!reached) continue;
         int col = p % cols, row = p / cols;
-        // The colours set for cell p, from any pen.
-        auto enterFrom = [&](const uint32_t* from, int pen) {
+        // The colours set for cell p, from any pen reached.
+        liveAny.clear();
+        liveHere.clear();
+        for (int c = 0; c < P; ++c) {
+            if (any[size_t(c)] < kNever) liveAny.push_back(c);
+            if (here[c] < kNever) liveHere.push_back(c);
+        }
+        auto enterFrom = [&](const uint32_t* from, const std::vector<int>& live, int pen) {
             uint32_t e = kNever;
-            for (int c = 0; c < P; ++c)
-                if (from[c] < kNever) e = std::min(e, from[c] + m.sgr[size_t(c * P + pen)]);
+            for (int c : live)
+                e = std::min(e, from[c] + m.sgr[size_t(c * P + pen)]);
             return e;
         };
         // Write cell p, and perhaps repeat it.
         uint32_t g = m.WriteGlyph(p);
         for (int pen = 0; pen < P; ++pen) {
             if (!m.Fits(pen, p)) continue;
-            uint32_t e = enterFrom(any.data(), pen);
+            uint32_t e = enterFrom(any.data(), liveAny, pen);
             if (e >= kNever) continue;
             uint32_t cost = e + uint32_t(Utf8Len(g));
             land(p, pen, cost);
@@ -259,7 +269,7 @@ uint64_t Bound(const vt::Screen& before, const vt::Screen& after, const Start& s
         // Erase a run of blanks from p, then move on.
         for (int pen = 0; pen < P; ++pen) {
             if (!m.Erases(pen, p)) continue;
-            uint32_t e = enterFrom(here, pen);
+            uint32_t e = enterFrom(here, liveHere, pen);
             if (e >= kNever) continue;
             int k = 0;
             while (col + k < cols && m.Erases(pen, p + k))
@@ -270,6 +280,33 @@ uint64_t Bound(const vt::Screen& before, const vt::Screen& after, const Start& s
         }
     }
     return best + CursorModeCost(before, after);
+}
+
+} // namespace
+
+// Either the cells as they are, or the whole screen erased first (ED 2J,
+// which leaves the cursor where it is) in colours that a blank cell of the
+// frame needs.
+uint64_t Bound(const vt::Screen& before, const vt::Screen& after, const Start& start, Form form) {
+    uint64_t best = Plain(before, after, start, form);
+    const Model m = Build(before, after, start, form);
+    std::vector<int> pens;
+    for (int i = 0; i < m.n; ++i)
+        for (int pen = 0; pen < m.pens; ++pen)
+            if (m.Erases(pen, i) && std::find(pens.begin(), pens.end(), pen) == pens.end())
+                pens.push_back(pen);
+    for (int pen : pens) {
+        vt::Screen cleared = before;
+        for (vt::Cell& c : cleared.cells)
+            c = vt::Cell{' ', m.fgs[size_t(pen / m.nB)], m.bgs[size_t(pen % m.nB)]};
+        Start st = start;
+        st.fg = m.fgs[size_t(pen / m.nB)];
+        st.bg = m.bgs[size_t(pen % m.nB)];
+        uint64_t cost = m.sgr[size_t(m.startPen * m.pens + pen)] + 4;
+        if (cost >= best) continue;
+        best = std::min(best, cost + Plain(cleared, after, st, form));
+    }
+    return best;
 }
 
 uint64_t BruteForce(const vt::Screen& before, const vt::Screen& after, const Start& start,
@@ -344,6 +381,13 @@ uint64_t BruteForce(const vt::Screen& before, const vt::Screen& after, const Sta
             State t = s;
             t.pen = pen;
             push(t, cost + m.sgr[size_t(s.pen * P + pen)]);
+        }
+        if (!s.started) {
+            // ED 2J: every cell erased, the cursor left where it is.
+            State t = s;
+            for (uint32_t& c : t.cells)
+                c = cellOf(' ', s.pen / m.nB, s.pen % m.nB);
+            push(t, cost + 4);
         }
         for (int q = 0; q < n; ++q) {
             if (s.started && (s.pending ? q < s.cur : q <= s.cur)) continue;

@@ -4,7 +4,8 @@
 // moves (CUP, CHA, VPA, CUU, CUD, CUF, CUB, CR, LF, BS, or the unchanged
 // cells on the way sent again), the shortest colour changes (only what
 // changes, or a reset first), ECH and EL for blank runs (erasing in the
-// current colours) and autowrap; optionally REP (CSI n b) after a glyph.
+// current colours), the whole screen erased first (ED) and autowrap;
+// optionally REP (CSI n b) after a glyph.
 // The model and its proof of the window of moves are in
 // docs/TERMINAL-OUTPUT.md.
 #pragma once
