@@ -6,7 +6,8 @@ packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmar
 # The fuzz targets under libFuzzer.
 packages+=(clang libclang-rt-14-dev)
 # openssh-server and openssh-client: the test that serves the magazine over SSH;
-# libncurses-dev: the curses program the benchmarks measure the reader against.
+# libncurses-dev: libtinfo, with which the reader reads the terminal's terminfo
+# entry, and the curses program the benchmarks measure the reader against.
 packages+=(openssh-server openssh-client libncurses-dev)
 # libchafa-dev (with libglib2.0-dev, which its headers need) and libgif-dev: the
 # picture viewer draws with Chafa and reads GIF files with giflib (the painter
