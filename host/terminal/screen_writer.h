@@ -65,13 +65,6 @@ class ScreenWriter {
     uint64_t cellsWritten = 0;
     uint64_t cellsSkipped = 0;
 
-    // Where the last frame left the terminal's cursor (0-based, -1 where not
-    // known) and its colours (VGA colours, -1 where not known).
-    int cursorCol() const { return termX_; }
-    int cursorRow() const { return termY_; }
-    int penFg() const { return curFg_; }
-    int penBg() const { return curBg_; }
-
   private:
     // A cell as the terminal shows it: glyph byte and the colours after blink
     // and the pointer. The byte 0 is kept as the space it is drawn as.
