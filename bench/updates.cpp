@@ -448,7 +448,10 @@ int main(int argc, char** argv) {
     std::printf("bytes written per change; \"differ\": cells where the peer's screen is not the "
                 "reader's (0 is a fair match)\n");
     int status = 0;
+    // MRV_BENCH_ONLY: only the colour depths whose name has this in it.
+    const char* only = std::getenv("MRV_BENCH_ONLY");
     for (const Depth& depth : depths) {
+        if (only && *only && !std::strstr(depth.name, only)) continue;
         Reader r(depth);
         vt::Pty& p = r.pty();
         std::vector<Change> changes;

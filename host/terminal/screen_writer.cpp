@@ -242,22 +242,25 @@ bool ScreenWriter::Shows(const Drawn& have, const Drawn& want) {
     return have == want;
 }
 
-void ScreenWriter::PenFor(const Drawn& want, int curFg, int curBg, int hintFg, int& fg, int& bg) {
+void ScreenWriter::PenFor(const Drawn& want, int curFg, int curBg, int hint, int& fg, int& bg) {
     fg = want.fg;
     bg = want.bg;
     if (want.ch == ' ') {
-        if (curBg != bg && hintFg >= 0)
-            fg = hintFg;
+        if (curBg != bg && hint >= 0)
+            fg = hint;
         else if (curFg >= 0)
             fg = curFg;
-    } else if (want.ch == kFullBlock && curBg >= 0) {
-        bg = curBg;
+    } else if (want.ch == kFullBlock) {
+        if (curFg != fg && hint >= 0)
+            bg = hint;
+        else if (curBg >= 0)
+            bg = curBg;
     }
 }
 
-ScreenWriter::Drawn ScreenWriter::PutShowing(const Drawn& want, int hintFg, std::string& out) {
+ScreenWriter::Drawn ScreenWriter::PutShowing(const Drawn& want, int hint, std::string& out) {
     int fg, bg;
-    PenFor(want, curFg_, curBg_, hintFg, fg, bg);
+    PenFor(want, curFg_, curBg_, hint, fg, bg);
     Drawn d{want.ch, uint8_t(fg), uint8_t(bg)};
     Put(d, out);
     return d;
@@ -321,8 +324,25 @@ void ScreenWriter::DrawRow(int row, int cursorCol, std::string& out) {
         }
         return -1;
     };
+    // The background of the next cell to be written on this row, where the
+    // colours set for a full block in fg can serve it too; else -1.
+    auto bgAfter = [&](int x, int fg) {
+        for (int i = x + 1; i < cols_; ++i) {
+            if (same(i)) continue;
+            const Drawn& w = want[i];
+            if (w.ch == kFullBlock && i != cursorCol) {
+                if (w.fg != fg) return -1;
+                continue;
+            }
+            return w.ch == ' ' && i != cursorCol ? int(w.bg) : w.fg == fg ? int(w.bg) : -1;
+        }
+        return -1;
+    };
     auto hintFor = [&](int x) {
-        return want[x].ch == ' ' && curBg_ != want[x].bg ? fgAfter(x, want[x].bg) : -1;
+        const Drawn& w = want[x];
+        if (w.ch == ' ') return curBg_ != w.bg ? fgAfter(x, w.bg) : -1;
+        if (w.ch == kFullBlock) return curFg_ != w.fg ? bgAfter(x, w.fg) : -1;
+        return -1;
     };
     int x = nextChanged(0);
     while (x < cols_) {

@@ -85,9 +85,9 @@ class ScreenWriter {
     static bool Shows(const Drawn& have, const Drawn& want);
     // The colours to write want in from the current ones (curFg, curBg, -1
     // where not known): a colour that does not show stays as it is, or
-    // becomes hintFg (>= 0) where a sequence is sent anyway and the next
-    // glyph needs that foreground.
-    static void PenFor(const Drawn& want, int curFg, int curBg, int hintFg, int& fg, int& bg);
+    // becomes hint (>= 0) where a sequence is sent anyway and the next cell
+    // needs that colour (a blank's foreground, a full block's background).
+    static void PenFor(const Drawn& want, int curFg, int curBg, int hint, int& fg, int& bg);
     void Clear(std::string& out);
     // cursorCol: the column of the visible cursor on this row, else -1.
     void DrawRow(int row, int cursorCol, std::string& out);
@@ -100,7 +100,7 @@ class ScreenWriter {
     void Put(const Drawn& d, std::string& out);
     // Writes want at the cursor in the colours PenFor gives; returns what
     // the cell now shows.
-    Drawn PutShowing(const Drawn& want, int hintFg, std::string& out);
+    Drawn PutShowing(const Drawn& want, int hint, std::string& out);
 
     ColorDepth depth_;
     OutputCaps caps_;

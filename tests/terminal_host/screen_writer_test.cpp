@@ -512,8 +512,11 @@ TEST(ScreenWriter, RunsAreRepeatedWhereTheTerminalCanRepeat) {
         ExpectShows(term, s.frame, 100, 30, repeat ? "with repeat" : "without repeat");
         bool sentRep = out.find("\x1b[77b") != std::string::npos;
         EXPECT_EQ(sentRep, repeat) << "the box line: " << testing::PrintToString(out);
-        if (repeat) EXPECT_LT(out.size(), 300u) << testing::PrintToString(out);
-        if (!repeat) EXPECT_EQ(out.find('b'), std::string::npos) << testing::PrintToString(out);
+        if (repeat) {
+            EXPECT_LT(out.size(), 300u) << testing::PrintToString(out);
+        } else {
+            EXPECT_EQ(out.find('b'), std::string::npos) << testing::PrintToString(out);
+        }
     }
 }
 
