@@ -8,7 +8,7 @@
 #include "screen/console.h"
 #include "shell/PMAIN.h"
 
-int pic = 1;
+int pic;
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "article/datafile.h"
 
 const char* datafile1 = "MRV1.DAT";
-FILE* dfp = nullptr;
-int article = 1;
+FILE* dfp;
+int article;

@@ -18,7 +18,7 @@
 char Buffer[kArticleLines][kLineWidth];
 char Title[kFieldWidth];
 char Author[kFieldWidth];
-int lastline = 0;
+int lastline;
 
 namespace {
 

@@ -18,8 +18,8 @@
 
 #include <cstdint>
 
-int currentline = 1;
-long percent = 0;
+int currentline;
+long percent;
 
 namespace {
 

@@ -100,6 +100,7 @@ int main() {
     for (ColorDepth depth : {ColorDepth::True, ColorDepth::Indexed256, ColorDepth::Ansi16}) {
         CountingHost host(depth);
         pc::Reset();
+        InitGlobals();
         pc::SetHost(&host);
         dfp = std::fopen(MRV_DATA_FILE, "rb");
         if (!dfp) {

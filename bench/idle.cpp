@@ -8,58 +8,32 @@
 // Runs the real mrv in a pseudo-terminal of 100x52 from a scratch folder (it
 // finds the magazine beside itself), reads and drops its output, and reports
 // the CPU it used while idle as a share of one core.
-#include <pty.h>
-#include <sys/wait.h>
+#include "bench/vt.h"
+#include "tests/support/terminal/child_env.h"
+#include "tests/support/terminal/pty_process.h"
+
+#include <sys/select.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <string>
 #include <string_view>
-#include <thread>
 
 namespace {
 
-// Time the process has run on a core, in seconds: from the scheduler's
-// nanosecond count where the kernel keeps one, else utime + stime in clock
-// ticks, which are too coarse for idle figures under 0.1%.
-double CpuSeconds(pid_t pid) {
-    std::ifstream sched("/proc/" + std::to_string(pid) + "/schedstat");
-    unsigned long long ns = 0;
-    if (sched >> ns) return double(ns) / 1e9;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string s((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    size_t close = s.rfind(')');
-    if (close == std::string::npos) return -1;
-    long utime = 0, stime = 0;
-    std::sscanf(s.c_str() + close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %ld %ld",
-                &utime, &stime);
-    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
-}
-
-// A field of /proc/PID/status, as a number.
-long StatusField(pid_t pid, const char* name) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    size_t len = std::strlen(name);
-    while (std::getline(status, line))
-        if (line.compare(0, len, name) == 0 && line.size() > len && line[len] == ':')
-            return std::atol(line.c_str() + len + 1);
-    return -1;
-}
+using vt::CpuSeconds;
 
 // Peak resident memory of the process, in KiB.
 long PeakKib(pid_t pid) {
-    return StatusField(pid, "VmHWM");
+    return vt::StatusKib(pid, "VmHWM");
 }
 
 // Every time the process went to sleep or was put off the core.
 long Switches(pid_t pid) {
-    return StatusField(pid, "voluntary_ctxt_switches") +
-           StatusField(pid, "nonvoluntary_ctxt_switches");
+    return vt::StatusKib(pid, "voluntary_ctxt_switches") +
+           vt::StatusKib(pid, "nonvoluntary_ctxt_switches");
 }
 
 // Reads and drops the program's output, answering device attributes, for up to seconds, counting
@@ -118,17 +92,15 @@ int main(int argc, char** argv) {
     const char* program = argc > 2 ? argv[2] : MRV_PATH;
     char dir[] = "/tmp/mrv-bench-XXXXXX";
     if (!mkdtemp(dir)) return 1;
-    winsize ws{52, 100, 0, 0};
-    int fd = -1;
+    testterm::Launch launch;
+    launch.path = program;
+    launch.argv = {"mrv"};
+    launch.cwd = dir;
+    launch.env = InheritedEnvironment({}, {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}});
     auto started = std::chrono::steady_clock::now();
-    pid_t pid = forkpty(&fd, nullptr, nullptr, &ws);
-    if (pid == 0) {
-        if (chdir(dir) != 0) _exit(127);
-        setenv("TERM", "xterm-256color", 1);
-        setenv("COLORTERM", "truecolor", 1);
-        execl(program, "mrv", static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    testterm::PtyProcess mrv(launch);
+    const pid_t pid = mrv.pid();
+    const int fd = mrv.fd();
     // The prompt is the last thing the first frame draws.
     double first = Read(fd, 5.0, "Choice");
     double sinceFork =
@@ -153,9 +125,9 @@ int main(int argc, char** argv) {
     // on a key.
     if (write(fd, " ", 1) != 1) return 1;
     Read(fd, 2.0);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    std::printf("exit status %d\n", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    testterm::ExitStatus status = mrv.Reap(true);
+    std::printf("exit status %d\n",
+                status.how == testterm::ExitStatus::How::Exited ? status.value : -1);
     std::string rm = std::string("rm -rf ") + dir;
     return std::system(rm.c_str()) == 0 ? 0 : 1;
 }

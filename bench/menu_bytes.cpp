@@ -88,6 +88,7 @@ InputEvent MouseAt(int col, int row) {
 void Run(ColorDepth depth, const char* name) {
     CountingHost host(depth);
     pc::Reset();
+    InitGlobals();
     pc::SetHost(&host);
     EnterMenuScreen();
     MenuLoop loop;

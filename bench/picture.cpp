@@ -88,7 +88,8 @@ Run Chafa(const Profile& p, const std::string& picture) {
     argv.push_back(picture);
     auto start = Clock::now();
     answering::Pty pty(argv, p.answers, kSize);
-    if (!pty.ok() || pty.Finish(std::chrono::seconds(10)) < 0) return r;
+    if (!pty.ok() || pty.Finish(std::chrono::seconds(10)).how == testterm::ExitStatus::How::Running)
+        return r;
     r.ms = MsSince(start);
     r.bytes = pty.output().size();
     r.size = ImageSize(pty.output());

@@ -1,8 +1,7 @@
 #include "bench/vt.h"
-#include "tests/e2e/child_env.h"
-#include "tests/e2e/utf8.h"
 
-#include <vterm.h>
+#include "tests/support/terminal/child_env.h"
+#include "tests/support/terminal/utf8.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -21,51 +20,25 @@
 
 namespace vt {
 
+using testterm::MsLeft;
+
 namespace {
 
-int MsLeft(Clock::time_point deadline) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    return int(std::max<int64_t>(left.count(), 0));
+testterm::TerminalOptions TerminalFor(const Options& options) {
+    testterm::TerminalOptions t;
+    t.launch.argv = options.argv;
+    t.launch.cwd = options.cwd;
+    t.launch.cols = options.cols;
+    t.launch.rows = options.rows;
+    t.launch.env = ChildEnvironment(
+        {"PATH", "HOME", "LANG", "LC_ALL", "LC_CTYPE", "USER", "LOGNAME"}, options.env);
+    t.screen = options.screen;
+    t.answersStatusRequests = options.answerDcs;
+    t.keepOutput = false;
+    t.frameEnd = options.frameEnd;
+    return t;
 }
 
-} // namespace
-
-struct Hooks {
-    static int TermProp(VTermProp prop, VTermValue* val, void* user) {
-        if (prop == VTERM_PROP_CURSORVISIBLE)
-            static_cast<Pty*>(user)->cursorVisible_ = val->boolean;
-        return 1;
-    }
-    static void Output(const char* s, size_t len, void* user) {
-        // libvterm's answers to the program's questions (device attributes).
-        auto* p = static_cast<Pty*>(user);
-        std::string out;
-        for (size_t i = 0; i < len; ++i) {
-            char c = s[i];
-            bool esc = p->afterEsc_;
-            p->afterEsc_ = c == '\x1b';
-            if (!p->options_.answerDcs) {
-                if (p->inDcs_) {
-                    if (esc && c == '\\') p->inDcs_ = false;
-                    continue;
-                }
-                if (esc && c == 'P') {
-                    out.pop_back(); // the ESC
-                    p->inDcs_ = true;
-                    continue;
-                }
-            }
-            out += c;
-        }
-        if (p->master_ >= 0 && !out.empty() && ::write(p->master_, out.data(), out.size()) < 0) {
-        }
-    }
-};
-
-namespace {
-const VTermScreenCallbacks kCallbacks = {
-    nullptr, nullptr, nullptr, Hooks::TermProp, nullptr, nullptr, nullptr, nullptr,
-};
 } // namespace
 
 int CellsDiffering(const Screen& a, const Screen& b) {
@@ -77,115 +50,31 @@ int CellsDiffering(const Screen& a, const Screen& b) {
 }
 
 Pty::Pty(Options options)
-    : options_(std::move(options)), cols_(options_.cols), rows_(options_.rows) {
-    if (options_.screen) {
-        vt_ = vterm_new(rows_, cols_);
-        vterm_set_utf8(vt_, 1);
-        vterm_output_set_callback(vt_, Hooks::Output, this);
-        screen_ = vterm_obtain_screen(vt_);
-        vterm_screen_enable_altscreen(screen_, 1);
-        vterm_screen_set_callbacks(screen_, &kCallbacks, this);
-        vterm_screen_reset(screen_, 1);
-    }
-    std::vector<std::string> env = ChildEnvironment(
-        {"PATH", "HOME", "LANG", "LC_ALL", "LC_CTYPE", "USER", "LOGNAME"}, options_.env);
-    std::vector<char*> envp = NullEnded(env), argv = NullEnded(options_.argv);
-
-    winsize ws{};
-    ws.ws_col = uint16_t(cols_);
-    ws.ws_row = uint16_t(rows_);
-    started_ = lastOutput_ = Clock::now();
-    pid_ = forkpty(&master_, nullptr, nullptr, &ws);
-    if (pid_ < 0) {
-        std::fprintf(stderr, "forkpty: %s\n", std::strerror(errno));
-        master_ = -1;
-        return;
-    }
-    if (pid_ == 0) {
-        if (chdir(options_.cwd.c_str()) != 0) _exit(126);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-}
-
-Pty::~Pty() {
-    if (pid_ > 0 && !exited_) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) close(master_);
-    if (vt_) vterm_free(vt_);
+    : cols_(options.cols), rows_(options.rows), started_(Clock::now()), lastOutput_(started_),
+      term_(TerminalFor(options)) {
+    if (!term_.process().ok()) std::fprintf(stderr, "%s\n", term_.process().error().c_str());
+    term_.onOutput = [this](std::string_view bytes) {
+        lastOutput_ = Clock::now();
+        if (onOutput) onOutput(bytes);
+    };
+    term_.onFrame = [this] {
+        if (onFrame) onFrame();
+    };
 }
 
 void Pty::Write(std::string_view bytes) {
-    while (!bytes.empty() && master_ >= 0) {
-        ssize_t w = ::write(master_, bytes.data(), bytes.size());
-        if (w > 0) {
-            bytes.remove_prefix(size_t(w));
-        } else if (w < 0 && (errno == EAGAIN || errno == EINTR)) {
-            Pump(std::chrono::milliseconds(1));
-        } else {
-            return;
-        }
-    }
+    // A benchmark waits as long as the program takes.
+    term_.Write(bytes, std::chrono::hours(1));
 }
 
 void Pty::Resize(int cols, int rows) {
     cols_ = cols;
     rows_ = rows;
-    if (vt_) vterm_set_size(vt_, rows, cols);
-    winsize ws{};
-    ws.ws_col = uint16_t(cols);
-    ws.ws_row = uint16_t(rows);
-    ioctl(master_, TIOCSWINSZ, &ws);
-}
-
-void Pty::Feed(const char* data, size_t n) {
-    const std::string& end = options_.frameEnd;
-    std::string buf = held_;
-    buf.append(data, n);
-    held_.clear();
-    size_t from = 0;
-    for (;;) {
-        size_t at = end.empty() ? std::string::npos : buf.find(end, from);
-        if (at == std::string::npos) break;
-        size_t stop = at + end.size();
-        if (vt_) vterm_input_write(vt_, buf.data() + from, stop - from);
-        from = stop;
-        ++frames_;
-        if (onFrame) onFrame();
-    }
-    // Hold back a tail that may be the start of a frame end.
-    size_t keep = 0;
-    for (size_t k = std::min(end.size() - (end.empty() ? 0 : 1), buf.size() - from); k > 0; --k)
-        if (buf.compare(buf.size() - k, k, end, 0, k) == 0) {
-            keep = k;
-            break;
-        }
-    if (vt_) vterm_input_write(vt_, buf.data() + from, buf.size() - from - keep);
-    held_ = buf.substr(buf.size() - keep);
+    term_.Resize(cols, rows);
 }
 
 bool Pty::Pump(std::chrono::milliseconds timeout) {
-    if (master_ < 0 || eof_) return false;
-    pollfd p{master_, POLLIN, 0};
-    if (poll(&p, 1, int(timeout.count())) <= 0) return true;
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(master_, buf, sizeof buf);
-        if (n > 0) {
-            bytes_ += uint64_t(n);
-            lastOutput_ = Clock::now();
-            if (onOutput) onOutput(std::string_view(buf, size_t(n)));
-            Feed(buf, size_t(n));
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0 || errno != EAGAIN) eof_ = true;
-        break;
-    }
-    return !eof_;
+    return term_.Pump(timeout);
 }
 
 bool Pty::WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
@@ -207,30 +96,22 @@ bool Pty::WaitQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds t
 }
 
 int Pty::WaitExit(std::chrono::milliseconds timeout) {
+    testterm::PtyProcess& p = term_.process();
     auto deadline = Clock::now() + timeout;
-    while (!exited_) {
-        Pump(std::chrono::milliseconds(eof_ ? 0 : 10));
-        int st = 0;
-        if (waitpid(pid_, &st, WNOHANG) == pid_) {
-            exited_ = true;
-            status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-            break;
-        }
+    while (p.status().how == testterm::ExitStatus::How::Running) {
+        Pump(std::chrono::milliseconds(p.ended() ? 0 : 10));
+        if (p.Reap().how != testterm::ExitStatus::How::Running) break;
         if (MsLeft(deadline) == 0) break;
-        if (eof_) usleep(5000);
+        if (p.ended()) usleep(5000);
     }
-    return status_;
+    return p.status().how == testterm::ExitStatus::How::Exited ? p.status().value : -1;
 }
 
 std::string Pty::Text(int col, int row, int len) const {
     std::string s;
-    if (!vt_) return s;
-    for (int c = col; c < col + len; ++c) {
-        VTermScreenCell cell;
-        if (!vterm_screen_get_cell(screen_, VTermPos{row - 1, c - 1}, &cell)) continue;
-        uint32_t ch = cell.chars[0];
-        AppendUtf8(s, ch == 0 || ch == uint32_t(-1) ? ' ' : ch);
-    }
+    if (!term_.hasScreen()) return s;
+    for (int c = col; c < col + len; ++c)
+        AppendUtf8(s, term_.screen().CellAt(c, row).ch);
     return s;
 }
 
@@ -238,43 +119,38 @@ Screen Pty::Snapshot(bool asRgb) const {
     Screen s;
     s.cols = cols_;
     s.rows = rows_;
-    if (!vt_) return s;
+    if (!term_.hasScreen()) return s;
+    const testterm::VtScreen& screen = term_.screen();
     s.cells.resize(size_t(cols_) * size_t(rows_));
-    auto colour = [&](VTermColor c, bool fg) {
+    auto colour = [&](bool isDefault, int index, testterm::Rgb rgb) {
         Colour out;
-        if (fg ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return out;
-        if (asRgb) vterm_screen_convert_color_to_rgb(screen_, &c);
-        if (VTERM_COLOR_IS_INDEXED(&c)) {
+        if (isDefault) return out;
+        if (index >= 0 && !asRgb) {
             out.kind = Colour::Index;
-            out.value = c.indexed.idx;
+            out.value = uint32_t(index);
         } else {
             out.kind = Colour::Rgb;
-            out.value = uint32_t(c.rgb.red) << 16 | uint32_t(c.rgb.green) << 8 | c.rgb.blue;
+            out.value = rgb.hex();
         }
         return out;
     };
     for (int r = 0; r < rows_; ++r)
         for (int c = 0; c < cols_; ++c) {
-            VTermScreenCell vc;
+            testterm::Cell vc = screen.CellAt(c + 1, r + 1);
             Cell& cell = s.cells[size_t(r * cols_ + c)];
-            if (!vterm_screen_get_cell(screen_, VTermPos{r, c}, &vc)) continue;
-            cell.ch = vc.chars[0] == 0 || vc.chars[0] == uint32_t(-1) ? ' ' : vc.chars[0];
-            cell.fg = colour(vc.fg, true);
-            cell.bg = colour(vc.bg, false);
-            cell.bold = vc.attrs.bold;
-            cell.reverse = vc.attrs.reverse;
+            cell.ch = vc.ch;
+            cell.fg = colour(vc.fgDefault, vc.fgIndex, vc.fg);
+            cell.bg = colour(vc.bgDefault, vc.bgIndex, vc.bg);
+            cell.bold = vc.bold;
+            cell.reverse = vc.reverse;
         }
-    VTermPos pos;
-    VTermState* state = vterm_obtain_state(vt_);
-    vterm_state_get_cursorpos(state, &pos);
-    VTermValue pen;
-    vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &pen);
-    s.penFg = colour(pen.color, true);
-    vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &pen);
-    s.penBg = colour(pen.color, false);
-    s.cursorVisible = cursorVisible_;
-    s.cursorCol = pos.col;
-    s.cursorRow = pos.row;
+    auto [col, row] = screen.Cursor();
+    s.cursorVisible = screen.CursorVisible();
+    s.cursorCol = col - 1;
+    s.cursorRow = row - 1;
+    testterm::Cell pen = screen.Pen();
+    s.penFg = colour(pen.fgDefault, pen.fgIndex, pen.fg);
+    s.penBg = colour(pen.bgDefault, pen.bgIndex, pen.bg);
     return s;
 }
 

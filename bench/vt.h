@@ -1,8 +1,11 @@
 // A program in a pseudo-terminal of its own, its output read into libvterm,
 // for the benchmarks: the bytes it writes are counted, the screen can be
 // read cell by cell, and the stream is cut into frames at a marker (the
-// reader ends each frame with the end of a synchronized update).
+// reader ends each frame with the end of a synchronized update). The
+// benchmarks' face of tests/support/terminal.
 #pragma once
+
+#include "tests/support/terminal/terminal.h"
 
 #include <chrono>
 #include <cstdint>
@@ -13,9 +16,6 @@
 #include <vector>
 
 #include <sys/types.h>
-
-struct VTerm;
-struct VTermScreen;
 
 namespace vt {
 
@@ -64,16 +64,16 @@ struct Options {
     bool answerDcs = true;
 };
 
+// The program is killed, if it still runs, when its Pty goes.
 class Pty {
   public:
     explicit Pty(Options options);
-    ~Pty(); // kills the program if it still runs
     Pty(const Pty&) = delete;
     Pty& operator=(const Pty&) = delete;
 
-    bool ok() const { return pid_ > 0; }
-    pid_t pid() const { return pid_; }
-    int fd() const { return master_; }
+    bool ok() const { return term_.process().ok(); }
+    pid_t pid() const { return term_.process().pid(); }
+    int fd() const { return term_.process().fd(); }
     Clock::time_point started() const { return started_; }
 
     void Write(std::string_view bytes);
@@ -95,8 +95,8 @@ class Pty {
     // Called with every stretch of output as it is read.
     std::function<void(std::string_view)> onOutput;
 
-    uint64_t bytes() const { return bytes_; }
-    uint64_t frames() const { return frames_; }
+    uint64_t bytes() const { return term_.bytes(); }
+    uint64_t frames() const { return term_.frames(); }
     Clock::time_point lastOutput() const { return lastOutput_; }
 
     std::string Text(int col, int row, int len) const; // 1-based
@@ -107,23 +107,9 @@ class Pty {
     int rows() const { return rows_; }
 
   private:
-    void Feed(const char* data, size_t n);
-
-    Options options_;
     int cols_, rows_;
-    int master_ = -1;
-    pid_t pid_ = -1;
-    bool exited_ = false;
-    int status_ = -1;
-    bool eof_ = false;
-    VTerm* vt_ = nullptr;
-    VTermScreen* screen_ = nullptr;
-    std::string held_; // the start of a frame end, until its rest comes
-    uint64_t bytes_ = 0, frames_ = 0;
     Clock::time_point started_, lastOutput_;
-    bool cursorVisible_ = true;
-    bool inDcs_ = false, afterEsc_ = false; // in libvterm's answers
-    friend struct Hooks;
+    testterm::Terminal term_;
 };
 
 // Fewer open files or terminals than wanted: raises the soft limit on open

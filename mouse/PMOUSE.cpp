@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-int Mouse = 0;
-REGPACK reg = {};
+int Mouse;
+REGPACK reg;
 
 namespace {
 

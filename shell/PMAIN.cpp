@@ -17,14 +17,16 @@
 #include "screen/screens.h"
 
 #include <cstdio>
+#include <cstring>
 
-int CENTERX = 40, CENTERY = 37, TBLOCY = 24;
-int TBNormF = 3, TBHighF = 11, TBNormB = 0, TBHighB = 0;
-int SELNorm = 8, SELHighF = 11, SELHighB = 7;
+// Their start-up values are set by InitGlobals.
+int CENTERX, CENTERY, TBLOCY;
+int TBNormF, TBHighF, TBNormB, TBHighB;
+int SELNorm, SELHighF, SELHighB;
 
-int currentmenu = 1, currentselect = 1;
-int done = 0;
-int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+int currentmenu, currentselect;
+int done;
+int x1, y1, x2, y2;
 
 namespace {
 
@@ -58,27 +60,15 @@ char AskReady() {
     return ch;
 }
 
+void NoHandlers() {
+    for (auto& row : Action)
+        for (Handler& slot : row)
+            slot = nullptr;
+}
+
 void PlaceMenuPointer() {
     SetMouseMinMaxY(kMenuMouseMinY, kMenuMouseMaxY);
     SetMousePosition(kMenuMouseStartX, kMenuMouseStartY);
-}
-
-void EnterMenuMode(MenuLoop& loop) {
-    textbackground(0);
-    _setcursortype(_NOCURSOR);
-    clrscr();
-    InitVars();
-    Mouse = InitMouse();
-    PlaceMenuPointer();
-    HighRes();
-    // The mode switch may reset the driver's idea of the screen: set the
-    // range and the position again.
-    PlaceMenuPointer();
-    ShowMouse();
-    DrawMainMenu();
-    GetTextMouseStatus(&loop.mx, &loop.my, &loop.button);
-    loop.oldmx = loop.mx;
-    loop.oldmy = loop.my;
 }
 
 void ExitSequence() {
@@ -112,6 +102,46 @@ void ExitSequence() {
 
 } // namespace
 
+void EnterMenuMode(MenuLoop& loop) {
+    GoMenu1();
+    textbackground(0);
+    _setcursortype(_NOCURSOR);
+    clrscr();
+    InitVars();
+    Mouse = InitMouse();
+    PlaceMenuPointer();
+    HighRes();
+    // The mode switch may reset the driver's idea of the screen: set the
+    // range and the position again.
+    PlaceMenuPointer();
+    ShowMouse();
+    DrawMainMenu();
+    GetTextMouseStatus(&loop.mx, &loop.my, &loop.button);
+    loop.oldmx = loop.mx;
+    loop.oldmy = loop.my;
+}
+
+void InitGlobals() {
+    CENTERX = 40, CENTERY = 37, TBLOCY = 24;
+    TBNormF = 3, TBHighF = 11, TBNormB = 0, TBHighB = 0;
+    SELNorm = 8, SELHighF = 11, SELHighB = 7;
+    currentmenu = 1, currentselect = 1;
+    done = 0;
+    x1 = y1 = x2 = y2 = 0;
+    dfp = nullptr;
+    article = 1;
+    currentline = 1;
+    lastline = 0;
+    percent = 0;
+    std::memset(Buffer, 0, sizeof Buffer);
+    std::memset(Title, 0, sizeof Title);
+    std::memset(Author, 0, sizeof Author);
+    pic = 1;
+    Mouse = 0;
+    reg = REGPACK{};
+    NoHandlers();
+}
+
 void GoMenu1() {
     CENTERX = 40;
     CENTERY = 36;
@@ -125,9 +155,7 @@ void GoMenu1() {
 }
 
 void InitVars() {
-    for (auto& row : Action)
-        for (Handler& slot : row)
-            slot = nullptr;
+    NoHandlers();
     ClearBuffer();
     Action[0][0] = ShowArticle;
     Action[0][1] = ShowAAscii;
@@ -159,6 +187,7 @@ void NormalText() {
 }
 
 int ProgramMain() {
+    InitGlobals();
     dfp = std::fopen(datafile1, "rb");
     if (!dfp) ReportMissingDataFile();
 
@@ -172,7 +201,6 @@ int ProgramMain() {
         return 0;
     }
 
-    GoMenu1();
     MenuLoop loop;
     EnterMenuMode(loop);
     while (!done)

@@ -2,9 +2,9 @@
 // and the state that every module shares.
 #pragma once
 
-// Menu-screen settings. They load with the values of the title screen's era;
-// GoMenu1 puts the menu screen's values in place before anything of it is
-// drawn.
+// Menu-screen settings. They start with the values of the title screen's
+// era; GoMenu1 puts the menu screen's values in place before anything of it
+// is drawn.
 extern int CENTERX, CENTERY, TBLOCY;
 extern int TBNormF, TBHighF, TBNormB, TBHighB;
 extern int SELNorm, SELHighF, SELHighB;
@@ -15,6 +15,12 @@ extern int done;
 // The menu box drawn last, absolute inclusive cells.
 extern int x1, y1, x2, y2;
 
+struct MenuLoop;
+
+// Menu mode begins: the menu-screen settings (GoMenu1), the handlers, the
+// mouse with the menu screen's pointer range and start, the 80x50 screen,
+// the menu screen drawn, and the pointer as the loop starts from it.
+void EnterMenuMode(MenuLoop& loop);
 void GoMenu1();
 void InitVars();
 void LowRes();
@@ -34,6 +40,13 @@ constexpr int kErrorTextColor = 12;
 constexpr int kAfterErrorColor = 15;
 // Writes "ERROR: " at the cursor and leaves light red set for the message.
 void ErrorLabel();
+
+// The start-up values of every module's shared variables: the settings of
+// the title screen's era, menu 1 with its first entry, article 1 at its first
+// line, picture 1, no mouse, the article buffers empty, no handlers, no
+// content file open (an open one is the caller's to close first). The
+// program begins with it.
+void InitGlobals();
 
 // The program itself, run on whatever host is installed. Returns the exit
 // status, always 0.

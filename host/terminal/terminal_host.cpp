@@ -31,7 +31,7 @@ bool OverSsh() {
 
 TerminalHost::TerminalHost()
     : writer_(DetectColorDepth()),
-      decoder_(OverSsh() ? InputDecoder::kEscTimeoutSshMs : InputDecoder::kEscTimeoutMs) {
+      decoder_(term::InputTokenizer::EscTimeoutForSession()) {
     writer_.SetCaps(OutputCapsOf(DescribeTerminal()));
 }
 
@@ -67,20 +67,21 @@ void TerminalHost::Probe() {
 }
 
 void TerminalHost::TakeReplies() {
-    for (const InputDecoder::Reply& r : decoder_.TakeReplies()) {
+    using Kind = term::Reply::Kind;
+    for (const term::Reply& r : decoder_.TakeReplies()) {
         switch (r.kind) {
-        case InputDecoder::Reply::Kind::Dcs:
+        case Kind::StatusString:
             if (askedColour_ && writer_.depth() != ColorDepth::True && ConfirmsTrueColour(r.body)) {
                 writer_.SetDepth(ColorDepth::True);
                 redraw_ = true;
             }
             if (int style = CursorStyleIn(r.body); style >= 0) tty::SetCursorStyle(style);
             break;
-        case InputDecoder::Reply::Kind::KittyKeyboard:
+        case Kind::KittyKeyboard:
             if (!kitty_) tty::SetKittyKeyboard(true);
             kitty_ = true;
             break;
-        case InputDecoder::Reply::Kind::CursorPosition:
+        case Kind::CursorPosition:
             // Only the first answer after the question counts; no answer
             // keeps UTF-8.
             if (askedUtf8_ && !answered_ && !charsetKnown_) {
@@ -94,8 +95,10 @@ void TerminalHost::TakeReplies() {
                 }
             }
             break;
-        case InputDecoder::Reply::Kind::DeviceAttributes:
+        case Kind::PrimaryAttributes:
             answered_ = true;
+            break;
+        default:
             break;
         }
     }
@@ -177,6 +180,8 @@ void TerminalHost::TakeWake() {
 void TerminalHost::ReadInput(std::vector<InputEvent>& events) {
     size_t first = events.size();
     uint8_t buf[4096];
+    // Mouse reports come in terminal cells; the program's screen is centred.
+    decoder_.SetScreen(writer_.originX(), writer_.originY(screenRows_), screenRows_);
     for (;;) {
         ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
         if (n > 0) {
@@ -209,14 +214,6 @@ void TerminalHost::ReadInput(std::vector<InputEvent>& events) {
             events.erase(events.begin() + long(i));
             raise(sig);
         }
-    }
-    // Mouse reports come in terminal cells; the program's screen is centred.
-    int ox = writer_.originX(), oy = writer_.originY(screenRows_);
-    for (size_t i = first; i < events.size(); ++i) {
-        InputEvent& e = events[i];
-        if (e.kind != InputEvent::Kind::MouseReport) continue;
-        e.col = std::clamp(e.col - ox, 0, 79);
-        e.row = std::clamp(e.row - oy, 0, screenRows_ - 1);
     }
 }
 

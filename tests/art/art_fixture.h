@@ -14,6 +14,7 @@
 #include "pc/sync.h"
 #include "shell/PMAIN.h"
 #include "tests/support/menu_screen.h"
+#include "tests/support/program_test.h"
 #include "tests/support/script_host.h"
 
 #include <gtest/gtest.h>
@@ -25,21 +26,17 @@
 
 #include <unistd.h>
 
-class ArtTest : public ::testing::Test {
+class ArtTest : public ProgramTest<> {
   protected:
     void SetUp() override {
         dir = std::filesystem::temp_directory_path() /
               ("mrv-art-" + std::to_string(::getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir);
-        ResetProgramState();
-        pc::Reset();
-        pc::SetHost(&host);
+        ProgramTest::SetUp();
     }
     void TearDown() override {
-        if (dfp) std::fclose(dfp);
-        dfp = nullptr;
-        pc::SetHost(nullptr);
+        ProgramTest::TearDown();
         std::filesystem::remove_all(dir);
     }
 
@@ -88,5 +85,4 @@ class ArtTest : public ::testing::Test {
     }
 
     std::filesystem::path dir;
-    ScriptHost host;
 };

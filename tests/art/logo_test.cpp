@@ -4,6 +4,7 @@
 // the terminal do more than draw.
 #include "art/art.h"
 #include "tests/art/art_fixture.h"
+#include "tests/support/table.h"
 
 #include <vector>
 
@@ -79,8 +80,7 @@ TEST_F(Logo, AnEntryEndsAtItsTerminatorOrTheEndOfTheFile) {
         {"end of the file", std::string("\372abc"), "abc"},
         {"the file ends before the entry", std::string(), ""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    ForEachCase(cases, [&](const Case& c) {
         if (dfp) std::fclose(dfp);
         OpenRaw(c.data);
         EnterMenuScreen();
@@ -91,7 +91,7 @@ TEST_F(Logo, AnEntryEndsAtItsTerminatorOrTheEndOfTheFile) {
         ASSERT_NE(logo, nullptr);
         EXPECT_EQ(logo->Row(1), c.row1);
         EXPECT_EQ(logo->Text(35, 45, 25), "PRESS A KEY") << "no prompt on row 25";
-    }
+    });
 }
 
 TEST_F(Logo, ThePromptPulsesInItsColumnsEvery100Milliseconds) {
@@ -205,8 +205,7 @@ TEST_F(Logo, AHeldButtonEndsThePromptAndAQuickClickDoesNot) {
         {"clicked between the readings at 0 and 100", true, 20, 50, 0},
         {"without a mouse driver", false, 250, 0, 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    ForEachCase(cases, [&](const Case& c) {
         host = ScriptHost();
         host.hasMouse = c.driver;
         pc::SetHost(&host);
@@ -224,7 +223,7 @@ TEST_F(Logo, AHeldButtonEndsThePromptAndAQuickClickDoesNot) {
         } else {
             EXPECT_FALSE(ended) << "the prompt ended after " << MenuBackAt(start) << " ms";
         }
-    }
+    });
 }
 
 TEST_F(Logo, WithoutTheEntryTheMenuScreenComesBackWithTheReport) {

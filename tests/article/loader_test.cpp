@@ -5,7 +5,8 @@
 #include "article/textoff.h"
 #include "pc/machine.h"
 #include "tests/article/fixture.h"
-#include "tests/support/script_host.h"
+#include "tests/support/program_test.h"
+#include "tests/support/table.h"
 
 #include <gtest/gtest.h>
 
@@ -37,15 +38,8 @@ std::string Printable(const std::string& s) {
     return out;
 }
 
-class Loader : public ::testing::Test {
+class Loader : public ProgramTest<> {
   protected:
-    void SetUp() override {
-        ResetProgramState();
-        pc::Reset();
-        article = 1;
-    }
-    void TearDown() override { ResetProgramState(); }
-
     // Loads from a content file, which stays open in dfp.
     int Load(std::FILE* file) {
         dfp = file;
@@ -222,8 +216,7 @@ TEST_F(Loader, LaysTheBodyIntoLinesByItsRules) {
         {"a file cut in the title", "Tit", "Tit", "", 1, {""}},
         {"a file that ends at the article's offset", "", "", "", 1, {""}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    ForEachCase(cases, [&](const Case& c) {
         ASSERT_EQ(Load(fixture::WithArticle(c.entry)), 1);
         EXPECT_EQ(std::string(Title, kFieldWidth), Padded(c.title, kFieldWidth))
             << "title reads '" << Printable(std::string(Title, kFieldWidth)) << "'";
@@ -237,7 +230,7 @@ TEST_F(Loader, LaysTheBodyIntoLinesByItsRules) {
         }
         std::fclose(dfp);
         dfp = nullptr;
-    }
+    });
 }
 
 TEST_F(Loader, KeepsAtMost200Lines) {

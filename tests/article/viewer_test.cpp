@@ -12,6 +12,7 @@
 #include "shell/PMAIN.h"
 #include "tests/article/fixture.h"
 #include "tests/support/menu_screen.h"
+#include "tests/support/program_test.h"
 #include "tests/support/script_host.h"
 
 #include <gtest/gtest.h>
@@ -63,17 +64,11 @@ std::string BottomLine(const Shot& s) {
 
 // The menu screen is up, as the menu loop leaves it when it calls a handler;
 // its box has zoomed open by 100 ms, when the scripts begin.
-class Viewer : public ::testing::Test {
+class Viewer : public ProgramTest<MarkingHost> {
   protected:
     void SetUp() override {
-        ResetProgramState();
-        pc::Reset();
-        pc::SetHost(&host);
+        ProgramTest::SetUp();
         MenuScreen();
-    }
-    void TearDown() override {
-        pc::SetHost(nullptr);
-        ResetProgramState();
     }
 
     // A fresh start for the next case of a table.
@@ -141,8 +136,6 @@ class Viewer : public ::testing::Test {
         EXPECT_EQ(s.Attr(col, row), 0x7B) << "the first entry is not drawn selected";
         EXPECT_EQ(done, 0) << "the viewer ended the menu loop";
     }
-
-    MarkingHost host;
 };
 
 TEST_F(Viewer, OpensWithTheHeaderTheFirstLinesAndThePercentage) {

@@ -1,8 +1,13 @@
 // A real terminal for end-to-end tests: the program runs in a pseudo-terminal
 // and everything it writes goes through libvterm, so a test reads the screen
 // as a reader would see it (text, colours, cursor, modes) and types as a
-// terminal types (key sequences, SGR mouse reports, signals, resizes).
+// terminal types (key sequences, SGR mouse reports, signals, resizes). The
+// gtest face of tests/support/terminal: waits that fail with the screen as
+// it stands, and the program's sanitizer reports as failures.
 #pragma once
+
+#include "tests/support/terminal/run.h"
+#include "tests/support/terminal/terminal.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +22,6 @@
 #include <vector>
 
 #include <sys/types.h>
-
-struct VTerm;
-struct VTermScreen;
 
 namespace e2e {
 
@@ -74,35 +76,10 @@ constexpr int Row50(int screenRow) {
 
 std::string SgrMouse(int b, int col, int row, bool press = true);
 
-struct Rgb {
-    uint8_t r = 0, g = 0, b = 0;
-    bool operator==(const Rgb&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const Rgb& c);
-constexpr Rgb RgbOf(uint32_t hex) {
-    return Rgb{uint8_t(hex >> 16), uint8_t(hex >> 8), uint8_t(hex)};
-}
-
-struct Cell {
-    std::string text = " "; // UTF-8; a blank cell is a space
-    Rgb fg, bg;             // as libvterm's palette turns them into RGB
-    int fgIndex = -1;       // palette index when set as one (SGR 30-37, 90-97, 38;5;n)
-    int bgIndex = -1;
-    bool fgDefault = false, bgDefault = false;
-    bool reverse = false, bold = false, blink = false;
-};
-
-struct ExitStatus {
-    enum class How { Running, Exited, Signalled };
-    How how = How::Running;
-    int value = 0; // exit code or signal number
-
-    static ExitStatus Exited(int code) { return {How::Exited, code}; }
-    static ExitStatus Signalled(int sig) { return {How::Signalled, sig}; }
-    static ExitStatus FromWait(int waitStatus);
-    bool operator==(const ExitStatus&) const = default;
-};
-std::ostream& operator<<(std::ostream& os, const ExitStatus& s);
+using testterm::Cell;
+using testterm::ExitStatus;
+using testterm::Rgb;
+using testterm::RgbOf;
 
 // A folder of its own under the system's temporary folder, removed with
 // everything in it at the end of its scope.
@@ -180,64 +157,77 @@ class Terminal {
 
     // --- The screen (after the program's end: the normal screen, since
     // libvterm keeps the alternate screen apart).
-    int cols() const { return cols_; }
-    int rows() const { return rows_; }
-    Cell CellAt(int col, int row) const; // 1-based
-    std::string Row(int row) const;      // trailing blanks dropped
+    int cols() const { return screen().cols(); }
+    int rows() const { return screen().rows(); }
+    Cell CellAt(int col, int row) const { return screen().CellAt(col, row); } // 1-based
+    std::string Row(int row) const { return screen().Row(row); } // trailing blanks dropped
     // Columns col .. col+len-1 of a row, as they stand.
-    std::string Text(int col, int row, int len) const;
-    bool Contains(std::string_view text) const;
-    int FindRow(std::string_view text) const; // first row holding it, 0 if none
+    std::string Text(int col, int row, int len) const { return screen().Text(col, row, len); }
+    bool Contains(std::string_view text) const { return FindRow(text) != 0; }
+    // The first row holding the text, 0 if none.
+    int FindRow(std::string_view text) const { return screen().FindRow(text); }
     // Lines that scrolled off the top of the normal screen, oldest first.
-    const std::vector<std::string>& Scrollback() const { return scrollback_; }
+    const std::vector<std::string>& Scrollback() const { return screen().Scrollback(); }
     // Scrollback and screen rows up to the last non-blank one.
-    std::vector<std::string> History() const;
-    std::pair<int, int> Cursor() const; // column, row, 1-based
-    bool CursorVisible() const { return cursorVisible_; }
-    bool AltScreen() const { return altScreen_; }
-    int MouseMode() const { return mouseMode_; } // VTERM_PROP_MOUSE_*: 0 none
+    std::vector<std::string> History() const { return screen().History(); }
+    std::pair<int, int> Cursor() const { return screen().Cursor(); } // column, row, 1-based
+    bool CursorVisible() const { return screen().CursorVisible(); }
+    bool AltScreen() const { return screen().AltScreen(); }
+    int MouseMode() const { return screen().MouseMode(); } // VTERM_PROP_MOUSE_*: 0 none
+    const testterm::VtScreen& screen() const { return term_.screen(); }
     std::string Dump() const;
 
     // Where an emulated 80-column screen of screenRows rows starts when
     // centred in this terminal (1-based terminal cells).
-    int ScreenLeft() const { return (cols_ - 80) / 2 + 1; }
-    int ScreenTop(int screenRows) const { return (rows_ - screenRows) / 2 + 1; }
+    int ScreenLeft() const { return (cols() - 80) / 2 + 1; }
+    int ScreenTop(int screenRows) const { return (rows() - screenRows) / 2 + 1; }
 
     // --- The raw stream
-    const std::string& Output() const { return output_; }
+    const std::string& Output() const { return term_.output(); }
     // The last setting of a DEC private mode in all the output so far.
     std::optional<bool> DecMode(int mode) const;
 
-    ExitStatus status() const { return status_; }
-    pid_t pid() const { return pid_; }
+    ExitStatus status() const { return term_.process().status(); }
+    pid_t pid() const { return term_.process().pid(); }
     std::string SanitizerReport() const;
 
   private:
-    friend struct Hooks; // libvterm's callbacks
-    void Reap(bool block);
-    void WriteAll(const char* data, size_t n, bool mayRead);
     bool Finished() const;
     // Inside a synchronized update (?2026) that has not ended yet.
     bool MidFrame() const;
 
     TempDir logs_;
-    int cols_, rows_;
-    int master_ = -1;
-    pid_t pid_ = -1;
-    bool eof_ = false;
-    ExitStatus status_;
-    VTerm* vt_ = nullptr;
-    VTermScreen* screen_ = nullptr;
-    std::string output_;
-    std::vector<std::string> scrollback_;
-    bool cursorVisible_ = true, altScreen_ = false;
-    int mouseMode_ = 0;
-    bool answersStatusRequests_ = true, kittyKeyboard_ = false;
+    testterm::Terminal term_;
 };
 
 // The last setting of a DEC private mode (CSI ? n h / CSI ? n l, also within
 // a list such as "?1003;1006h") in a stretch of output; none when untouched.
 std::optional<bool> DecModeIn(std::string_view bytes, int mode);
+
+// --- The terminal given back
+
+// The modes the reader sets, all put back in a stretch of its output (all of
+// it, or from `from` on): the normal screen, the cursor shown, autowrap on,
+// no mouse reports, no synchronized update left open.
+void ExpectModesGivenBack(std::string_view bytes);
+void ExpectModesGivenBack(const Terminal& t, size_t from = 0);
+// Those modes in all the output, and the terminal as libvterm sees it: the
+// normal screen, the cursor shown, no mouse reports.
+void ExpectTerminalGivenBack(const Terminal& t);
+
+// --- Stopped and brought back by a shell
+
+// The program run by a shell with job control, which runs `script` with the
+// program's path as $0.
+Options UnderShell(Options program, std::string_view script, std::string shell = "/bin/bash");
+// The script of a program stopped with Ctrl+Z, the shell's report of it,
+// then fg.
+inline constexpr std::string_view kStopThenFg = "\"$0\"; echo \"stopped: $?\"; fg";
+// Types the key that stops the program (Ctrl+Z, or its kitty keyboard form)
+// and waits for the shell's report "stopped: 148" (128 + SIGTSTP) that the
+// script gives; `stretch` gets what the program wrote from the key to it.
+::testing::AssertionResult StopsOn(Terminal& t, std::string* stretch,
+                                   std::string_view key = "\x1a");
 
 // The way out after Esc on the menu screen passes the closing picture: the
 // picture viewer MRV2.DAT runs with the terminal handed over to it, or, where
@@ -246,12 +236,9 @@ std::optional<bool> DecModeIn(std::string_view bytes, int mode);
 // returns how it ended. Works with the real viewer and without one.
 ExitStatus PassClosingPicture(Terminal& t, std::chrono::milliseconds timeout = kTimeout);
 
-// A run without a terminal: standard input from stdinPath, standard output
-// and error read through pipes.
-struct Captured {
-    ExitStatus status;
-    std::string out, err;
-};
+// A run without a terminal (tests/support/terminal/run.h); one that cannot
+// be run to its end fails the test.
+using testterm::Captured;
 Captured RunWithoutTerminal(const std::vector<std::string>& argv, const std::string& cwd,
                             const std::string& stdinPath = "/dev/null",
                             std::chrono::milliseconds timeout = kTimeout);

@@ -3,6 +3,7 @@
 // path.
 #include "tests/e2e/harness.h"
 #include "tests/e2e/reader.h"
+#include "tests/support/table.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,26 +33,6 @@ constexpr Rgb kLightMagenta = RgbOf(0xFF55FF);
 // stand twelve rows lower.
 ::testing::AssertionResult AtMenuScreen(Terminal& t) {
     return t.WaitForTextAt(Col(26), Row50(25), "Press ESC to QUIT");
-}
-
-// The modes the reader sets, put back in a stretch of its output: normal
-// screen, cursor shown, autowrap on, no mouse reports, no synchronized update
-// left open.
-void ExpectModesGivenBack(std::string_view bytes) {
-    EXPECT_EQ(DecModeIn(bytes, 1049), std::optional(false)) << "alternate screen (?1049)";
-    EXPECT_EQ(DecModeIn(bytes, 25), std::optional(true)) << "cursor (?25)";
-    EXPECT_EQ(DecModeIn(bytes, 7), std::optional(true)) << "autowrap (?7)";
-    EXPECT_EQ(DecModeIn(bytes, 1003), std::optional(false)) << "any-motion mouse tracking (?1003)";
-    EXPECT_EQ(DecModeIn(bytes, 1006), std::optional(false)) << "SGR mouse reports (?1006)";
-    EXPECT_NE(DecModeIn(bytes, 2026), std::optional(true)) << "synchronized update (?2026)";
-}
-
-// The terminal as the reader found it, in its output and as libvterm sees it.
-void ExpectTerminalGivenBack(const Terminal& t) {
-    ExpectModesGivenBack(t.Output());
-    EXPECT_FALSE(t.AltScreen()) << "still on the alternate screen\n" << t.Dump();
-    EXPECT_TRUE(t.CursorVisible()) << "the cursor is left hidden";
-    EXPECT_EQ(t.MouseMode(), 0) << "mouse reports are left on";
 }
 
 TEST(ProgramFlow, NEndsAtOnceAndLeavesTheTitleScreenInTheHistory) {
@@ -157,8 +137,7 @@ TEST(ProgramFlow, CtrlCAndTerminatingSignalsGiveTheTerminalBack) {
         {"SIGTERM", [](Terminal& t) { t.Signal(SIGTERM); }, SIGTERM},
         {"SIGHUP", [](Terminal& t) { t.Signal(SIGHUP); }, SIGHUP},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    ForEachCase(cases, [&](const Case& c) {
         Terminal t(Reader());
         ASSERT_TRUE(AtTitlePrompt(t));
         t.Write("Y");
@@ -166,27 +145,21 @@ TEST(ProgramFlow, CtrlCAndTerminatingSignalsGiveTheTerminalBack) {
         c.send(t);
         EXPECT_EQ(t.WaitExit(), ExitStatus::Signalled(c.signal)) << t.Dump();
         ExpectTerminalGivenBack(t);
-    }
+    });
 }
 
 // The reader in a job of its own under a shell with job control: Ctrl+Z
 // stops it, and the shell brings it back at once with fg.
 TEST(ProgramFlow, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
-    Options o = Reader();
-    o.argv = {"/bin/sh", "-c", "set -m; \"$0\"; echo \"stopped: $?\"; fg", MRV_E2E_PROGRAM};
-    Terminal t(o);
+    Terminal t(UnderShell(Reader(), kStopThenFg, "/bin/sh"));
     ASSERT_TRUE(AtTitlePrompt(t));
     t.Write("Y");
     ASSERT_TRUE(AtMenuScreen(t));
-    size_t stop = t.Output().size();
-    t.Write("\x1a");
-    const std::string report = "stopped: 148"; // 128 + SIGTSTP
-    ASSERT_TRUE(t.WaitFor([&] { return t.Output().find(report, stop) != std::string::npos; },
-                          "the shell's report of the stopped job"));
+    std::string whileStopped;
+    ASSERT_TRUE(StopsOn(t, &whileStopped));
     {
         SCOPED_TRACE("while stopped");
-        std::string_view out = t.Output();
-        ExpectModesGivenBack(out.substr(stop, out.find(report, stop) - stop));
+        ExpectModesGivenBack(whileStopped);
     }
     ASSERT_TRUE(t.WaitFor(
         [&] { return t.AltScreen() && t.Text(Col(26), Row50(25), 17) == "Press ESC to QUIT"; },

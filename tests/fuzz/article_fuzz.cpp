@@ -9,6 +9,7 @@
 #include "article/datafile.h"
 #include "article/textoff.h"
 #include "pc/machine.h"
+#include "shell/PMAIN.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +31,7 @@ bool HoldsTerminator(const char* p, size_t n) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool reset = (pc::Reset(), true);
+    static const bool reset = (pc::Reset(), InitGlobals(), true);
     (void)reset;
     if (size == 0) return 0;
     const size_t at = size_t(TextOff[0] + 1);

@@ -18,9 +18,7 @@ void Recorded() {
 } // namespace
 
 void MenuScreen::SetUp() {
-    ResetProgramState();
-    pc::Reset();
-    pc::SetHost(&host);
+    ProgramTest::SetUp();
     host.idleLimitMs = 1000;
     handlerRuns.clear();
 
@@ -32,10 +30,6 @@ void MenuScreen::SetUp() {
     loop.oldmx = loop.mx;
     loop.oldmy = loop.my;
     start = host.now;
-}
-
-void MenuScreen::TearDown() {
-    pc::SetHost(nullptr);
 }
 
 void MenuScreen::RunPasses() {

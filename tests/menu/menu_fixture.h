@@ -4,6 +4,7 @@
 #pragma once
 
 #include "menu/menu.h"
+#include "tests/support/program_test.h"
 #include "tests/support/script_host.h"
 
 #include <gtest/gtest.h>
@@ -23,10 +24,9 @@ constexpr uint16_t kBlack = 0x0720;    // a blank cell, light grey on black
 using Runs = std::vector<std::pair<int, int>>;
 extern Runs handlerRuns;
 
-class MenuScreen : public ::testing::Test {
+class MenuScreen : public ProgramTest<> {
   protected:
     void SetUp() override;
-    void TearDown() override;
 
     // Passes of the menu loop until Esc or until the script has nothing left
     // to give.
@@ -38,7 +38,6 @@ class MenuScreen : public ::testing::Test {
     // Video memory as it stands.
     static Shot Screen();
 
-    ScriptHost host;
     MenuLoop loop;
     uint64_t start = 0; // when the first menu screen stood
 };

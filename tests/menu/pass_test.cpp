@@ -4,6 +4,7 @@
 #include "pc/sync.h"
 #include "shell/PMAIN.h"
 #include "tests/menu/menu_fixture.h"
+#include "tests/support/table.h"
 
 #include <gtest/gtest.h>
 
@@ -195,8 +196,7 @@ class MenuPassTest : public MenuScreen {
 }
 
 TEST_F(MenuPassTest, KeysClicksAndPointingChangeTheMenuStateAsTheyShould) {
-    for (const Case& c : Cases()) {
-        SCOPED_TRACE(c.what);
+    ForEachCase(Cases(), [&](const Case& c) {
         Show(c.menu, c.select);
         handlerRuns.clear();
         for (const Input& in : c.inputs)
@@ -211,7 +211,7 @@ TEST_F(MenuPassTest, KeysClicksAndPointingChangeTheMenuStateAsTheyShould) {
         // The next case starts with the pointer out of the way.
         MouseAt(2, 3, 0, host.now - start + 1);
         RunPasses();
-    }
+    });
 }
 
 TEST_F(MenuPassTest, EscEndsTheLoopAfterItsPass) {

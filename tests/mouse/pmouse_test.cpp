@@ -1,6 +1,7 @@
 // PMOUSE and the INT 33h driver on the scripted host: pixels and cells, the
 // ranges, the show level, the Mouse guard, the mickey ratio checks, and the
 // terminal's clicks reaching the status reads.
+#include "tests/support/program_test.h"
 #include "tests/support/script_host.h"
 
 #include "mouse/PMOUSE.h"
@@ -47,24 +48,14 @@ bool SameRegs(const REGPACK& a, const REGPACK& b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-class Pmouse : public ::testing::Test {
+class Pmouse : public ProgramTest<> {
   protected:
-    void SetUp() override {
-        ResetProgramState();
-        pc::Reset();
-        mouse::PowerOn();
-        pc::SetHost(&host);
-    }
-    void TearDown() override { pc::SetHost(nullptr); }
-
     // The driver reset, in the text mode given, as main does it.
     void Start(int mode = C80) {
         textmode(mode);
         Mouse = InitMouse();
         ASSERT_EQ(Mouse, 1);
     }
-
-    ScriptHost host;
 };
 
 TEST_F(Pmouse, TextStatusIsThePixelDividedByEightPlusOne) {

@@ -1,5 +1,6 @@
 // The pointer as the host draws it: a cell the frame inverts, never a byte of
 // video memory; and the pointer on the menu screen of the whole program.
+#include "tests/support/program_test.h"
 #include "tests/support/script_host.h"
 
 #include "mouse/PMOUSE.h"
@@ -24,18 +25,7 @@ std::string Where(const Shot& s) {
            ")";
 }
 
-class Pointer : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ResetProgramState();
-        pc::Reset();
-        mouse::PowerOn();
-        pc::SetHost(&host);
-    }
-    void TearDown() override { pc::SetHost(nullptr); }
-
-    ScriptHost host;
-};
+class Pointer : public ProgramTest<> {};
 
 TEST_F(Pointer, TheHostDrawsItAndVideoMemoryNeverHoldsIt) {
     textmode(C4350);

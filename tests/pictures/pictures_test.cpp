@@ -3,10 +3,10 @@
 // says 16 colours, a real picture rather than a blank; and painting it again
 // gives the same file.
 #include "menu/tables.h"
+#include "tests/support/terminal/run.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -126,19 +126,14 @@ TEST_P(GalleryPicture, IsAPictureNotAFlatField) {
         << m.file << ": one colour covers " << most << " of " << g.pixels.size() << " pixels";
 }
 
+// The painter's exit status, or -1 when it did not end by itself; what it
+// wrote goes to the test's own output.
 int RunPainter(const std::vector<std::string>& args) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    testterm::Captured r = testterm::RunWithoutTerminal(args, ".");
+    std::fputs(r.out.c_str(), stdout);
+    std::fputs(r.err.c_str(), stderr);
+    if (!r.error.empty()) std::fprintf(stderr, "%s\n", r.error.c_str());
+    return r.status.how == testterm::ExitStatus::How::Exited ? r.status.value : -1;
 }
 
 std::string TempDir() {

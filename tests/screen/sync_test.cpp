@@ -6,6 +6,7 @@
 #include "pc/machine.h"
 #include "pc/sync.h"
 #include "tests/support/script_host.h"
+#include "tests/support/table.h"
 
 #include <gtest/gtest.h>
 
@@ -61,8 +62,7 @@ TEST_F(Sync, TypedAheadOnlyFifteenKeystrokesWait) {
              return codes;
          }()},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    ForEachCase(cases, [&](const Case& c) {
         pc::Reset();
         c.type();
         delay(10);
@@ -70,7 +70,7 @@ TEST_F(Sync, TypedAheadOnlyFifteenKeystrokesWait) {
         while (kbhit())
             got += char(getch());
         EXPECT_EQ(got, c.codes);
-    }
+    });
     // Read as it comes, one key a millisecond, nothing is lost.
     pc::Reset();
     const std::string alphabet = "abcdefghijklmnopqrstuvwxyz";

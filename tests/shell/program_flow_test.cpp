@@ -2,6 +2,8 @@
 // way into menu mode, and the way out.
 #include "article/datafile.h"
 #include "pc/machine.h"
+#include "pc/mouse_driver.h"
+#include "pc/sync.h"
 #include "shell/PMAIN.h"
 #include "tests/support/script_host.h"
 
@@ -188,6 +190,44 @@ TEST_F(ProgramFlow, WithoutTheContentFileYesStillWorks) {
     EXPECT_NE(first.Row(23).find("Are you ready"), std::string::npos)
         << "the title screen replaces the report at once; row 23: " << first.Row(23);
     EXPECT_EQ(host.last.Row(2), "May the shaka be with you!");
+}
+
+// Started again in the same process, the program starts from its start-up
+// values, not from where its first run left them: the first run below ends
+// with the third menu open on its second entry, the mouse found, the
+// closing picture shown.
+TEST_F(ProgramFlow, StartedAgainItRunsAsTheFirstTime) {
+    WriteDataFile();
+    auto script = [](ScriptHost& h) {
+        h.Key('y', 100);
+        h.Extended(77, 400); // Right, twice: the third menu
+        h.Extended(77, 800);
+        h.Extended(80, 1200); // Down
+        h.Key(kEsc, 1600);
+    };
+    ScriptHost again;
+    script(host);
+    script(again);
+    ASSERT_EQ(RunProgram(host), 0);
+    // Only the PC is made new (power and video), as for a program loaded
+    // afresh; the program's own variables are as the first run left them.
+    pc::Reset();
+    mouse::PowerOn();
+    pc::SetHost(&again);
+    ASSERT_EQ(ProgramMain(), 0);
+    pc::Finish();
+    pc::SetHost(nullptr);
+
+    ASSERT_EQ(again.frames.size(), host.frames.size());
+    for (size_t i = 0; i < host.frames.size(); ++i) {
+        const Shot &a = host.frames[i], &b = again.frames[i];
+        ASSERT_TRUE(a.at == b.at && a.rows == b.rows && a.cells == b.cells &&
+                    a.pointerShown == b.pointerShown && a.pointerCol == b.pointerCol &&
+                    a.pointerRow == b.pointerRow)
+            << "frame " << i << " at " << a.at << " ms differs; row 1 of the second run reads \""
+            << b.Row(1) << "\"";
+    }
+    EXPECT_EQ(again.programs, host.programs) << "not the same closing picture";
 }
 
 TEST_F(ProgramFlow, NormalTextAlwaysResetsTheDriver) {

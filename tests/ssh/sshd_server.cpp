@@ -1,5 +1,7 @@
 #include "tests/ssh/sshd_server.h"
 
+#include "tests/support/terminal/run.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -51,24 +53,8 @@ std::string ShellQuoted(const std::string& s) {
 
 // Runs a program to its end, its output dropped; the exit status, or -1.
 int Run(const std::vector<std::string>& argv) {
-    pid_t pid = fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(null, 2);
-        std::vector<char*> args;
-        for (const std::string& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    testterm::ExitStatus s = testterm::RunWithoutTerminal(argv, ".").status;
+    return s.how == testterm::ExitStatus::How::Exited ? s.value : -1;
 }
 
 // A loopback port nobody listens on just now.

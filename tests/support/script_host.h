@@ -84,5 +84,6 @@ class ScriptHost : public Host {
 // ScriptEnd returns -1.
 int RunProgram(ScriptHost& host);
 
-// Puts every global of the program back to its load value.
+// Puts every global of the program back to its start-up value (closing the
+// content file a run left open), and the mouse driver to its power-on state.
 void ResetProgramState();

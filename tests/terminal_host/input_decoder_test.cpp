@@ -78,8 +78,7 @@ TEST(InputDecoder, KeysInEveryFormTerminalsSend) {
         {"Esc, Enter, Space, Ctrl+L", {{0, "\x1b"}, {100, "\r \x0c"}}, "27 13 32 12"},
         {"Backspace is 8", {{0, "\x7f"}}, "8"},
         {"letters", {{0, "yN"}}, "121 78"},
-        {"Esc Esc", {{0, "\x1b\x1b"}}, "27 27"},
-        {"Esc Esc then a key: the second ESC starts it", {{0, "\x1b\x1b[A"}}, "27 0,72"},
+        {"Esc, then Esc after the wait", {{0, "\x1b"}, {100, "\x1b"}}, "27 27"},
         {"UTF-8 typed text becomes code page 437", {{0, "\xc3\xa9\xe2\x96\x88"}}, "130 219"},
         {"UTF-8 split over reads", {{0, "\xc3"}, {1, "\xa9"}}, "130"},
         {"characters outside code page 437 are dropped", {{0, "\xe2\x82\xac!"}}, "33"},
@@ -190,7 +189,7 @@ TEST(InputDecoder, KittyKeyboardForms) {
         {"a release is not a key", {{0, "\x1b[97;5:3u"}}, ""},
         {"alternate keys are skipped", {{0, "\x1b[97:65;3u"}}, "0,30"},
         {"a character beyond ASCII", {{0, "\x1b[233u"}}, "130"},
-        {"the protocol's own function keys", {{0, "\x1b[57399u"}}, ""},
+        {"the protocol's own function keys (F13, left Shift)", {{0, "\x1b[57376u\x1b[57441u"}}, ""},
         {"Ctrl+@ is the PC's Ctrl+2, a whole key", {{0, "\x1b[64;5uO"}}, "0,3 79"},
     });
 }
@@ -202,13 +201,13 @@ TEST(InputDecoder, RepliesToTheHostsQuestionsAreKept) {
            "k\x1b[?0u\x1b[?62;c",
            0, events);
     EXPECT_EQ(Describe(events), "107") << "a key among the replies is still a key";
-    std::vector<InputDecoder::Reply> r = d.TakeReplies();
+    std::vector<term::Reply> r = d.TakeReplies();
     ASSERT_EQ(r.size(), 4u);
-    using Kind = InputDecoder::Reply::Kind;
-    EXPECT_TRUE(r[0].kind == Kind::Dcs && r[0].body == "1$r48:2:1:2:3m") << r[0].body;
-    EXPECT_TRUE(r[1].kind == Kind::Dcs && r[1].body == "1$r2 q") << r[1].body;
+    using Kind = term::Reply::Kind;
+    EXPECT_TRUE(r[0].kind == Kind::StatusString && r[0].body == "1$r48:2:1:2:3m") << r[0].body;
+    EXPECT_TRUE(r[1].kind == Kind::StatusString && r[1].body == "1$r2 q") << r[1].body;
     EXPECT_TRUE(r[2].kind == Kind::KittyKeyboard && r[2].body == "?0") << r[2].body;
-    EXPECT_TRUE(r[3].kind == Kind::DeviceAttributes && r[3].body == "?62;") << r[3].body;
+    EXPECT_TRUE(r[3].kind == Kind::PrimaryAttributes && r[3].body == "?62;") << r[3].body;
     EXPECT_TRUE(d.TakeReplies().empty());
 }
 
@@ -228,10 +227,10 @@ TEST(InputDecoder, CursorPositionsAreRepliesButRowOneIsF3) {
         std::vector<InputEvent> events;
         d.Feed(c.bytes, 0, events);
         EXPECT_EQ(Describe(events), c.keys) << c.bytes + 1;
-        std::vector<InputDecoder::Reply> r = d.TakeReplies();
+        std::vector<term::Reply> r = d.TakeReplies();
         if (c.reply) {
             ASSERT_EQ(r.size(), 1u) << c.bytes + 1;
-            EXPECT_TRUE(r[0].kind == InputDecoder::Reply::Kind::CursorPosition) << c.bytes + 1;
+            EXPECT_TRUE(r[0].kind == term::Reply::Kind::CursorPosition) << c.bytes + 1;
             EXPECT_EQ(r[0].body, c.reply);
         } else {
             EXPECT_TRUE(r.empty()) << c.bytes + 1;
@@ -254,9 +253,9 @@ TEST(InputDecoder, SgrMouseReports) {
         {"a move without a button mends a lost release",
          {{0, "\x1b[<0;1;1M\x1b[<35;2;1M"}},
          "M(0,0,1) M(1,0,0)"},
-        {"a drag reports its button even if the press was missed",
+        {"a move presses nothing, whatever button it names",
          {{0, "\x1b[<34;4;4M"}},
-         "M(3,3,2)"},
+         "M(3,3,0)"},
         {"a report split over reads", {{0, "\x1b[<0;12"}, {1, ";7M"}}, "M(11,6,1)"},
         {"malformed reports are dropped", {{0, "\x1b[<0;0;0M\x1b[<5M"}}, ""},
         {"an X10 report is swallowed", {{0, "\x1b[M !!x"}}, "120"},

@@ -3,7 +3,9 @@
 #include "host/terminal/screen_writer.h"
 
 #include "term/cp437.h"
-#include "tests/e2e/utf8.h"
+#include "tests/support/terminal/utf8.h"
+#include "tests/support/terminal/vt_screen.h"
+#include "tests/support/vga_colours.h"
 
 #include <gtest/gtest.h>
 
@@ -18,27 +20,20 @@
 
 namespace {
 
+// A terminal of the tests' own (tests/support/terminal), in the 0-based
+// cells these tests count in.
 struct Term {
-    Term(int cols, int rows) : vt(vterm_new(rows, cols)) {
-        vterm_set_utf8(vt, 1);
-        screen = vterm_obtain_screen(vt);
-        vterm_screen_reset(screen, 1);
+    Term(int cols, int rows) : screen(cols, rows, true, false) {}
+    void Write(const std::string& s) { screen.Feed(s); }
+    VTermScreenCell Cell(int col, int row) const { return screen.RawCell(col + 1, row + 1); }
+    uint32_t Char(int col, int row) const { return Cell(col, row).chars[0]; }
+    uint32_t Rgb(const VTermColor& color) const { return screen.ToRgb(color).hex(); }
+    // The cursor, 0-based.
+    VTermPos CursorPos() const {
+        auto [col, row] = screen.Cursor();
+        return VTermPos{row - 1, col - 1};
     }
-    ~Term() { vterm_free(vt); }
-    void Write(const std::string& s) { vterm_input_write(vt, s.data(), s.size()); }
-    VTermScreenCell Cell(int col, int row) { // 0-based terminal cells
-        VTermScreenCell c;
-        vterm_screen_get_cell(screen, VTermPos{row, col}, &c);
-        return c;
-    }
-    uint32_t Char(int col, int row) { return Cell(col, row).chars[0]; }
-    uint32_t Rgb(const VTermColor& color) {
-        VTermColor c = color;
-        vterm_screen_convert_color_to_rgb(screen, &c);
-        return uint32_t(c.rgb.red << 16 | c.rgb.green << 8 | c.rgb.blue);
-    }
-    VTerm* vt;
-    VTermScreen* screen;
+    testterm::VtScreen screen;
 };
 
 struct Screen {
@@ -60,11 +55,6 @@ struct Screen {
             Put(x + i, y, ch, attr);
     }
 };
-
-// The VGA's colours as 24-bit values.
-constexpr uint32_t kVga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                               0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                               0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 std::string Glyph(uint32_t c) {
     std::string s;
@@ -116,8 +106,7 @@ void ExpectShows(Term& term, const Frame& f, int cols, int rows, const std::stri
             }
         }
     if (f.cursorShape != 0) {
-        VTermPos cursor;
-        vterm_state_get_cursorpos(vterm_obtain_state(term.vt), &cursor);
+        VTermPos cursor = term.CursorPos();
         EXPECT_EQ(cursor.col, ox + f.cursorX - 1) << what << ": the cursor's column";
         EXPECT_EQ(cursor.row, oy + f.cursorY - 1) << what << ": the cursor's row";
     }
@@ -612,8 +601,7 @@ TEST(ScreenWriter, PointerBlinkAndCursor) {
     EXPECT_EQ(term.Rgb(term.Cell(4, 4).bg), 0xAA5500u);
     // In the off phase a blinking character shows as its background.
     EXPECT_EQ(term.Rgb(term.Cell(5, 4).fg), term.Rgb(term.Cell(5, 4).bg));
-    VTermPos cursor;
-    vterm_state_get_cursorpos(vterm_obtain_state(term.vt), &cursor);
+    VTermPos cursor = term.CursorPos();
     EXPECT_EQ(cursor.col, 9);
     EXPECT_EQ(cursor.row, 6);
     // The terminal's cursor was hidden when the reader took it over: the
@@ -663,8 +651,7 @@ TEST(ScreenWriter, HistoryKeepsRowsUpToTheCursor) {
     term.Write(w.RenderHistory(s.frame));
     EXPECT_EQ(term.Char(0, 0), uint32_t('M'));
     EXPECT_EQ(term.Char(0, 1), uint32_t('X'));
-    VTermPos cursor;
-    vterm_state_get_cursorpos(vterm_obtain_state(term.vt), &cursor);
+    VTermPos cursor = term.CursorPos();
     EXPECT_EQ(cursor.row, 3) << "rows 1-3 kept, the shell goes on on row 4";
     EXPECT_EQ(cursor.col, 0);
 }

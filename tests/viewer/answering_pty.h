@@ -4,6 +4,8 @@
 // matters here is which way the program drew, not the screen.
 #pragma once
 
+#include "tests/support/terminal/pty_process.h"
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -36,24 +38,23 @@ class Pty {
     // COLORTERM=truecolor and no TMUX, plus env.
     Pty(const std::vector<std::string>& argv, Answers answers, Size size = {},
         const std::vector<std::pair<std::string, std::string>>& env = {});
-    ~Pty(); // kills the program if it still runs
+    // The program is killed, if it still runs, when its Pty goes.
     Pty(const Pty&) = delete;
     Pty& operator=(const Pty&) = delete;
 
-    bool ok() const { return pid_ > 0; }
+    bool ok() const { return process_.ok(); }
     // Reads and answers until done(output) holds or the output ends (true),
     // or timeout passes (false).
     bool ReadUntil(const std::function<bool(const std::string&)>& done,
                    std::chrono::milliseconds timeout);
     void Write(std::string_view bytes);
-    // Reads to the end and waits for the program; its wait status, or -1.
-    int Finish(std::chrono::milliseconds timeout);
+    // Reads to the end and waits for the program's end.
+    testterm::ExitStatus Finish(std::chrono::milliseconds timeout);
     const std::string& output() const { return output_; }
 
   private:
     Answers answers_;
-    int master_ = -1;
-    pid_t pid_ = -1;
+    testterm::PtyProcess process_;
     size_t answered_ = 0;
     std::string output_;
 };

@@ -12,14 +12,18 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s SEED-FOLDER\n", argv[0]);
+        return 2;
+    }
     std::vector<std::vector<uint8_t>> seeds;
-    for (const auto& entry : std::filesystem::directory_iterator(MRV_GIF_SEEDS)) {
+    for (const auto& entry : std::filesystem::directory_iterator(argv[1])) {
         std::ifstream f(entry.path(), std::ios::binary);
         seeds.emplace_back(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
     }
     if (seeds.empty()) {
-        std::fprintf(stderr, "no seeds in %s\n", MRV_GIF_SEEDS);
+        std::fprintf(stderr, "no seeds in %s\n", argv[1]);
         return 1;
     }
     size_t runs = 0;

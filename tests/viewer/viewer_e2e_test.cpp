@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <sys/wait.h>
 #include <string>
 #include <vector>
 
@@ -270,9 +269,7 @@ TEST(ViewerProgram, DrawsTheWayTheTerminalSaysItCan) {
         EXPECT_NE(drawing.find(c.has), std::string::npos) << c.answers.name << ": not " << c.what;
         EXPECT_EQ(drawing.find(c.hasNot), std::string::npos) << c.answers.name;
         p.Write("q");
-        int status = p.Finish(kTimeout);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            << c.answers.name << ": wait status " << status;
+        EXPECT_EQ(p.Finish(kTimeout), ExitStatus::Exited(0)) << c.answers.name;
     }
 }
 

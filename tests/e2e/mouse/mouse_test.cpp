@@ -3,6 +3,7 @@
 // under it with its colours inverted.
 #include "tests/e2e/harness.h"
 #include "tests/e2e/reader.h"
+#include "tests/support/vga_colours.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +18,8 @@ using namespace e2e;
 // SGR button codes: a move without buttons, the left button, a move with it.
 constexpr int kMove = 35, kLeftButton = 0, kLeftDrag = 32;
 
-// The VGA text palette, colours 0-15.
-constexpr uint32_t kVga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                               0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                               0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-
 int VgaIndex(const Rgb& c) {
-    for (int i = 0; i < 16; ++i)
-        if (RgbOf(kVga[i]) == c) return i;
-    return -1;
+    return VgaIndexOf(c.hex());
 }
 
 // A cell of the emulated screen as drawn: its character and VGA colours.

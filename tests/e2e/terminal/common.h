@@ -1,5 +1,5 @@
-// What the terminal tests share: the reader started as built, the screens it
-// is waited for on, and the checks that the terminal was given back.
+// What the terminal tests share: the reader started as built, and the
+// screens it is waited for on.
 #pragma once
 
 #include "tests/e2e/harness.h"
@@ -7,18 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
-#include <string_view>
 
 namespace e2e {
 
 // The reader started by a shell with job control, which runs `script` with
 // the reader's path as $0.
 inline Options UnderShell(const std::string& script) {
-    Options o = Reader();
-    o.argv = {"/bin/bash", "-c", "set -m; " + script, MRV_E2E_PROGRAM};
-    return o;
+    return UnderShell(Reader(), script);
 }
 
 inline ::testing::AssertionResult AtTitlePrompt(Terminal& t) {
@@ -48,16 +44,6 @@ inline ::testing::AssertionResult StillOnTheMenuScreenAfter(Terminal& t,
     if (t.Text(Col(26), Row50(25), 17) != "Press ESC to QUIT")
         return ::testing::AssertionFailure() << "the menu screen is gone\n" << t.Dump();
     return ::testing::AssertionSuccess();
-}
-
-// The modes the reader sets, put back in a stretch of its output.
-inline void ExpectModesGivenBack(std::string_view bytes) {
-    EXPECT_EQ(DecModeIn(bytes, 1049), std::optional(false)) << "alternate screen (?1049)";
-    EXPECT_EQ(DecModeIn(bytes, 25), std::optional(true)) << "cursor (?25)";
-    EXPECT_EQ(DecModeIn(bytes, 7), std::optional(true)) << "autowrap (?7)";
-    EXPECT_EQ(DecModeIn(bytes, 1003), std::optional(false)) << "mouse tracking (?1003)";
-    EXPECT_EQ(DecModeIn(bytes, 1006), std::optional(false)) << "SGR mouse reports (?1006)";
-    EXPECT_NE(DecModeIn(bytes, 2026), std::optional(true)) << "synchronized update (?2026)";
 }
 
 } // namespace e2e

@@ -2,6 +2,7 @@
 // that cannot show the reader, what the start asks the terminal, and where
 // the magazine is found.
 #include "tests/e2e/terminal/common.h"
+#include "tests/support/table.h"
 
 #include <gtest/gtest.h>
 
@@ -74,8 +75,7 @@ TEST(Start, ATerminalThatCannotDrawEndsWithOneLineAndStatus1) {
         {"TERM empty", {MRV_E2E_PROGRAM}, ""},
         {"TERM unset", {"/usr/bin/env", "-u", "TERM", MRV_E2E_PROGRAM}, "xterm"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    ForEachCase(cases, [&](const Case& c) {
         Options o = Reader();
         o.argv = c.argv;
         o.term = c.term;
@@ -83,7 +83,7 @@ TEST(Start, ATerminalThatCannotDrawEndsWithOneLineAndStatus1) {
         EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(1)) << t.Dump();
         EXPECT_EQ(t.History().size(), 1u) << "one line of message expected\n" << t.Dump();
         EXPECT_EQ(t.DecMode(1049), std::nullopt) << "terminal modes were touched";
-    }
+    });
 }
 
 // A reader whose own folder holds no magazine, started from a folder that
@@ -143,8 +143,7 @@ TEST(MagazineFolder, FoundFromAnotherFolderBesideTheReaderOrWhereItWasInstalled)
         {"the magazine beside the reader", MRV_E2E_PROGRAM, MRV_E2E_MAGAZINE_DIR},
         {"the installed magazine", prefix.path() + "/bin/mrv", prefix.path() + "/share/morvane"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    ForEachCase(cases, [&](const Case& c) {
         std::string errors = elsewhere.path() + "/stderr";
         Options o = Reader(elsewhere.path());
         o.argv = {"/bin/sh", "-c", "exec \"$0\" 2>\"$1\"", c.program, errors};
@@ -158,7 +157,7 @@ TEST(MagazineFolder, FoundFromAnotherFolderBesideTheReaderOrWhereItWasInstalled)
         t.Write(keys::kEsc);
         ASSERT_EQ(PassClosingPicture(t), ExitStatus::Exited(0)) << t.Dump();
         EXPECT_EQ(ReadFile(errors), "") << "on standard error";
-    }
+    });
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // with Alt, replies and sequences that come apart, signals and job control,
 // and what is left of the terminal afterwards.
 #include "tests/e2e/terminal/common.h"
+#include "tests/support/table.h"
 
 #include <gtest/gtest.h>
 
@@ -52,8 +53,7 @@ TEST(TerminalInput, ASequenceThatComesApartDoesNotEndTheReader) {
         {"an arrow split 60 ms after ESC [", "\x1b[", "B", 60ms, false},
         {"an arrow split 120 ms after ESC, over SSH", "\x1b", "[A", 120ms, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    ForEachCase(cases, [&](const Case& c) {
         Options o = Reader();
         if (c.overSsh) o.env.push_back({"SSH_CONNECTION", "192.0.2.1 50000 192.0.2.2 22"});
         Terminal t(o);
@@ -65,7 +65,7 @@ TEST(TerminalInput, ASequenceThatComesApartDoesNotEndTheReader) {
         ASSERT_TRUE(StillOnTheMenuScreenAfter(t, 600ms));
         t.Write(keys::kEsc);
         EXPECT_EQ(PassClosingPicture(t), ExitStatus::Exited(0)) << t.Dump();
-    }
+    });
 }
 
 // kill %1 of a job stopped with Ctrl+Z, then SIGCONT (which bash sends by
@@ -154,8 +154,7 @@ TEST(TerminalSignals, EveryWayOutGivesBackTheWindowSize) {
         {"SIGTERM", [](Terminal& t) { t.Signal(SIGTERM); }, ExitStatus::Signalled(SIGTERM)},
         {"SIGHUP", [](Terminal& t) { t.Signal(SIGHUP); }, ExitStatus::Signalled(SIGHUP)},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    ForEachCase(cases, [&](const Case& c) {
         Options o = Reader();
         o.rows = 40;
         Terminal t(o);
@@ -171,7 +170,7 @@ TEST(TerminalSignals, EveryWayOutGivesBackTheWindowSize) {
         EXPECT_EQ(t.WaitExit(), c.status) << t.Dump();
         EXPECT_NE(t.Output().find("\x1b[8;40;100t", mark), std::string::npos)
             << "the old size, 100 x 40, was not asked for again";
-    }
+    });
 }
 
 // The last cursor style (DECSCUSR, "CSI n SP q") set in a stretch of output.
@@ -260,8 +259,7 @@ TEST(KittyKeyboard, PushedAtStartPoppedOnEveryWayOut) {
          ExitStatus::Signalled(SIGINT)},
         {"SIGTERM", [](Terminal& t) { t.Signal(SIGTERM); }, ExitStatus::Signalled(SIGTERM)},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    ForEachCase(cases, [&](const Case& c) {
         Options o = Reader();
         o.kittyKeyboard = true;
         Terminal t(o);
@@ -277,23 +275,21 @@ TEST(KittyKeyboard, PushedAtStartPoppedOnEveryWayOut) {
         EXPECT_NE(pop, std::string::npos) << "the flag was not popped";
         EXPECT_LT(pop, t.Output().find("\x1b[?1049l", mark)) << "popped after leaving the screen";
         ExpectModesGivenBack(t.Output());
-    }
+    });
 }
 
 // Ctrl+Z comes as a key too: the reader stops itself, popping the flag for
 // the shell, and pushes it again after fg.
 TEST(KittyKeyboard, CtrlZStopsTheReaderAndPopsTheFlagTillFg) {
-    Options o = UnderShell("\"$0\"; echo \"stopped: $?\"; fg");
+    Options o = UnderShell(Reader(), kStopThenFg);
     o.kittyKeyboard = true;
     Terminal t(o);
     ASSERT_TRUE(ToTheMenuScreen(t));
     size_t mark = t.Output().size();
-    t.Write("\x1b[122;5u");
-    const std::string report = "stopped: 148";
-    ASSERT_TRUE(t.WaitFor([&] { return t.Output().find(report, mark) != std::string::npos; },
-                          "the shell's report of the stopped job"));
-    size_t stop = t.Output().find(report, mark);
-    EXPECT_NE(t.Output().substr(mark, stop - mark).find("\x1b[<u"), std::string::npos)
+    std::string whileStopped;
+    ASSERT_TRUE(StopsOn(t, &whileStopped, "\x1b[122;5u"));
+    size_t stop = mark + whileStopped.size();
+    EXPECT_NE(whileStopped.find("\x1b[<u"), std::string::npos)
         << "the flag stayed on for the shell";
     ASSERT_TRUE(t.WaitFor([&] { return t.Output().find("\x1b[>1u", stop) != std::string::npos; },
                           "the flag pushed again after fg"));

@@ -8,6 +8,7 @@
 // logo.bin (80x25), each as the terminal showed it.
 #include "term/cp437.h"
 #include "tests/e2e/walk/walk.h"
+#include "tests/support/vga_colours.h"
 
 #include <cstdio>
 #include <fstream>
@@ -18,10 +19,6 @@ namespace {
 
 using namespace e2e;
 using namespace e2e::walk;
-
-constexpr uint32_t kVga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                               0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                               0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 // The nearest of the 16 text colours (exact where the terminal drew 24-bit
 // colour).

@@ -11,6 +11,7 @@
 // (tests/e2e/terminal/); signals to the picture viewer alone (tests/viewer/).
 #include "article/textoff.h"
 #include "tests/e2e/walk/walk.h"
+#include "tests/support/table.h"
 
 #include <gtest/gtest.h>
 
@@ -111,14 +112,6 @@ void PrintTo(const Screen* s, std::ostream* os) {
     *os << s->name;
 }
 
-// Test names from the names of the cases.
-template <typename T> std::string NameOf(const ::testing::TestParamInfo<T>& info) {
-    if constexpr (std::is_pointer_v<T>)
-        return info.param->name;
-    else
-        return info.param.name;
-}
-
 // --- The terminal made too small, then large again.
 
 class TooSmall : public ::testing::TestWithParam<const Screen*> {};
@@ -145,24 +138,15 @@ class Stopped : public ::testing::TestWithParam<const Screen*> {};
 
 TEST_P(Stopped, CtrlZGivesTheTerminalBackAndFgBringsTheScreenBack) {
     const Screen& s = *GetParam();
-    Options o = Reader();
-    o.argv = {"/bin/bash", "-c", "set -m; \"$0\"; echo \"stopped: $?\"; fg", MRV_E2E_PROGRAM};
-    Terminal t(o);
+    Terminal t(UnderShell(Reader(), kStopThenFg));
     s.reach(t);
     ASSERT_TRUE(s.shown(t));
     std::vector<std::string> before = Rows(t);
-    size_t stop = t.Output().size();
-    t.Write("\x1a");
-    const std::string report = "stopped: 148"; // 128 + SIGTSTP
-    ASSERT_TRUE(t.WaitFor([&] { return t.Output().find(report, stop) != std::string::npos; },
-                          "the shell's report of the stopped job"));
+    std::string whileStopped;
+    ASSERT_TRUE(StopsOn(t, &whileStopped));
     {
         SCOPED_TRACE("while stopped");
-        std::string_view out = t.Output();
-        std::string stretch(out.substr(stop, out.find(report, stop) - stop));
-        EXPECT_EQ(DecModeIn(stretch, 1049), std::optional(false)) << "alternate screen (?1049)";
-        EXPECT_EQ(DecModeIn(stretch, 1003), std::optional(false)) << "mouse tracking (?1003)";
-        EXPECT_EQ(DecModeIn(stretch, 25), std::optional(true)) << "cursor (?25)";
+        ExpectModesGivenBack(whileStopped);
     }
     ASSERT_TRUE(RedrawnAsBefore(t, before));
     EXPECT_TRUE(t.AltScreen());
@@ -193,9 +177,7 @@ class WhileTheViewerRuns : public ::testing::TestWithParam<Ending> {};
 
 TEST_P(WhileTheViewerRuns, TheReaderAndTheViewerEndAndGiveTheTerminalBack) {
     const Ending& end = GetParam();
-    Options o = Reader();
-    o.argv = {"/bin/bash", "-c", "set -m; \"$0\"; echo \"ended: $?\"", MRV_E2E_PROGRAM};
-    Terminal t(o);
+    Terminal t(UnderShell(Reader(), "\"$0\"; echo \"ended: $?\""));
     ASSERT_TRUE(ToTheMenuScreen(t));
     std::vector<pid_t> reader = ChildrenOf(t.pid());
     ASSERT_EQ(reader.size(), 1u) << "the reader is not the shell's one child";

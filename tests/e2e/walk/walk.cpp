@@ -191,20 +191,7 @@ void ExpectFarewell(Terminal& t) {
     } else {
         EXPECT_EQ(t.Cursor(), std::pair(1, 4)) << "not one empty line after the farewell";
     }
-    ExpectModesGivenBack(t);
-    EXPECT_FALSE(t.AltScreen()) << "still on the alternate screen";
-    EXPECT_TRUE(t.CursorVisible()) << "the cursor is left hidden";
-    EXPECT_EQ(t.MouseMode(), 0) << "mouse reports are left on";
-}
-
-void ExpectModesGivenBack(const Terminal& t, size_t from) {
-    std::string_view out = std::string_view(t.Output()).substr(from);
-    EXPECT_EQ(DecModeIn(out, 1049), std::optional(false)) << "alternate screen (?1049)";
-    EXPECT_EQ(DecModeIn(out, 25), std::optional(true)) << "cursor (?25)";
-    EXPECT_EQ(DecModeIn(out, 7), std::optional(true)) << "autowrap (?7)";
-    EXPECT_EQ(DecModeIn(out, 1003), std::optional(false)) << "mouse tracking (?1003)";
-    EXPECT_EQ(DecModeIn(out, 1006), std::optional(false)) << "SGR mouse reports (?1006)";
-    EXPECT_NE(DecModeIn(out, 2026), std::optional(true)) << "synchronized update (?2026)";
+    ExpectTerminalGivenBack(t);
 }
 
 int OpenMenu(const Terminal& t) {

@@ -74,8 +74,6 @@ class MagazineCopy {
 // The farewell lines at the top of the terminal's normal screen, after the
 // reader ended with status 0.
 void ExpectFarewell(Terminal& t);
-// The modes the reader sets, all put back in the output since `from`.
-void ExpectModesGivenBack(const Terminal& t, size_t from = 0);
 
 // --- Ways through the menus.
 // The menu open on the menu screen, 0 when none is.

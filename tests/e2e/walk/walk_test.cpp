@@ -75,6 +75,13 @@ void Visit(Terminal& t, const Entry& e, Hands hands, Missing missing, size_t fro
         if (missing == Missing::Viewer) {
             ASSERT_TRUE(ViewerReport(t, from));
             t.Write("k"); // the report waits for a key in any case
+            // The report stands on top of the menu screen, so the menu and
+            // the highlight are in view before the reader has read the key.
+            // Only once the menu screen is drawn again has it put the
+            // pointer back where it was before the picture: a move typed
+            // before that is undone.
+            ASSERT_TRUE(t.WaitFor([&] { return !t.Contains("press any key to continue"); },
+                                  "the menu screen drawn again after the report"));
         } else {
             ASSERT_TRUE(ViewerDrawing(t, from));
             ASSERT_TRUE(EndViewer(

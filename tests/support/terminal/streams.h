@@ -1,0 +1,46 @@
+// The two byte streams between a program and its test terminal, taken apart
+// where a read or an answer may cut them anywhere: the program's output cut
+// into frames at a marker, and libvterm's answers with the status-request
+// answers held back.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace testterm {
+
+// Cuts output into frames at a marker that may come split over reads. The
+// bytes go on to `show` as soon as they cannot be part of a marker; a
+// marker goes with the frame it ends, and `frame` is called after it.
+class FrameCutter {
+  public:
+    using Show = std::function<void(std::string_view)>;
+    explicit FrameCutter(std::string end) : end_(std::move(end)) {}
+
+    void Take(std::string_view chunk, const Show& show, const std::function<void()>& frame);
+    // The output has ended: what was held back as a possible start of a
+    // marker goes on to `show`.
+    void Finish(const Show& show);
+    uint64_t frames() const { return frames_; }
+
+  private:
+    std::string end_;
+    std::string held_;
+    uint64_t frames_ = 0;
+};
+
+// libvterm's answers without the DCS strings (DECRQSS answers, "ESC P ...
+// ESC \"), as from a terminal that does not answer status requests; the
+// device attributes and everything else pass. A string may begin or end in
+// a later answer than its ESC, which is held until the byte after it comes.
+class DcsHolder {
+  public:
+    std::string Filter(std::string_view answer);
+
+  private:
+    bool inDcs_ = false, escPending_ = false;
+};
+
+} // namespace testterm

@@ -1,0 +1,55 @@
+#include "tests/support/terminal/terminal.h"
+
+#include <algorithm>
+
+namespace testterm {
+
+Terminal::Terminal(TerminalOptions options)
+    : options_(std::move(options)),
+      screen_(options_.screen ? std::make_unique<VtScreen>(options_.launch.cols,
+                                                           options_.launch.rows, options_.utf8)
+                              : nullptr),
+      process_(options_.launch), frames_(options_.frameEnd) {
+    if (screen_) screen_->onAnswer = [this](std::string_view a) { Answer(a); };
+}
+
+void Terminal::Answer(std::string_view answer) {
+    std::string out = options_.answersStatusRequests ? std::string(answer) : dcs_.Filter(answer);
+    // Written while libvterm reads: no reading meanwhile.
+    answersLost_ += process_.WriteAll(out, options_.answerTimeout);
+}
+
+void Terminal::Show(std::string_view bytes) {
+    if (screen_) screen_->Feed(bytes);
+}
+
+void Terminal::Take(std::string_view chunk) {
+    bytes_ += chunk.size();
+    if (options_.keepOutput) output_.append(chunk);
+    if (onOutput) onOutput(chunk);
+    if (options_.kittyKeyboard && chunk.find("\x1b[?u") != std::string_view::npos)
+        process_.WriteAll("\x1b[?0u", options_.answerTimeout);
+    frames_.Take(
+        chunk, [this](std::string_view bytes) { Show(bytes); },
+        [this] {
+            if (onFrame) onFrame();
+        });
+}
+
+bool Terminal::Pump(std::chrono::milliseconds timeout) {
+    bool more = process_.Read(timeout, [this](std::string_view chunk) { Take(chunk); });
+    if (!more) frames_.Finish([this](std::string_view bytes) { Show(bytes); });
+    if (screen_) screen_->Flush();
+    return more;
+}
+
+size_t Terminal::Write(std::string_view bytes, std::chrono::milliseconds timeout) {
+    return process_.WriteAll(bytes, timeout, [this] { Pump(); });
+}
+
+void Terminal::Resize(int cols, int rows) {
+    if (screen_) screen_->Resize(cols, rows);
+    process_.Resize(cols, rows);
+}
+
+} // namespace testterm
