@@ -481,6 +481,19 @@ TEST(ScreenWriter, ColoursThatDoNotShowAreNotSent) {
     for (size_t at = out.find("38;2;"); at != std::string::npos; at = out.find("38;2;", at + 1))
         ++colours;
     EXPECT_LE(colours, 1u) << "the blanks between words changed the foreground: " << out;
+    // A full block, then blanks on red: the block takes the red background
+    // with its foreground, and the blanks need no sequence of their own.
+    s.Put(1, 7, 0xDB, 0x0E);
+    s.Fill(2, 7, 10, ' ', 0x4E);
+    out.clear();
+    w.Render(s.frame, out);
+    term.Write(out);
+    ExpectShows(term, s.frame, 80, 25, "a block before blanks");
+    size_t sequences = 0;
+    for (size_t at = out.find("m"); at != std::string::npos; at = out.find("m", at + 1))
+        ++sequences;
+    EXPECT_EQ(sequences, 1u) << "the blanks after the block set their colours again: "
+                             << testing::PrintToString(out);
 }
 
 // Runs of one glyph in one colour go out as the glyph and a repeat where the
