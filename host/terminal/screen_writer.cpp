@@ -344,8 +344,45 @@ void ScreenWriter::DrawRow(int row, int cursorCol, std::string& out) {
         if (w.ch == kFullBlock) return curFg_ != w.fg ? bgAfter(x, w.fg) : -1;
         return -1;
     };
+    // Whether a run of blanks that begins at x is better erased from the
+    // cursor's column (before x, with only blanks of the run's background
+    // between) than moved to: the cursor then only moves up or down, or not
+    // at all.
+    auto eraseFromCursor = [&](int x) {
+        int from = termX_;
+        if (!caps_.colourErase || termY_ < 0 || from < 0 || from >= x || x == cursorCol ||
+            want[x].ch != ' ')
+            return false;
+        const uint8_t bg = want[x].bg;
+        auto blank = [&](int i) { return i != cursorCol && want[i].ch == ' ' && want[i].bg == bg; };
+        for (int i = from; i < x; ++i)
+            if (!blank(i)) return false;
+        int end = x;
+        while (end + 1 < cols_ && blank(end + 1))
+            ++end;
+        int last = end;
+        while (last > x && same(last))
+            --last;
+        int next = last + 1;
+        while (next < cols_ && same(next))
+            ++next;
+        auto erase = [&](int at) {
+            size_t n = end == cols_ - 1 ? 3 : Csi(last - at + 1, 'X').size();
+            return n + (next < cols_ ? MoveSequence(at, row, next, row).size() : 0);
+        };
+        size_t after = next < cols_ ? MoveSequence(last + 1, row, next, row).size() : 0;
+        size_t count = size_t(last - x + 1);
+        size_t atX = std::min(erase(x), count + after);
+        if (caps_.repeat && count >= 2) atX = std::min(atX, 1 + Csi(int(count) - 1, 'b').size() + after);
+        size_t vertical = MoveSequence(from, termY_, from, row).size();
+        return vertical + erase(from) < MoveSequence(from, termY_, x, row).size() + atX;
+    };
     int x = nextChanged(0);
     while (x < cols_) {
+        if (eraseFromCursor(x)) {
+            x = termX_;
+            MoveTo(x, row, out);
+        }
         // To x: a cursor move, or the unchanged cells on the way again.
         if (termY_ == row && termX_ >= 0 && termX_ < x) {
             std::string hop = MoveSequence(termX_, row, x, row);

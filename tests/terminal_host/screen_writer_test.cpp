@@ -571,6 +571,30 @@ TEST(ScreenWriter, TheShortcutsFollowTheTerminalsDescription) {
     }
 }
 
+// A run of blanks to erase starts where the cursor stands when the cells
+// before it are blanks of the same background already: no move to it.
+TEST(ScreenWriter, AnEraseStartsWhereTheCursorStands) {
+    Term term(80, 25);
+    ScreenWriter w(ColorDepth::Ansi16);
+    w.SetTerminalSize(80, 25);
+    Screen s(25);
+    s.Fill(1, 3, 80, '#', 0x07);
+    for (int y = 4; y <= 8; ++y)
+        s.Fill(3, y, 78, '#', 0x07);
+    s.frame.cursorShape = 0;
+    std::string out;
+    w.Render(s.frame, out);
+    term.Write(out);
+    for (int y = 3; y <= 8; ++y)
+        s.Fill(1, y, 80, ' ', 0x07);
+    out.clear();
+    w.Render(s.frame, out);
+    term.Write(out);
+    ExpectShows(term, s.frame, 80, 25, "the rows erased");
+    EXPECT_EQ(out, "\x1b[?2026h\x1b[3H\x1b[K\n\x1b[K\n\x1b[K\n\x1b[K\n\x1b[K\n\x1b[K\x1b[?2026l")
+        << testing::PrintToString(out);
+}
+
 TEST(ScreenWriter, ANewScreenSizeKeepsTheCellsThatMatch) {
     Term term(100, 52);
     ScreenWriter w(ColorDepth::True);
