@@ -1,11 +1,15 @@
 #include "app/magazine_dir.h"
 
+#include "article/datafile.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <limits.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #ifndef MRV_INSTALL_DATADIR
 #define MRV_INSTALL_DATADIR "/usr/local/share/morvane"
@@ -14,7 +18,7 @@
 namespace {
 
 bool Readable(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = OpenRegularFile(path.c_str());
     if (!f) return false;
     std::fclose(f);
     return true;
@@ -28,6 +32,13 @@ std::string ExecutableDir() {
     std::string path(buf, size_t(n));
     size_t slash = path.rfind('/');
     return slash == std::string::npos ? "" : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// The folder with every link and "." resolved, as it was given when it does
+// not exist.
+std::string Canonical(const std::string& dir) {
+    char buf[PATH_MAX];
+    return realpath(dir.c_str(), buf) ? std::string(buf) : dir;
 }
 
 std::string CurrentDir() {
@@ -53,12 +64,19 @@ std::string InstalledMagazineDir() {
 
 std::string FindMagazineDir(const char* file) {
     if (Readable(file)) return "";
-    std::string looked = CurrentDir();
-    std::string exe = ExecutableDir();
-    for (const std::string& dir : {exe, BesideBinDir(), std::string(MRV_INSTALL_DATADIR)}) {
+    // Each folder is looked in and named once, however it is reached: the
+    // current folder is often the reader's own.
+    std::vector<std::string> looked = {Canonical(CurrentDir())};
+    for (const std::string& dir :
+         {ExecutableDir(), BesideBinDir(), std::string(MRV_INSTALL_DATADIR)}) {
         if (dir.empty()) continue;
+        std::string canonical = Canonical(dir);
+        if (std::find(looked.begin(), looked.end(), canonical) != looked.end()) continue;
         if (Readable(dir + "/" + file) && chdir(dir.c_str()) == 0) return "";
-        looked += ", " + dir;
+        looked.push_back(canonical);
     }
-    return looked;
+    std::string list;
+    for (const std::string& dir : looked)
+        list += (list.empty() ? "" : ", ") + dir;
+    return list;
 }

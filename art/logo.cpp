@@ -24,6 +24,7 @@ constexpr int kEndOfFile = 0xFF;
 // a capital O on either side; columns 34 and 46 keep what the logo left.
 constexpr int kPromptTextX = 35;
 constexpr int kPromptStepMs = 100;
+constexpr int kPulse[] = {WHITE, LIGHTGRAY, DARKGRAY, LIGHTGRAY};
 struct Ring {
     int leftX, rightX, color;
     const char* glyph;
@@ -72,26 +73,29 @@ void ShowAAscii() {
     }
     _setcursortype(_NOCURSOR);
 
-    // White, light grey, dark grey, light grey, 100 ms each. Only the button
-    // as read in the dark grey step counts: a click released before it is
-    // not seen.
+    // White, light grey, dark grey, light grey, 100 ms each, the button read
+    // after every step. A button that goes down at any moment of the prompt
+    // ends it at the end of its cycle, as a key does: the driver keeps a
+    // press until a status read has reported it, so a click released within
+    // a step is still seen. A button already down when the prompt starts
+    // (the click that chose the entry) counts only once it is pressed again.
+    GetMouseStatus(&mx, &my, &button);
+    int down = button;
+    bool clicked = false, key = false;
     do {
-        GetMouseStatus(&mx, &my, &button);
-        PromptText(row, WHITE);
-        delay(kPromptStepMs);
-        GetMouseStatus(&mx, &my, &button);
-        PromptText(row, LIGHTGRAY);
-        delay(kPromptStepMs);
-        GetMouseStatus(&mx, &my, &button);
-        PromptText(row, DARKGRAY);
-        delay(kPromptStepMs);
-        PromptText(row, LIGHTGRAY);
-        delay(kPromptStepMs);
-    } while (!kbhit() && button == 0);
+        for (int color : kPulse) {
+            PromptText(row, color);
+            delay(kPromptStepMs);
+            GetMouseStatus(&mx, &my, &button);
+            if (button & ~down) clicked = true;
+            down = button;
+        }
+        key = kbhit();
+    } while (!key && !clicked);
 
     // Only the first code: the second of an extended key goes on to the
     // menu loop.
-    if (kbhit()) getch();
+    if (key) getch();
 
     DrawMainMenu();
     ShowMouse();
@@ -114,12 +118,20 @@ int ShowAscii() {
         return -1;
     }
 
-    // A key stops the output after the byte in hand.
-    for (;;) {
+    // Up to the field's end, but never into the next entry's slot: a file
+    // that lacks the terminator (a damaged one, or one of zeros) still ends
+    // where the entry must end. A key stops the output after the byte in
+    // hand, and the sequence that byte may have left open is dropped, so
+    // the colour reset below is not written as text.
+    long end = EntrySlotEnd(article);
+    for (long at = offset; end < 0 || at < end; ++at) {
         int ch = std::fgetc(dfp);
         if (ch == EOF || ch == kFieldEnd || ch == kEndOfFile) break;
         dosputc(ch);
-        if (kbhit()) break;
+        if (kbhit()) {
+            dosdropsequence();
+            break;
+        }
     }
     // The key that stopped it and any typed ahead are thrown away.
     while (kbhit())

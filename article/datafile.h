@@ -7,3 +7,9 @@
 extern const char* datafile1;
 extern FILE* dfp;
 extern int article;
+
+// Opens `path` for binary reading when it is a regular file, as the content
+// file must be; anything else (a folder, a FIFO, a device, a link to one)
+// gives null as a missing file does, without waiting for a writer and
+// without reading a byte.
+FILE* OpenRegularFile(const char* path);

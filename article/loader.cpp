@@ -2,7 +2,9 @@
 //
 // One forward pass over the entry, a byte at a time, laying the body out
 // into lines of 80 columns as it goes. The end of the file and a stored 0xFF
-// read alike, so a damaged or cut file simply ends the field in hand.
+// read alike, so a damaged or cut file simply ends the field in hand. Nothing
+// is read past what the viewer can show: a field or a body that never meets
+// its terminator (a file of zeros, however large) ends at its limit.
 #include "article/article.h"
 
 #include "article/datafile.h"
@@ -26,6 +28,13 @@ constexpr unsigned char kFieldEnd = 0xFA;
 constexpr unsigned char kEndOfFile = 0xFF;
 constexpr unsigned char kCR = 13, kLF = 10, kTab = 9;
 constexpr int kTabStep = 5;
+// A title or author is one line at most; a longer one is no field but a
+// damaged file, and the next field starts after a line's worth.
+constexpr int kFieldLimit = kLineWidth;
+// The body is read for 83 bytes a line at most, one more than a full line
+// of 80 characters and its CR LF take: a body that has not filled its 200
+// lines by then keeps going back over a line with CR, which completes none.
+constexpr long kBodyLimit = long(kArticleLines) * (kLineWidth + 2);
 
 // One byte of the entry; the end of the file, or a read error, reads as
 // 0xFF.
@@ -39,11 +48,15 @@ bool EndsField(unsigned char ch) {
 }
 
 // Title or author: the first 31 bytes are kept, the rest up to the field's
-// end is read and dropped, so the next field starts in the right place.
+// end (a line's worth at most) is read and dropped, so the next field starts
+// in the right place.
 void ReadField(char* field) {
     int x = 0;
-    for (unsigned char ch = NextByte(); !EndsField(ch); ch = NextByte())
+    for (int read = 0; read < kFieldLimit; ++read) {
+        unsigned char ch = NextByte();
+        if (EndsField(ch)) break;
         if (x < kFieldWidth) field[x++] = char(ch);
+    }
 }
 
 // The body. A character that would land in position 81 starts the next line
@@ -52,7 +65,9 @@ void ReadField(char* field) {
 void ReadBody() {
     int x = 0, y = 0;
     bool open = false; // the current line holds a character
-    for (unsigned char ch = NextByte(); !EndsField(ch); ch = NextByte()) {
+    for (long read = 0; read < kBodyLimit; ++read) {
+        unsigned char ch = NextByte();
+        if (EndsField(ch)) break;
         if (ch == kCR) {
             x = 0;
         } else if (ch == kLF) {

@@ -16,3 +16,13 @@ inline constexpr long TextOff[kTextOffEntries] = {
     0,     0,     0,     0,     0,     0,     0,     0, //
     0,     0,     0,     0,     0,     0,     0,     0, 0,
 };
+
+// Where the slot of entry `number` ends: the next stored offset in file
+// order, which holds the 0xFA closing the entry. The entry standing last in
+// the file (the article) has no end but the file's own: -1.
+inline constexpr long EntrySlotEnd(int number) {
+    long at = TextOff[number - 1], next = -1;
+    for (long offset : TextOff)
+        if (offset > at && (next < 0 || offset < next)) next = offset;
+    return next;
+}

@@ -65,7 +65,6 @@ constexpr int kViewerMouseStartY = 80;
 constexpr int kRightButton = 2;
 
 constexpr char kCtrlL = 12;
-constexpr char kPgUp = 'I', kPgDn = 'Q', kHome = 'G', kEnd = 'O';
 
 // The locals of ShowArticle, kept together so the steps of its loop can
 // share them. Its done is its own: the menu loop's done stays untouched.

@@ -8,6 +8,7 @@
 // the bytes of the frame that follows each step. The terminal is 100x52, as
 // in the end-to-end tests; the pointer is shown, as with a mouse.
 #include "article/article.h"
+#include "pc/keyboard.h"
 #include "article/datafile.h"
 #include "menu/menu.h"
 #include "mouse/PMOUSE.h"
@@ -90,7 +91,7 @@ const char* Name(ColorDepth d) {
     return "?";
 }
 
-constexpr uint8_t kDownScan = 80, kPgDnScan = 81, kEsc = 27;
+constexpr uint8_t kDownScan = keyboard::kDown, kPgDnScan = keyboard::kPgDn, kEsc = 27;
 constexpr uint64_t kLineAt = 1000, kPageAt = 2000, kEscAt = 3000;
 
 } // namespace

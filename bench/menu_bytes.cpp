@@ -8,6 +8,7 @@
 // Runs the real menu code on a host of its own: a virtual clock, and every
 // frame turned into terminal output by the real screen writer on a 100x52
 // terminal, as the reader writes it.
+#include "pc/keyboard.h"
 #include "menu/menu.h"
 #include "mouse/PMOUSE.h"
 #include "host/terminal/screen_writer.h"
@@ -98,7 +99,7 @@ void Run(ColorDepth depth, const char* name) {
     for (int i = 0; i < 50; ++i)
         MenuPass(loop); // the first screen is out
 
-    Figure down = Measure(host, loop, InputEvent::Extended('P'));
+    Figure down = Measure(host, loop, InputEvent::Extended(keyboard::kDown));
     // Column 29: the panel beside the labels.
     Figure point = Measure(host, loop, MouseAt(29, 38));
     Measure(host, loop, MouseAt(2, 3));
@@ -108,7 +109,7 @@ void Run(ColorDepth depth, const char* name) {
                 point.frames);
     const char* names[3] = {"Information", "Logos", "Feature VGA Art"};
     for (int i = 0; i < 3; ++i) {
-        Figure sw = Measure(host, loop, InputEvent::Extended('M'));
+        Figure sw = Measure(host, loop, InputEvent::Extended(keyboard::kRight));
         std::printf("%-10s switch to %-16s %6llu bytes in %2d frames over %llu ms\n", name,
                     names[currentmenu - 1], (unsigned long long)sw.bytes, sw.frames,
                     (unsigned long long)sw.ms);

@@ -1,14 +1,15 @@
 // Standard output on the DOS console: the C library's text-mode "\n", DOS's
 // TAB expansion, and the ANSI console driver, one byte at a time.
 //
-// The driver behaves as the DOS 4 driver did (docs in the repository's
-// shared notes on the ANSI driver): parameters kept in one byte each, '=' and
-// '?' ignored, immediate wrap after column 80, J clears the whole screen
-// whatever its parameter. The device status report (n) and key reassignment
-// (p) are parsed but not carried out: they would turn screen output into
-// keystrokes.
+// The driver behaves as the DOS 4 driver did; docs/ANSI-DRIVER.md has the
+// table of what it does with each byte and sequence: parameters kept in one
+// byte each, '=' and '?' ignored, immediate wrap after column 80, J clears
+// the whole screen whatever its parameter. The device status report (n) and
+// key reassignment (p) are parsed but not carried out: they would turn
+// screen output into keystrokes.
 #include "pc/machine.h"
 #include "pc/sync.h"
+#include "pc/vga.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,10 +19,6 @@ namespace pc {
 namespace {
 
 constexpr uint8_t kEsc = 0x1B;
-
-// ANSI colour order (black, red, green, yellow, blue, magenta, cyan, white)
-// to the IBM colour numbers.
-constexpr uint8_t kAnsiToIbm[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 Ansi& A() {
     return machine.ansi;
@@ -97,9 +94,9 @@ void SetGraphicsRendition() {
         else if (p == 8)
             a &= 0x88;
         else if (p >= 30 && p <= 37)
-            a = uint8_t((a & 0xF8) | kAnsiToIbm[p - 30]);
+            a = uint8_t((a & 0xF8) | kAnsiIbmOrder[p - 30]);
         else if (p >= 40 && p <= 47)
-            a = uint8_t((a & 0x8F) | (kAnsiToIbm[p - 40] << 4));
+            a = uint8_t((a & 0x8F) | (kAnsiIbmOrder[p - 40] << 4));
     }
 }
 
@@ -227,6 +224,10 @@ void AnsiByte(uint8_t b) {
         }
         return;
     }
+}
+
+void AnsiDropSequence() {
+    A().state = Ansi::State::Text;
 }
 
 // DOS's console output: '\n' arrives as CR LF (text mode of the C library),

@@ -86,5 +86,9 @@ void Fill(int left, int top, int right, int bottom, uint16_t cell);
 void StdoutByte(uint8_t b);
 // One byte straight to the ANSI driver, as the console device gets it.
 void AnsiByte(uint8_t b);
+// Output cut short: the driver forgets an escape sequence it is in the middle
+// of, so the next byte is read afresh, as after a complete one. What the
+// sequence would have done is not done.
+void AnsiDropSequence();
 
 } // namespace pc

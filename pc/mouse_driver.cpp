@@ -92,12 +92,25 @@ void TakeReport(const pc::MouseEvent& e) {
 }
 
 // Everything the terminal reported, up to a second button change that would
-// overtake one no status read has seen yet.
+// overtake one no status read has seen yet. A press reported somewhere else
+// than the pointer moves the pointer there first: a PC's pointer moved
+// before it clicked, and a terminal that sends no motion reports (mlterm)
+// sends only the press, which must count where it was made.
 void TakeReports() {
     auto& queue = pc::machine.mouse;
     while (!queue.empty()) {
         const pc::MouseEvent& e = queue.front();
-        if (d.changeUnread && (e.buttons & 7) != d.buttons) break;
+        bool change = (e.buttons & 7) != d.buttons;
+        if (change && (d.changeUnread || d.moveUnread)) break;
+        int x = std::clamp(e.col * kPixelsPerCell, d.minX, d.maxX);
+        int y = std::clamp(e.row * kPixelsPerCell, d.minY, d.maxY);
+        if (change && (x != d.x || y != d.y)) {
+            pc::MouseEvent move = e;
+            move.buttons = d.buttons;
+            TakeReport(move);
+            d.moveUnread = true;
+            break;
+        }
         TakeReport(e);
         queue.pop_front();
     }
@@ -144,7 +157,7 @@ void ButtonData(REGPACK& r, ButtonLog* logs) {
     Poll();
     int b = Signed(r.r_bx);
     r.r_ax = Word(d.buttons);
-    d.changeUnread = false;
+    d.changeUnread = d.moveUnread = false;
     if (b < 0 || b > 2) {
         r.r_bx = 0;
         r.r_cx = Word(d.x);
@@ -183,7 +196,7 @@ void Call(REGPACK& r) {
         r.r_bx = Word(d.buttons);
         r.r_cx = Word(d.x);
         r.r_dx = Word(d.y);
-        d.changeUnread = false;
+        d.changeUnread = d.moveUnread = false;
         break;
     case kSetPosition:
         MoveTo(Signed(r.r_cx), Signed(r.r_dx));

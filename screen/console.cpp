@@ -204,6 +204,10 @@ int dosputc(int c) {
     return c & 0xFF;
 }
 
+void dosdropsequence() {
+    pc::AnsiDropSequence();
+}
+
 uint8_t* VideoMemory() {
     return machine.video;
 }

@@ -40,6 +40,10 @@ int spawnl(int mode, const char* path, const char* arg0, ...);
 // CR LF, escape sequences are the ANSI driver's.
 int dosprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int dosputc(int c);
+// Standard output stopped on purpose: an escape sequence the ANSI driver is
+// in the middle of is dropped, so what is written next is not read as part
+// of it. The bytes of the sequence already written change nothing.
+void dosdropsequence();
 
 // Colour text video memory, segment B800h offset 0: cell (x, y) is the
 // 16-bit word at ((y - 1) * 80 + (x - 1)) * 2, character low, attribute high.

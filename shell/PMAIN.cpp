@@ -188,7 +188,7 @@ void NormalText() {
 
 int ProgramMain() {
     InitGlobals();
-    dfp = std::fopen(datafile1, "rb");
+    dfp = OpenRegularFile(datafile1);
     if (!dfp) ReportMissingDataFile();
 
     clrscr();

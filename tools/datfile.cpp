@@ -9,13 +9,6 @@ namespace content {
 
 namespace {
 
-// The stored offsets of the file's entries, in file order.
-std::vector<long> FileOrder() {
-    std::vector<long> offsets(TextOff, TextOff + kDataEntries);
-    std::sort(offsets.begin(), offsets.end());
-    return offsets;
-}
-
 std::string Describe(const Entry& e) {
     std::ostringstream s;
     s << "entry " << e.number << " (" << EntryKind(e.number);
@@ -48,9 +41,8 @@ long SlotStart(int number) {
 }
 
 long SlotSize(int number) {
-    std::vector<long> offsets = FileOrder();
-    auto next = std::upper_bound(offsets.begin(), offsets.end(), TextOff[number - 1]);
-    return next == offsets.end() ? -1 : *next - SlotStart(number);
+    long end = EntrySlotEnd(number);
+    return end < 0 ? -1 : end - SlotStart(number);
 }
 
 Layout BuildDataFile(const std::vector<Entry>& entries) {

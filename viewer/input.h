@@ -1,37 +1,48 @@
-// What ends the picture: any key, or a mouse button pressed. Terminal
-// answers that come late (device attributes, mode reports, kitty replies,
-// any string sequence), mouse releases, moves and the wheel do not.
+// What ends the picture: any key, or a mouse button pressed; read from the
+// kit's tokens (docs/INPUT.md). A terminal's reply is never a key: late
+// answers (device attributes, mode reports, the sixel geometry, any control
+// string), mouse releases, moves and the wheel, and key releases do not end
+// it. A control string that does not end in time was typed (Alt+Shift+P,
+// Alt+] and the like) and ends it.
 #pragma once
 
+#include "term/input_tokenizer.h"
+
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace viewer {
 
 class InputScanner {
   public:
-    // Takes bytes as they came from the terminal.
-    void Feed(const char* data, size_t size);
-    // Nothing more came for a while: a lone Esc is a key.
-    void Timeout();
+    explicit InputScanner(int escTimeoutMs = ::term::InputTokenizer::kEscTimeoutMs)
+        : tokens_(escTimeoutMs) {}
+    // With the escape time of this session, the reader's: longer over SSH.
+    static InputScanner ForSession() {
+        return InputScanner(::term::InputTokenizer::EscTimeoutForSession());
+    }
+
+    // Takes bytes as they came from the terminal, at nowMs.
+    void Feed(const char* data, size_t size, uint64_t nowMs);
+    // Settles what has waited long enough at nowMs: a lone Esc is a key.
+    void Timeout(uint64_t nowMs);
+    // When the waiting sequence is settled without more bytes (0: none waits).
+    uint64_t DeadlineMs() const { return tokens_.DeadlineMs(); }
 
     bool Ended() const { return ended_; }
     // A press was seen and its release not yet (the release is read before
     // the viewer leaves, so it does not reach the program after it).
     bool ReleasePending() const { return pressed_; }
     // In the middle of a sequence.
-    bool Midway() const { return state_ != State::Ground; }
+    bool Midway() const { return tokens_.Pending(); }
 
   private:
-    enum class State { Ground, Esc, Csi, Ss3, String, StringEsc, X10 };
-    void Byte(unsigned char c);
-    void EndCsi(unsigned char final);
+    void Take();
+    void Press(int button, bool release);
 
-    State state_ = State::Ground;
-    char params_[33] = {}; // one more for the terminating zero
-    size_t paramLen_ = 0;
-    bool overflow_ = false;
-    unsigned char x10_[3] = {};
-    int x10Len_ = 0;
+    ::term::InputTokenizer tokens_;
+    std::vector<::term::Token> pending_;
     bool ended_ = false, pressed_ = false;
 };
 

@@ -68,9 +68,18 @@ void OnResize(int) {
     errno = saved_errno;
 }
 
-long long NowMs() {
+uint64_t NowMs() {
     using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// How long to wait for input at most: until the scanner's waiting sequence
+// is due, or at most `limitMs` (-1: for ever).
+int WaitFor(const InputScanner& scan, uint64_t now, int limitMs) {
+    uint64_t due = scan.DeadlineMs();
+    if (!due) return limitMs;
+    int untilDue = due > now ? int(due - now) : 0;
+    return limitMs < 0 ? untilDue : std::min(limitMs, untilDue);
 }
 
 // Reads what is there within timeoutMs; 0 on nothing, -1 on end or fault.
@@ -134,20 +143,20 @@ namespace {
 // What the reader typed while the terminal was being asked: the answers
 // arrive among the keys, and a key pressed as the picture comes up still
 // ends it once it is drawn.
-InputScanner typedMeanwhile;
+InputScanner typedMeanwhile = InputScanner::ForSession();
 
 } // namespace
 
 void Ask(const std::string& queries, int timeoutMs, Probe& probe) {
     Write(queries);
     std::string replies;
-    long long deadline = NowMs() + timeoutMs;
+    uint64_t deadline = NowMs() + uint64_t(timeoutMs);
     char buf[1024];
-    for (long long now = NowMs(); now < deadline; now = NowMs()) {
+    for (uint64_t now = NowMs(); now < deadline; now = NowMs()) {
         ssize_t n = ReadSome(buf, sizeof buf, int(deadline - now));
         if (n < 0) break;
         replies.append(buf, size_t(n));
-        typedMeanwhile.Feed(buf, size_t(n));
+        typedMeanwhile.Feed(buf, size_t(n), NowMs());
         if (n > 0 && ParseProbeReplies(replies, probe)) break;
         if (replies.size() > 65536) break;
     }
@@ -210,33 +219,36 @@ void WriteDrawing(const std::string& bytes) {
 
 Event Wait() {
     InputScanner scan = typedMeanwhile;
-    typedMeanwhile = InputScanner();
+    typedMeanwhile = InputScanner::ForSession();
     char buf[4096];
     while (!scan.Ended()) {
         bool resized = false;
         // A lone Esc is told from the start of a sequence by a pause.
-        ssize_t n = ReadSome(buf, sizeof buf, scan.Midway() ? 50 : -1, &resized);
+        ssize_t n = ReadSome(buf, sizeof buf, WaitFor(scan, NowMs(), -1), &resized);
         if (n < 0) return Event::Failed;
-        if (n == 0 && scan.Midway()) scan.Timeout();
-        scan.Feed(buf, size_t(n));
+        scan.Feed(buf, size_t(n), NowMs());
+        scan.Timeout(NowMs());
         if (scan.Ended()) break;
-        if (resized) return Event::Resized;
+        if (resized) {
+            // A sequence begun goes on after the picture is drawn again.
+            typedMeanwhile = scan;
+            return Event::Resized;
+        }
     }
     // Read the rest: the tail of a sequence, and a pressed button's release
     // (for at most two seconds, in case the button is held).
-    long long quietUntil = NowMs() + 60, giveUp = NowMs() + 2000;
+    uint64_t quietUntil = NowMs() + 60, giveUp = NowMs() + 2000;
     for (;;) {
-        long long now = NowMs();
-        long long until = scan.ReleasePending() || scan.Midway() ? giveUp : quietUntil;
+        uint64_t now = NowMs();
+        uint64_t until = scan.ReleasePending() || scan.Midway() ? giveUp : quietUntil;
         if (now >= until) break;
-        ssize_t n = ReadSome(buf, sizeof buf, int(until - now));
+        ssize_t n = ReadSome(buf, sizeof buf, WaitFor(scan, now, int(until - now)));
         if (n < 0) break;
         if (n > 0) {
-            scan.Feed(buf, size_t(n));
+            scan.Feed(buf, size_t(n), NowMs());
             quietUntil = NowMs() + 60;
-        } else if (scan.Midway()) {
-            scan.Timeout();
         }
+        scan.Timeout(NowMs());
     }
     return Event::Ended;
 }

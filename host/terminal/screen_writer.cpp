@@ -1,5 +1,6 @@
 #include "host/terminal/screen_writer.h"
 
+#include "pc/vga.h"
 #include "term/cp437.h"
 
 #include <cstdio>
@@ -11,18 +12,8 @@
 
 namespace {
 
-// The VGA's sixteen text colours.
-constexpr uint8_t kVgaRgb[16][3] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-};
-
-// IBM colour order to ANSI colour order.
-constexpr int kIbmToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-int Nearest256(const uint8_t rgb[3]) {
+int Nearest256(const pc::Rgb& c) {
+    const uint8_t rgb[3] = {c.r, c.g, c.b};
     static const int levels[6] = {0, 95, 135, 175, 215, 255};
     auto dist = [&](int r, int g, int b) {
         return (r - rgb[0]) * (r - rgb[0]) + (g - rgb[1]) * (g - rgb[1]) +
@@ -62,22 +53,22 @@ ColorDepth DetectColorDepth() {
 
 std::string ColorSgr(int color, bool background, ColorDepth depth) {
     std::string s;
-    const uint8_t* rgb = kVgaRgb[color & 15];
+    const pc::Rgb& rgb = pc::kVgaPalette[color & 15];
     switch (depth) {
     case ColorDepth::True:
         s = background ? "48;2;" : "38;2;";
-        AppendInt(s, rgb[0]);
+        AppendInt(s, rgb.r);
         s += ';';
-        AppendInt(s, rgb[1]);
+        AppendInt(s, rgb.g);
         s += ';';
-        AppendInt(s, rgb[2]);
+        AppendInt(s, rgb.b);
         break;
     case ColorDepth::Indexed256:
         s = background ? "48;5;" : "38;5;";
         AppendInt(s, Nearest256(rgb));
         break;
     case ColorDepth::Ansi16: {
-        int base = kIbmToAnsi[color & 7];
+        int base = pc::kAnsiIbmOrder[color & 7];
         if (background)
             AppendInt(s, 40 + base);
         else
@@ -112,16 +103,13 @@ void ScreenWriter::SetTerminalSize(int cols, int rows) {
     rows_ = rows;
 }
 
-// Blinking cells show their background in the off phase; the mouse pointer
-// inverts the colours of its cell, as the DOS text pointer did.
+// The cell as the VGA shows it (pc/vga.h).
 ScreenWriter::Drawn ScreenWriter::Look(uint16_t cell, bool blinkOn, bool pointer) {
-    uint8_t attr = uint8_t(cell >> 8);
-    if (pointer) attr ^= 0x77;
+    const pc::CellLook look = pc::LookOf(cell, blinkOn, pointer);
     Drawn d;
-    d.ch = uint8_t(cell & 0xFF);
-    if (d.ch == 0) d.ch = ' '; // drawn as a space
-    d.bg = (attr >> 4) & 7;
-    d.fg = (attr & 0x80) && !blinkOn ? d.bg : attr & 0x0F;
+    d.ch = look.ch ? look.ch : ' '; // 00h is drawn as a space
+    d.fg = look.fg;
+    d.bg = look.bg;
     return d;
 }
 

@@ -30,8 +30,7 @@ bool OverSsh() {
 } // namespace
 
 TerminalHost::TerminalHost()
-    : writer_(DetectColorDepth()),
-      decoder_(term::InputTokenizer::EscTimeoutForSession()) {
+    : writer_(DetectColorDepth()), decoder_(term::InputTokenizer::EscTimeoutForSession()) {
     writer_.SetCaps(OutputCapsOf(DescribeTerminal()));
 }
 

@@ -1,19 +1,21 @@
-// The VGA's text display as the page draws it: 640x400 pixels, the 8x16
-// character generator in the 25-row mode and the 8x8 one in the 50-row
-// mode, the sixteen text colours, blink and the mouse pointer cell.
+// The VGA's text display as the page draws it: 720x400 dots in cells 9 dots
+// wide, the 8x16 character generator in the 25-row mode and the 8x8 one in
+// the 50-row mode, the cells shown as pc/vga.h says.
 #pragma once
 
 #include "pc/host.h"
+#include "pc/vga.h"
 
 #include <cstdint>
+#include <string>
 
 namespace vga {
 
-constexpr int kWidth = 640;
+constexpr int kCellWidth = pc::kCellDots;
+constexpr int kWidth = 80 * kCellWidth;
 constexpr int kHeight = 400;
-constexpr int kCellWidth = 8;
 
-// Glyphs, one byte per scanline, bit 7 the leftmost pixel (made by the build
+// Glyphs, one byte per scanline, bit 7 the leftmost dot (made by the build
 // from the PC console fonts).
 extern const uint8_t kFont8x16[256][16];
 extern const uint8_t kFont8x8[256][8];
@@ -25,9 +27,7 @@ extern const uint32_t kPalette[16];
 int CellHeight(const Frame& frame);
 
 // Draws every cell of the frame into pixels (kWidth x kHeight, row by row).
-// Blinking cells show their background in the off phase; the pointer's cell
-// has its colours inverted, as the DOS text pointer drew it. The cursor is
-// not drawn: the page blinks it on its own (see Cursor).
+// The cursor is not drawn: the page blinks it on its own (see Cursor).
 void DrawCells(const Frame& frame, uint32_t* pixels);
 
 // The hardware cursor as a rectangle of pixels in the colour of the text
@@ -38,5 +38,10 @@ struct CursorBox {
     uint32_t color = 0;
 };
 CursorBox Cursor(const Frame& frame);
+
+// The frame's text for people who cannot see the canvas: its rows as
+// Unicode (code page 437's glyphs), one line each, without the spaces at
+// their ends.
+std::string ScreenText(const Frame& frame);
 
 } // namespace vga

@@ -8,6 +8,8 @@
 #include "host/web/picture_args.h"
 #include "host/web/vga_text.h"
 
+#include <algorithm>
+#include <cstring>
 #include <deque>
 #include <emscripten.h>
 #include <emscripten/heap.h>
@@ -28,15 +30,47 @@ void Push(const InputEvent& e) {
     queue.push_back(e);
 }
 
+InputEvent MouseReport(int col, int row, int buttons) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::MouseReport;
+    e.col = col;
+    e.row = row;
+    e.buttons = buttons & 7;
+    return e;
+}
+
+// A touch screen has no hover, so a tap is a pointer move to the cell and
+// then a press and a release there. The menu picks its entry from where
+// the pointer is when no button is down, so the press waits until the
+// program has looked at the pointer in its new place: the wait that hands
+// over the move, and two more (the program reads the mouse and then the
+// keyboard in each pass).
+std::vector<InputEvent> tapButtons;
+int tapWaits = 0;
+constexpr int kTapWaits = 3;
+constexpr int kTapWaitMs = 10; // the longest a wait lasts while a tap's press is held back
+
+// The program's pointer cell is not drawn while the pointer is a finger: a
+// PC mouse pointer has no place on a touch screen.
+bool pointerByTouch = false;
+bool pointerLookChanged = false;
+
+void PointerBy(bool touch) {
+    if (touch != pointerByTouch) pointerLookChanged = true;
+    pointerByTouch = touch;
+}
+
 } // namespace
 
 EM_JS(void, mrv_present,
       (const uint16_t* cells, int rows, const uint32_t* image, int cursorVisible, int cx, int cy,
        int cw, int ch, uint32_t color, int pointerShown, int pointerCol, int pointerRow,
-       int blinkOn, int cursorX, int cursorY, int cursorShape),
+       int blinkOn, int cursorX, int cursorY, int cursorShape, const char* text, int textBytes,
+       int changedFrom, int changedTo),
       {
           Module.mrv.present(cells, rows, image, cursorVisible, cx, cy, cw, ch, color, pointerShown,
-                             pointerCol, pointerRow, blinkOn, cursorX, cursorY, cursorShape);
+                             pointerCol, pointerRow, blinkOn, cursorX, cursorY, cursorShape,
+                             text ? UTF8ToString(text, textBytes) : null, changedFrom, changedTo);
       });
 EM_JS(void, mrv_beep, (), { Module.mrv.beep(); });
 EM_JS(void, mrv_finished, (), { Module.mrv.finished(); });
@@ -48,12 +82,84 @@ EM_ASYNC_JS(void, mrv_wait_dismiss, (), { await Module.mrv.waitDismiss(); });
 
 namespace {
 
+// The characters of the last frame whose text the page has: most frames
+// change colours only (the highlight, blink, the pointer), and those leave
+// the page's text as it is.
+uint8_t textChars[50 * 80];
+int textRows = 0;
+
+bool TextChanged(const Frame& frame) {
+    bool changed = frame.rows != textRows;
+    textRows = frame.rows;
+    for (int i = 0; i < frame.rows * 80; ++i) {
+        const uint8_t ch = uint8_t(frame.cells[i]);
+        changed |= ch != textChars[i];
+        textChars[i] = ch;
+    }
+    return changed;
+}
+
+// What the page shows, so that a frame sends only the rows of cells that
+// look different: a highlight, a blink, a line of a logo.
+struct PageScreen {
+    bool valid = false;
+    int rows = 0;
+    uint16_t cells[50 * 80];
+    bool blinkOn = true;
+    int pointer = -1; // the pointer's cell, -1 when not drawn
+} page;
+
+int RowOf(int cell) {
+    return cell < 0 ? -1 : cell / 80;
+}
+
+bool Blinks(const uint16_t* row) {
+    for (int x = 0; x < 80; ++x)
+        if (row[x] & 0x8000) return true;
+    return false;
+}
+
+// The scanlines [from, to) of the rows of cells that changed since the
+// page's last frame, which the page then has.
+void ChangedLines(const Frame& frame, int& from, int& to) {
+    const int pointer = frame.pointerShown ? frame.pointerRow * 80 + frame.pointerCol : -1;
+    int first = frame.rows, last = -1;
+    for (int row = 0; row < frame.rows; ++row) {
+        const uint16_t* now = frame.cells + row * 80;
+        const uint16_t* was = page.cells + row * 80;
+        const bool changed =
+            !page.valid || frame.rows != page.rows || std::memcmp(now, was, 80 * 2) != 0 ||
+            (frame.blinkOn != page.blinkOn && Blinks(now)) ||
+            (pointer != page.pointer && (RowOf(pointer) == row || RowOf(page.pointer) == row));
+        if (!changed) continue;
+        first = std::min(first, row);
+        last = row;
+    }
+    page.valid = true;
+    page.rows = frame.rows;
+    std::memcpy(page.cells, frame.cells, size_t(frame.rows) * 80 * 2);
+    page.blinkOn = frame.blinkOn;
+    page.pointer = pointer;
+    const int height = vga::CellHeight(frame);
+    from = last < 0 ? 0 : first * height;
+    to = last < 0 ? 0 : (last + 1) * height;
+}
+
 void Draw(const Frame& frame) {
     vga::DrawCells(frame, pixels);
+    int changedFrom, changedTo;
+    ChangedLines(frame, changedFrom, changedTo);
     const vga::CursorBox c = vga::Cursor(frame);
+    const std::string text = TextChanged(frame) ? vga::ScreenText(frame) : std::string();
     mrv_present(frame.cells, frame.rows, pixels, c.visible, c.x, c.y, c.width, c.height, c.color,
                 frame.pointerShown, frame.pointerCol, frame.pointerRow, frame.blinkOn,
-                frame.cursorX, frame.cursorY, frame.cursorShape);
+                frame.cursorX, frame.cursorY, frame.cursorShape,
+                text.empty() ? nullptr : text.c_str(), int(text.size()), changedFrom, changedTo);
+}
+
+void DrawAsShown(Frame frame) {
+    if (pointerByTouch) frame.pointerShown = false;
+    Draw(frame);
 }
 
 } // namespace
@@ -65,23 +171,30 @@ EMSCRIPTEN_KEEPALIVE char* mrv_key_buffer() {
 }
 
 // The key whose KeyboardEvent.key is in the key buffer. Returns 1 when it is
-// one for the program, so the page keeps it from the browser.
-EMSCRIPTEN_KEEPALIVE int mrv_key(int ctrl, int alt, int shift) {
+// one the program reads, so the page keeps it from the browser; give puts
+// it into the program's queue.
+EMSCRIPTEN_KEEPALIVE int mrv_key(int ctrl, int alt, int shift, int give) {
     keyBuffer[sizeof keyBuffer - 1] = 0;
     InputEvent e;
     if (!DecodeBrowserKey(keyBuffer, ctrl, alt, shift, e)) return 0;
-    Push(e);
+    if (give) Push(e);
     return 1;
 }
 
-// A pointer event on the screen, in cells of the emulated screen.
+// A mouse's pointer event on the screen, in cells of the emulated screen.
 EMSCRIPTEN_KEEPALIVE void mrv_mouse(int col, int row, int buttons) {
-    InputEvent e;
-    e.kind = InputEvent::Kind::MouseReport;
-    e.col = col;
-    e.row = row;
-    e.buttons = buttons & 7;
-    Push(e);
+    PointerBy(false);
+    Push(MouseReport(col, row, buttons));
+}
+
+// A finger on the screen: the pointer moves to its cell, and a tap presses
+// and releases the left button there.
+EMSCRIPTEN_KEEPALIVE void mrv_touch(int col, int row, int tap) {
+    PointerBy(true);
+    Push(MouseReport(col, row, 0));
+    if (!tap) return;
+    tapButtons = {MouseReport(col, row, 1), MouseReport(col, row, 0)};
+    tapWaits = kTapWaits;
 }
 }
 
@@ -91,14 +204,24 @@ uint64_t WebHost::NowMs() {
 
 void WebHost::Present(const Frame& frame) {
     redraw_ = false;
-    Draw(frame);
+    pointerLookChanged = false;
+    DrawAsShown(frame);
 }
 
 bool WebHost::NeedsRedraw() {
-    return redraw_;
+    return redraw_ || pointerLookChanged;
 }
 
 bool WebHost::WaitInput(int timeoutMs, std::vector<InputEvent>& events) {
+    if (!tapButtons.empty()) {
+        if (--tapWaits <= 0) {
+            for (const InputEvent& e : tapButtons)
+                Push(e);
+            tapButtons.clear();
+        } else {
+            timeoutMs = std::min(timeoutMs, kTapWaitMs);
+        }
+    }
     if (queue.empty() && timeoutMs > 0) mrv_sleep(timeoutMs);
     bool got = !queue.empty();
     events.insert(events.end(), queue.begin(), queue.end());
@@ -157,8 +280,9 @@ int WebHost::RunProgram(const std::vector<std::string>& argv) {
         }
         break;
     }
-    // The keys and clicks that ended the picture were the viewer's.
+    // The keys, clicks and taps that ended the picture were the viewer's.
     queue.clear();
+    tapButtons.clear();
     redraw_ = true;
     return status;
 }

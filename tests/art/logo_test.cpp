@@ -3,6 +3,7 @@
 // what ends it, the report for a missing entry, and logos that try to make
 // the terminal do more than draw.
 #include "art/art.h"
+#include "pc/keyboard.h"
 #include "tests/art/art_fixture.h"
 #include "tests/support/table.h"
 
@@ -146,7 +147,7 @@ TEST_F(Logo, AKeyStopsTheOutputAndIsThrownAwayWithTheKeysTypedAhead) {
     EnterMenuScreen();
     uint64_t start = host.now;
     host.Keys("abc", start + 100);
-    host.Extended(72, start + 100);
+    host.Extended(keyboard::kUp, start + 100);
     host.Key(' ', start + 2000);
     ASSERT_TRUE(Run(ShowAAscii, 2, 1));
     const Shot* logo = LastLogoFrame();
@@ -183,16 +184,16 @@ TEST_F(Logo, EscapeSequencesGoOutAtTheDriversPace) {
 TEST_F(Logo, AnExtendedKeyAtThePromptLeavesItsSecondCodeForTheMenuLoop) {
     OpenDataFile(Named);
     EnterMenuScreen();
-    host.Extended(80, host.now + 50); // Down
+    host.Extended(keyboard::kDown, host.now + 50);
     ASSERT_TRUE(Run(ShowAAscii, 1, 2));
     ASSERT_EQ(machine.keys.size(), 1u);
     EXPECT_EQ(machine.keys.front(), 80);
 }
 
-TEST_F(Logo, AHeldButtonEndsThePromptAndAQuickClickDoesNot) {
-    // Cycles start at 0, 400, ...; the button counts as read at 200 of a
-    // cycle. No key is read when a button ends the wait: with none queued,
-    // reading one would wait for ever.
+TEST_F(Logo, AClickAtAnyMomentOfThePromptEndsItAtTheEndOfItsCycle) {
+    // Cycles start at 0, 400, ...; the button is read at the end of each
+    // 100 ms step. No key is read when a button ends the wait: with none
+    // queued, reading one would wait for ever.
     struct Case {
         const char* name;
         bool driver;
@@ -200,9 +201,13 @@ TEST_F(Logo, AHeldButtonEndsThePromptAndAQuickClickDoesNot) {
         uint64_t back;           // when the menu screen comes back; 0: never
     };
     const Case cases[] = {
-        {"held from 250", true, 250, 0, 800},
+        {"clicked in the white step", true, 20, 50, 400},
+        {"clicked in the first light grey step", true, 120, 150, 400},
+        {"clicked in the dark grey step", true, 220, 250, 400},
+        {"clicked in the last light grey step", true, 320, 350, 400},
+        {"clicked in the white step of the second cycle", true, 420, 450, 800},
+        {"held from 250", true, 250, 0, 400},
         {"held across the reading at 200", true, 150, 350, 400},
-        {"clicked between the readings at 0 and 100", true, 20, 50, 0},
         {"without a mouse driver", false, 250, 0, 0},
     };
     ForEachCase(cases, [&](const Case& c) {
@@ -224,6 +229,99 @@ TEST_F(Logo, AHeldButtonEndsThePromptAndAQuickClickDoesNot) {
             EXPECT_FALSE(ended) << "the prompt ended after " << MenuBackAt(start) << " ms";
         }
     });
+}
+
+// The menu acts on a press, so the button that chose the entry may still be
+// down when the prompt starts: it must not end the prompt before the logo is
+// seen, only a press of its own does.
+TEST_F(Logo, TheButtonThatChoseTheEntryDoesNotEndThePrompt) {
+    struct Case {
+        const char* name;
+        uint64_t release, pressAgain; // 0: not at all
+        uint64_t back;                // 0: never
+    };
+    const Case cases[] = {
+        {"released in the first step", 30, 0, 0},
+        {"held on", 0, 0, 0},
+        {"released, then pressed again", 30, 520, 800},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host = ScriptHost();
+        pc::SetHost(&host);
+        ResetProgramState();
+        OpenDataFile(Named);
+        EnterMenuScreen();
+        // The menu loop's read of the press that chose the entry.
+        host.Mouse(10, 10, 1, host.now);
+        int mx = 0, my = 0, button = 0;
+        GetTextMouseStatus(&mx, &my, &button);
+        ASSERT_EQ(button, 1);
+        host.frames.clear();
+        uint64_t start = host.now;
+        if (c.release) host.Mouse(10, 10, 0, start + c.release);
+        if (c.pressAgain) host.Mouse(10, 10, 1, start + c.pressAgain);
+        host.idleLimitMs = 3000;
+        bool ended = Run(ShowAAscii, 2, 1);
+        if (c.back) {
+            ASSERT_TRUE(ended) << "the prompt did not end";
+            EXPECT_EQ(MenuBackAt(start), c.back);
+        } else {
+            EXPECT_FALSE(ended) << "the prompt ended after " << MenuBackAt(start) << " ms";
+        }
+    }
+}
+
+// A key that stops the logo inside an escape sequence: the colour reset
+// that follows must not be read as the rest of it, nor shown as text.
+TEST_F(Logo, AKeyInsideAnEscapeSequenceLeavesNoResetOnTheScreen) {
+    struct Case {
+        const char* name;
+        std::string logo; // "abc", then a sequence the key cuts
+    };
+    const Case cases[] = {
+        {"in the parameters", "abc\x1b[1;" + std::string(5000, '3')},
+        {"in a quoted string", "abc\x1b[\"" + std::string(5000, 'q')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (dfp) std::fclose(dfp);
+        OpenDataFile([&](int) { return c.logo; });
+        EnterMenuScreen();
+        uint64_t start = host.now;
+        host.Key('k', start + 100);
+        host.Key(' ', start + 1000);
+        ASSERT_TRUE(Run(ShowAAscii, 2, 1));
+        const Shot* logo = LastLogoFrame();
+        ASSERT_NE(logo, nullptr);
+        EXPECT_EQ(logo->Row(1), "abc") << "what the reset left on row 1";
+        EXPECT_EQ(machine.ansi.state, pc::Ansi::State::Text);
+        EXPECT_EQ(machine.ansi.attr, 0x07) << "the reset was not carried out";
+    }
+}
+
+// A logo whose terminator is missing ends where its slot does, where the
+// next entry's offset stands; it never plays on into the next entry.
+TEST_F(Logo, ALogoWithoutItsTerminatorEndsAtItsSlot) {
+    // Entry 10 is the last logo: its slot runs from 37956 up to entry 2's
+    // offset, 39508.
+    const long from = TextOff[9] + 1, to = TextOff[1];
+    std::string data(size_t(from), ' ');
+    data += std::string(size_t(to - from), 'x') + std::string(3000, 'y');
+    OpenRaw(data);
+    EnterMenuScreen();
+    host.Key(' ', host.now + 3000);
+    ASSERT_TRUE(Run(ShowAAscii, 2, 7));
+    const Shot* logo = LastLogoFrame();
+    ASSERT_NE(logo, nullptr);
+    int xs = 0, ys = 0;
+    for (int y = 1; y <= 25; ++y)
+        for (int x = 1; x <= 80; ++x) {
+            xs += logo->Char(x, y) == 'x';
+            ys += logo->Char(x, y) == 'y';
+        }
+    EXPECT_EQ(xs, to - from) << "the entry's own bytes";
+    EXPECT_EQ(ys, 0) << "bytes of the next slot were played";
 }
 
 TEST_F(Logo, WithoutTheEntryTheMenuScreenComesBackWithTheReport) {
@@ -265,7 +363,7 @@ TEST_F(Logo, ALogoAskingTheTerminalForThingsOnlyChangesCells) {
         host.frames.clear();
         uint64_t start = host.now;
         host.Key('A', start + 1000);
-        host.Extended(59, start + 1000);
+        host.Extended(keyboard::kF1, start + 1000);
         ASSERT_TRUE(Run(ShowAAscii, 2, 1));
         uint64_t back = MenuBackAt(start);
         EXPECT_TRUE(back >= 1000 && back <= 1400)

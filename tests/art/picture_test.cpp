@@ -1,6 +1,7 @@
 // VGA pictures on the scripted host: the viewer's argument list for every
 // picture, the report when it cannot be started, and the mouse put back.
 #include "art/art.h"
+#include "pc/keyboard.h"
 #include "pc/mouse_driver.h"
 #include "tests/art/art_fixture.h"
 
@@ -81,7 +82,7 @@ TEST_F(Picture, WithoutTheViewerTheFourLineReportWaitsForAKey) {
     host.freeMemory = 123456789;
     EnterMenuScreen();
     uint64_t start = host.now;
-    host.Extended(72, start + 5000); // Up: only the 0 is read
+    host.Extended(keyboard::kUp, start + 5000); // Up: only the 0 is read
     ASSERT_TRUE(Run(ShowAPic, 3, 4));
 
     // The report as it stood while it waited.

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 std::string Padded(const std::string& s, size_t width) {
@@ -263,6 +265,57 @@ TEST_F(Loader, KeepsAtMost200Lines) {
         std::fclose(dfp);
         dfp = nullptr;
     }
+}
+
+// A field or a body that never meets its terminator is read no further than
+// the viewer can show: a title or an author for one line, a body until its
+// 200 lines are full, or for what 200 full lines take when CR keeps it on
+// one line. A content file of zeros, however large, loads at once.
+TEST_F(Loader, StopsWhereTheViewerCanShowNoMore) {
+    struct Limit {
+        const char* what;
+        std::string entry;
+        std::string title, author, row0;
+        int lastline;
+        long readAtMost; // bytes of the entry read
+    };
+    const std::string zeros(100000, '\0');
+    std::string overwrites;
+    while (overwrites.size() < 100000)
+        overwrites += "x\r";
+    const std::vector<Limit> cases = {
+        {"a title of a line and more ends there; the author follows",
+         Digits(81) + "Quillon\xFA"
+                      "body\xFA",
+         Digits(31), "Quillon", "body", 1, 81 + 8 + 5},
+        {"an author of a line and more ends there; the body follows",
+         "T\xFA" + Digits(81) + "body\xFA", "T", Digits(31), "body", 1, 2 + 81 + 5},
+        {"a body that only goes back over its first line", fixture::Entry("T", "A", overwrites),
+         "T", "A", "x", 1, 4 + 200 * 83},
+        // The 81st zero of the 200th line is the one that fills it.
+        {"nothing but zeros", zeros, std::string(31, '\0'), std::string(31, '\0'),
+         std::string(80, '\0'), 200, 81 + 81 + 200 * 80 + 1},
+    };
+    for (const Limit& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Load(fixture::WithArticle(c.entry)), 1);
+        EXPECT_EQ(std::string(Title, kFieldWidth), Padded(c.title, kFieldWidth));
+        EXPECT_EQ(std::string(Author, kFieldWidth), Padded(c.author, kFieldWidth));
+        EXPECT_EQ(Row(0), Padded(c.row0, kLineWidth));
+        EXPECT_EQ(lastline, c.lastline);
+        EXPECT_LE(std::ftell(dfp) - (TextOff[0] + 1), c.readAtMost) << "bytes of the entry read";
+        std::fclose(dfp);
+        dfp = nullptr;
+    }
+    // 4 GiB of zeros, as a sparse file: no byte is stored, all read as 0.
+    std::FILE* sparse = std::tmpfile();
+    ASSERT_NE(sparse, nullptr);
+    ASSERT_EQ(ftruncate(fileno(sparse), 4LL << 30), 0);
+    ASSERT_EQ(Load(sparse), 1);
+    EXPECT_EQ(lastline, 200);
+    EXPECT_LE(std::ftell(dfp), TextOff[0] + 1 + 81 + 81 + 200 * 80 + 1) << "bytes read";
+    std::fclose(dfp);
+    dfp = nullptr;
 }
 
 TEST_F(Loader, ReadsFromTheByteAfterTheStoredOffset) {

@@ -2,6 +2,7 @@
 // bar's words and the strip scroll it, and every way back to the menu
 // screen.
 #include "article/article.h"
+#include "pc/keyboard.h"
 #include "article/datafile.h"
 #include "menu/menu.h"
 #include "mouse/PMOUSE.h"
@@ -25,7 +26,8 @@
 namespace {
 
 constexpr uint8_t kEsc = 27, kEnter = 13, kSpace = 32, kCtrlL = 12;
-constexpr uint8_t kUp = 72, kDown = 80, kPgUp = 73, kPgDn = 81, kHome = 71, kEnd = 79;
+using keyboard::kUp, keyboard::kDown, keyboard::kPgUp, keyboard::kPgDn, keyboard::kHome,
+    keyboard::kEnd;
 constexpr int kLeft = 1, kRight = 2, kMiddle = 4;
 constexpr uint8_t kMark = '#';
 

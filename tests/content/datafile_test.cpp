@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -43,11 +44,29 @@ std::string Str(const std::vector<uint8_t>& v) {
     return std::string(v.begin(), v.end());
 }
 
-TEST(DataFile, SlotsAreTheSizesTheArtWasDrawnFor) {
-    const long want[content::kDataEntries] = {-1,   1273, 1320, 19327, 2770,
-                                              7521, 3055, 1632, 3644,  1552};
-    for (int n = 1; n <= content::kDataEntries; ++n)
-        EXPECT_EQ(content::SlotSize(n), want[n - 1]) << "slot of entry " << n;
+// Each listing and logo fits its own slot with the 0xFA that closes it,
+// every entry has a slot apart from the others, and only the article, last
+// in the file, runs to the file's end.
+TEST(DataFile, EveryEntryFitsItsSlot) {
+    std::vector<std::string> sources = Sources();
+    ASSERT_EQ(sources.size(), size_t(content::kDataEntries));
+    std::vector<long> offsets(TextOff, TextOff + content::kDataEntries);
+    std::sort(offsets.begin(), offsets.end());
+    EXPECT_EQ(std::adjacent_find(offsets.begin(), offsets.end()), offsets.end())
+        << "two entries share a stored offset";
+    for (int n = 1; n <= content::kDataEntries; ++n) {
+        SCOPED_TRACE("entry " + std::to_string(n) + " (" + content::EntryKind(n) + ")");
+        if (n == content::kArticleEntry) {
+            EXPECT_EQ(EntrySlotEnd(n), -1) << "the article is not last in the file";
+            continue;
+        }
+        ASSERT_GT(EntrySlotEnd(n), TextOff[n - 1]) << "no slot of its own";
+        // The slot ends before the next stored offset, which holds the
+        // closing 0xFA.
+        size_t size = content::StripSauce(content::ReadFile(sources[size_t(n - 1)])).size();
+        EXPECT_LE(long(size), content::SlotSize(n))
+            << "its " << size << " bytes do not fit its slot of " << content::SlotSize(n);
+    }
     for (int n = content::kDataEntries + 1; n <= kTextOffEntries; ++n)
         EXPECT_EQ(TextOff[n - 1], 0) << "entry " << n << " has no place in the data file";
 }

@@ -1,40 +1,91 @@
-// The menu tables: titles, counts and labels, whose lengths size the menu
-// boxes.
+// The menu tables: titles, counts and labels, and the menu screen they make:
+// the toolbar and every box, as the program draws them.
+#include "menu/menu.h"
 #include "menu/tables.h"
+#include "pc/machine.h"
+#include "screen/console.h"
+#include "shell/PMAIN.h"
+#include "tools/datfile.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 namespace {
 
-TEST(MenuTables, ToolbarTitlesColumnsAndCounts) {
-    const char* titles[] = {"Information", "Logos", "Feature VGA Art"};
-    const int columns[] = {20, 36, 45}, counts[] = {3, 7, 8};
-    for (int m = 0; m < 3; ++m) {
-        EXPECT_STREQ(TBStrings[m], titles[m]);
-        EXPECT_EQ(TBLOCX[m], columns[m]) << TBStrings[m];
-        EXPECT_EQ(NumSelect[m], counts[m]) << TBStrings[m];
+// The menu screen as the program draws it with menu `menu` open: the
+// backdrop, the toolbar and the box, into video memory. No host is
+// installed, so nothing waits and nothing is shown.
+void DrawMenuScreenWith(int menu) {
+    pc::Reset();
+    GoMenu1();
+    HighRes();
+    currentmenu = menu;
+    currentselect = 1;
+    DrawMainMenu();
+}
+
+// Columns x0..x1 of row y of video memory, as text.
+std::string ScreenText(int x0, int x1, int y) {
+    std::string s;
+    for (int x = x0; x <= x1; ++x)
+        s += char(pc::Cell(x, y) & 0xFF);
+    return s;
+}
+
+// Each title stands whole on the toolbar row, left to right, with a blank
+// between it and the next.
+TEST(MenuTables, TheToolbarTitlesStandApartOnTheirRow) {
+    DrawMenuScreenWith(1);
+    int freeFrom = 1; // the first column the next title may take
+    for (int m = 0; m < kMenus; ++m) {
+        SCOPED_TRACE(TBStrings[m]);
+        int left = TBLOCX[m], right = left + int(std::strlen(TBStrings[m])) - 1;
+        EXPECT_GE(left, freeFrom) << "it overlaps the title before it";
+        EXPECT_LE(right, pc::kColumns) << "it runs off the row";
+        EXPECT_EQ(ScreenText(left, right, TBLOCY), TBStrings[m]) << "as drawn on row " << TBLOCY;
+        freeFrom = right + 2;
     }
 }
 
-TEST(MenuTables, LabelLengthsGiveTheBoxesTheirWidths) {
-    const size_t lengths[3][9] = {
-        {20, 12, 14}, {15, 23, 18, 24, 15, 18, 13}, {30, 27, 40, 32, 33, 33, 36, 30}};
-    for (int m = 0; m < 3; ++m) {
-        for (int k = 0; k < 9; ++k) {
-            ASSERT_NE(SELStrings[m][k], nullptr) << "menu " << m + 1 << " slot " << k + 1;
-            if (k < NumSelect[m])
-                EXPECT_EQ(std::strlen(SELStrings[m][k]), lengths[m][k])
-                    << "menu " << m + 1 << " entry " << k + 1 << ": \"" << SELStrings[m][k] << "\"";
-            else
-                EXPECT_STREQ(SELStrings[m][k], "") << "menu " << m + 1 << " slot " << k + 1;
+// The menus hold the entries there are: the article and the listings and
+// logos of the content file, and the gallery's pictures; each menu's labels
+// fill its first slots and no others.
+TEST(MenuTables, TheMenusHoldEveryEntryAndOnlyThose) {
+    EXPECT_EQ(NumSelect[0] + NumSelect[1], content::kDataEntries)
+        << "entries of the Information and Logos menus";
+    EXPECT_EQ(NumSelect[2], 8) << "pictures of the gallery, the closing one apart";
+    for (int m = 0; m < kMenus; ++m) {
+        ASSERT_LE(NumSelect[m], kMenuSlots) << TBStrings[m];
+        for (int k = 0; k < kMenuSlots; ++k) {
+            ASSERT_NE(SELStrings[m][k], nullptr) << TBStrings[m] << " slot " << k + 1;
+            EXPECT_EQ(std::strlen(SELStrings[m][k]) > 0, k < NumSelect[m])
+                << TBStrings[m] << " slot " << k + 1 << ": \"" << SELStrings[m][k] << "\"";
         }
     }
-    EXPECT_STREQ(SELStrings[0][0], "Our Humble Beginning");
-    EXPECT_STREQ(SELStrings[0][1], "Site Listing");
-    EXPECT_STREQ(SELStrings[0][2], "Member Listing");
+}
+
+// Every menu's box, sized from its longest label, opens inside the screen,
+// below the backdrop's upper half and above the toolbar, and every label is
+// drawn whole inside its frame on a row of its own.
+TEST(MenuTables, EveryMenuBoxFitsTheScreenAndHoldsItsLabels) {
+    for (int m = 1; m <= kMenus; ++m) {
+        SCOPED_TRACE(TBStrings[m - 1]);
+        DrawMenuScreenWith(m);
+        EXPECT_GE(x1, 1);
+        EXPECT_LE(x2, pc::kColumns);
+        EXPECT_GT(y1, 25) << "the box reaches into the backdrop";
+        EXPECT_LT(y2, TBLOCY) << "the box reaches the toolbar";
+        for (int k = 0; k < NumSelect[m - 1]; ++k) {
+            int row = y1 + 2 + 2 * k;
+            ASSERT_LT(row, y2) << "entry " << k + 1 << " has no row inside the frame";
+            std::string inside = ScreenText(x1 + 1, x2 - 1, row);
+            EXPECT_NE(inside.find(SELStrings[m - 1][k]), std::string::npos)
+                << "entry " << k + 1 << " is not whole inside the frame: \"" << inside << "\"";
+        }
+    }
 }
 
 // "by", the handle, and the group in brackets, except on the seventh logo.

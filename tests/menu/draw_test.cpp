@@ -1,8 +1,9 @@
 // Drawing the menu screen: the first screen after "Y", the three boxes and
 // their entries, the opening animation frame by frame, and erasing.
 #include "menu/tables.h"
-#include "pc/mouse_driver.h"
+#include "pc/keyboard.h"
 #include "pc/machine.h"
+#include "pc/mouse_driver.h"
 #include "shell/PMAIN.h"
 #include "tests/menu/menu_fixture.h"
 
@@ -233,7 +234,7 @@ TEST_F(OtherLabels, AOneEntryMenuIsFiveRowsHighAndUpOrDownRedrawsItsEntry) {
 
     // Scribble over the label: each arrow, though the selection stays on
     // entry 1, draws it again.
-    for (uint8_t arrow : {'H', 'P'}) {
+    for (uint8_t arrow : {keyboard::kUp, keyboard::kDown}) {
         for (int x = 30; x <= 49; ++x)
             pc::SetCell(x, kCenterY, 0x4F58);
         host.Extended(arrow, host.now + 10);

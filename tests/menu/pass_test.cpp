@@ -214,6 +214,19 @@ TEST_F(MenuPassTest, KeysClicksAndPointingChangeTheMenuStateAsTheyShould) {
     });
 }
 
+// mlterm and cool-retro-term report no moves, only the click: the pointer
+// is where the press says before the press counts, so the click runs the
+// entry it lands on, as on a PC, whose pointer moved before it clicked.
+TEST_F(MenuPassTest, AClickWithNoMoveBeforeItRunsTheEntryItLandsOn) {
+    host.reportsMotion = false;
+    Show(1, 1);
+    MouseAt(40, 36, 1, 10);
+    MouseAt(40, 36, 0, 10);
+    RunPasses();
+    EXPECT_EQ(currentselect, 2);
+    EXPECT_EQ(handlerRuns, (Runs{{1, 2}})) << "ran " << Describe(handlerRuns);
+}
+
 TEST_F(MenuPassTest, EscEndsTheLoopAfterItsPass) {
     host.Key(kEsc, At(10));
     RunPasses();

@@ -308,7 +308,9 @@ TEST_F(Pmouse, EveryButtonChangeIsSeenByAStatusRead) {
     host.Mouse(7, 7, 0);
     struct Seen {
         int col, row, button;
-    } expected[] = {{7, 7, 1}, {7, 7, 0}, {8, 8, 2}, {8, 8, 0}, {8, 8, 0}};
+    } expected[] = {{7, 7, 1}, {8, 8, 0}, {8, 8, 2}, {8, 8, 0}, {8, 8, 0}};
+    // (The move to (7, 7) the terminal reports before the right press comes
+    // with the left release: it changes no button.)
     for (const Seen& e : expected) {
         Status s = Cells();
         EXPECT_TRUE(s.x == e.col && s.y == e.row && s.button == e.button)
@@ -330,6 +332,28 @@ TEST_F(Pmouse, EveryButtonChangeIsSeenByAStatusRead) {
     host.Mouse(9, 9, 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(Cells().button, 3);
+}
+
+// mlterm and cool-retro-term send no motion reports, only the press: the
+// pointer goes where the press was made before the press counts, so the
+// program sees it there first, as a PC's pointer moved before it clicked.
+TEST_F(Pmouse, APressWithoutAMoveBeforeItCountsWhereItWasMade) {
+    host.reportsMotion = false;
+    Start(C4350);
+    host.Mouse(20, 12, 1);
+    host.Mouse(20, 12, 0);
+    struct Seen {
+        int col, row, button;
+    } expected[] = {{21, 13, 0}, {21, 13, 1}, {21, 13, 0}};
+    for (const Seen& e : expected) {
+        Status s = Cells();
+        EXPECT_TRUE(s.x == e.col && s.y == e.row && s.button == e.button)
+            << "read (" << s.x << ", " << s.y << ") button " << s.button << ", expected (" << e.col
+            << ", " << e.row << ") button " << e.button;
+    }
+    // A press where the pointer already is counts at once.
+    host.Mouse(20, 12, 2);
+    EXPECT_EQ(Cells().button, 2);
 }
 
 // The picture viewer has the terminal while it runs: a release made then

@@ -186,4 +186,21 @@ TEST_F(Ansi, SplitSequencesAndNoKeystrokes) {
     EXPECT_TRUE(machine.keys.empty()) << "screen output never turns into keystrokes";
 }
 
+// Output cut short in any state of a sequence: what follows is read afresh,
+// and the cut sequence does nothing.
+TEST_F(Ansi, ADroppedSequenceLeavesTheNextBytesTheirOwn) {
+    for (const std::string cut :
+         {"\x1b", "\x1b[", "\x1b[1;44", "\x1b[=7", "\x1b[\"dir", "\x1b[1;'"}) {
+        SCOPED_TRACE(Printable(cut));
+        pc::Reset();
+        Play(cut);
+        pc::AnsiDropSequence();
+        Play("Z\x1b[32mY");
+        EXPECT_EQ(pc::Cell(1, 1), uint16_t('Z' | 0x07 << 8));
+        EXPECT_EQ(pc::Cell(2, 1), uint16_t('Y' | 0x02 << 8)) << "the next sequence is not read";
+        EXPECT_EQ(machine.con.curX, 3);
+        EXPECT_EQ(machine.con.curY, 1);
+    }
+}
+
 } // namespace

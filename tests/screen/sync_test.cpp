@@ -1,6 +1,7 @@
 // Sync points on the virtual clock: delay, pacing of standard output, idling,
 // the frame rate, blinking.
 #include "mouse/PMOUSE.h"
+#include "pc/keyboard.h"
 #include "pc/mouse_driver.h"
 #include "screen/console.h"
 #include "pc/machine.h"
@@ -53,7 +54,7 @@ TEST_F(Sync, TypedAheadOnlyFifteenKeystrokesWait) {
         {"extended keys count once",
          [&] {
              for (int i = 0; i < 20; ++i)
-                 host.Extended('P');
+                 host.Extended(keyboard::kDown);
          },
          [] {
              std::string codes;
@@ -223,7 +224,7 @@ TEST_F(Sync, ADrawingLoopKeepsItsPaceWhileKeysCome) {
 
 TEST_F(Sync, GetchWaitsForTheKey) {
     host.Key(0, 700);
-    host.Extended(72, 700);
+    host.Extended(keyboard::kUp, 700);
     EXPECT_EQ(getch(), 0);
     EXPECT_EQ(host.now, 700u);
     EXPECT_EQ(getch(), 0);

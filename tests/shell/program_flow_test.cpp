@@ -1,6 +1,7 @@
 // The program from start to end on the scripted host: the title prompt, the
 // way into menu mode, and the way out.
 #include "article/datafile.h"
+#include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/mouse_driver.h"
 #include "pc/sync.h"
@@ -63,8 +64,8 @@ TEST_F(ProgramFlow, OnlyYAndNAnswerThePrompt) {
     // and dropped; the prompt keeps waiting.
     host.Key(kEnter, 10);
     host.Key(kEsc, 20);
-    host.Extended(72, 30);
-    host.Extended(71, 40);
+    host.Extended(keyboard::kUp, 30);
+    host.Extended(keyboard::kHome, 40);
     host.Keys("qx ", 50);
     host.Key(kEsc, 1000);
     EXPECT_EQ(RunProgram(host), -1) << "the program did not keep waiting at the prompt";
@@ -73,7 +74,7 @@ TEST_F(ProgramFlow, OnlyYAndNAnswerThePrompt) {
 }
 
 TEST_F(ProgramFlow, AnExtendedKeysSecondCodeCountsAsALetter) {
-    host.Extended('N'); // scan code 78, keypad plus
+    host.Extended(keyboard::kKeypadPlus);
     EXPECT_EQ(RunProgram(host), 0);
     EXPECT_EQ(host.last.rows, 25) << "0, 'N' answers no";
 }

@@ -59,8 +59,15 @@ void ScriptHost::Mouse(int col, int row, int buttons, uint64_t at) {
     e.kind = InputEvent::Kind::MouseReport;
     e.col = col;
     e.row = row;
+    if (reportsMotion && buttons != mouseButtons_ && (col != mouseCol_ || row != mouseRow_)) {
+        e.buttons = mouseButtons_;
+        Queue(e, at);
+    }
     e.buttons = buttons;
     Queue(e, at);
+    mouseCol_ = col;
+    mouseRow_ = row;
+    mouseButtons_ = buttons;
 }
 
 void ScriptHost::Present(const Frame& frame) {

@@ -41,6 +41,9 @@ class ScriptHost : public Host {
     void Key(uint8_t code, uint64_t at = 0);
     void Keys(const std::string& text, uint64_t at = 0);
     void Extended(uint8_t scan, uint64_t at = 0);
+    // A mouse report. Like xterm, the scripted terminal reports the
+    // pointer's moves: a button change somewhere new comes after a move
+    // there, unless reportsMotion is false (mlterm, cool-retro-term).
     void Mouse(int col, int row, int buttons, uint64_t at = 0);
 
     uint64_t NowMs() override { return now; }
@@ -66,10 +69,12 @@ class ScriptHost : public Host {
     uint64_t freeMemory = 412160;
     int beeps = 0;
     bool hasMouse = true; // false: the PC has no mouse driver
+    bool reportsMotion = true;
     bool finished = false;
     Shot last;
 
   private:
+    int mouseCol_ = -1, mouseRow_ = -1, mouseButtons_ = 0; // the last report scripted
     struct Timed {
         uint64_t at;
         InputEvent event;

@@ -30,8 +30,15 @@ std::string Describe(const std::vector<InputEvent>& events) {
 
 // Keys as getch would return them, mouse reports as "M(col,row,buttons)";
 // after the last read the clock runs on until every wait is over.
-std::string Decode(const std::vector<Read>& reads, int escTimeoutMs = InputDecoder::kEscTimeoutMs) {
+// The emulated screen on the terminal: its top-left cell and rows.
+struct Screen {
+    int x = 0, y = 0, rows = 50;
+};
+
+std::string Decode(const std::vector<Read>& reads, int escTimeoutMs = InputDecoder::kEscTimeoutMs,
+                   Screen screen = {}) {
     InputDecoder d(escTimeoutMs);
+    d.SetScreen(screen.x, screen.y, screen.rows);
     std::vector<InputEvent> events;
     uint64_t now = 0;
     for (const Read& r : reads) {
@@ -111,6 +118,10 @@ TEST(InputDecoder, AltKeysAreNeverEsc) {
         {"ESC then a key after the wait is Esc and the key", {{0, "\x1b"}, {80, "1"}}, "27 49"},
         {"ESC P typed is Alt+Shift+P", {{0, "\x1bP"}}, "0,25"},
         {"ESC ] typed is Alt+]", {{0, "\x1b]"}}, "0,27"},
+        // urxvt and tmux send Alt+Esc as ESC ESC; in the article two Escs
+        // would leave it and then the magazine.
+        {"Alt+Esc as urxvt and tmux send it", {{0, "\x1b\x1b"}}, "0,1"},
+        {"rxvt's Alt with a cursor key is the key", {{0, "\x1b\x1b[A\x1b\x1bOB"}}, "0,72 0,80"},
     });
 }
 
@@ -125,6 +136,12 @@ TEST(InputDecoder, TerminalRepliesAreSwallowedWhole) {
         {"a string cut by a new sequence", {{0, "\x1b]0;tit\x1b[A"}}, "0,72"},
         {"CSI replies and unknown keys", {{0, "\x1b[?64;1c\x1b[12;40R\x1b[I\x1b[99~\x1b[?0u"}}, ""},
         {"a string split over reads", {{0, "\x1bP1$r2 "}, {300, "q\x1b"}, {600, "\\x"}}, "120"},
+        // Measured: the sixel geometry answers of konsole, foot and mlterm.
+        {"CSI ? ... S answers",
+         {{0, "\x1b[?2;0;16384;16384S\x1b[?2;0;720;900S\x1b[?1;3;0Sx"}},
+         "120"},
+        {"any reply with a private marker", {{0, "\x1b[=1;2c\x1b[>0;95;0c\x1b[?1049;2$y"}}, ""},
+        {"window reports", {{0, "\x1b[6;20;10t\x1b[8;50;80t"}}, ""},
     });
 }
 
@@ -173,6 +190,44 @@ TEST(InputDecoder, LoneEscWaitsForTheRestOfASequence) {
     d.Timeout(InputDecoder::kEscTimeoutMs, events);
     EXPECT_EQ(Describe(events), "27");
     EXPECT_FALSE(d.Pending());
+}
+
+// rxvt's keys with Shift, Ctrl or both on the editing block end in "$",
+// "^" and "@", and its cursor keys with Shift or Ctrl are "ESC [ a".."d"
+// and "ESC O a".."d": the keys without their modifiers, as for xterm's
+// forms, and never the key typed next.
+TEST(InputDecoder, RxvtKeys) {
+    Check({
+        {"Shift+Home, then n at the title prompt", {{0, "\x1b[7$"}, {300, "n"}}, "0,71 110"},
+        {"Shift+End, Shift+Del, Shift+F12", {{0, "\x1b[8$\x1b[3$\x1b[24$"}}, "0,79 0,83 0,134"},
+        {"Ctrl+PgUp, Ctrl+PgDn", {{0, "\x1b[5^\x1b[6^"}}, "0,73 0,81"},
+        {"Ctrl+Shift+Ins, Ctrl+Shift+F1", {{0, "\x1b[2@\x1b[11@"}}, "0,82 0,59"},
+        {"Shift+arrows", {{0, "\x1b[a\x1b[b\x1b[c\x1b[d"}}, "0,72 0,80 0,77 0,75"},
+        {"Ctrl+arrows", {{0, "\x1bOa\x1bOb\x1bOc\x1bOd"}}, "0,72 0,80 0,77 0,75"},
+        {"a letter right after", {{0, "\x1b[3$y\x1b[5^N"}}, "0,83 121 0,73 78"},
+    });
+}
+
+// The kitty keyboard protocol sends the keypad as keys of its own: on a PC
+// the keypad's Enter is Enter and, with Num Lock off, its arrows are the
+// arrows. Key releases (its event type 3) are never presses.
+TEST(InputDecoder, KittyKeypadAndReleases) {
+    Check({
+        {"keypad Enter", {{0, "\x1b[57414u"}}, "13"},
+        {"keypad arrows",
+         {{0, "\x1b[57417u\x1b[57418u\x1b[57419u\x1b[57420u"}},
+         "0,75 0,77 0,72 0,80"},
+        {"keypad PgUp, PgDn, Home, End, Ins, Del",
+         {{0, "\x1b[57421u\x1b[57422u\x1b[57423u\x1b[57424u\x1b[57425u\x1b[57426u"}},
+         "0,73 0,81 0,71 0,79 0,82 0,83"},
+        {"the keypad's 5 with Num Lock off is no key", {{0, "\x1b[57427u"}}, ""},
+        {"keypad digits and point (Num Lock on)", {{0, "\x1b[57400;129u\x1b[57409;129u"}}, "49 46"},
+        {"keypad / * - +", {{0, "\x1b[57410u\x1b[57411u\x1b[57412u\x1b[57413u"}}, "47 42 45 43"},
+        {"keypad Enter with Alt", {{0, "\x1b[57414;3u"}}, "0,28"},
+        {"a keypad release", {{0, "\x1b[57414;1:3u\x1b[57420;1:3u"}}, ""},
+        {"arrow and PgDn releases", {{0, "\x1b[1;1:3A\x1b[6;1:3~\x1b[1;1:3B"}}, ""},
+        {"a repeat is a press", {{0, "\x1b[1;1:2B\x1b[6;1:2~"}}, "0,80 0,81"},
+    });
 }
 
 TEST(InputDecoder, KittyKeyboardForms) {
@@ -250,16 +305,44 @@ TEST(InputDecoder, SgrMouseReports) {
         {"drag with left held", {{0, "\x1b[<0;1;1M\x1b[<32;2;1M"}}, "M(0,0,1) M(1,0,1)"},
         {"wheel changes no button", {{0, "\x1b[<64;3;3M\x1b[<65;3;3M"}}, "M(2,2,0) M(2,2,0)"},
         {"buttons 8-11 press nothing", {{0, "\x1b[<128;3;3M\x1b[<130;3;3M"}}, "M(2,2,0) M(2,2,0)"},
+        // urxvt reports a plain move as 32, the left button's code.
+        {"urxvt's plain motion holds no button",
+         {{0, "\x1b[<32;11;3M\x1b[<32;12;3M"}},
+         "M(10,2,0) M(11,2,0)"},
+        {"urxvt's drag: held from press to release",
+         {{0, "\x1b[<0;5;6M\x1b[<32;6;6M\x1b[<0;6;6m\x1b[<32;7;6M"}},
+         "M(4,5,1) M(5,5,1) M(5,5,0) M(6,5,0)"},
         {"a move without a button mends a lost release",
          {{0, "\x1b[<0;1;1M\x1b[<35;2;1M"}},
          "M(0,0,1) M(1,0,0)"},
-        {"a move presses nothing, whatever button it names",
-         {{0, "\x1b[<34;4;4M"}},
-         "M(3,3,0)"},
+        {"a move presses nothing, whatever button it names", {{0, "\x1b[<34;4;4M"}}, "M(3,3,0)"},
         {"a report split over reads", {{0, "\x1b[<0;12"}, {1, ";7M"}}, "M(11,6,1)"},
         {"malformed reports are dropped", {{0, "\x1b[<0;0;0M\x1b[<5M"}}, ""},
         {"an X10 report is swallowed", {{0, "\x1b[M !!x"}}, "120"},
     });
+}
+
+// On a terminal larger than the emulated screen, the screen is centred: a
+// press outside it is no press (to its release), and the pointer stays at
+// the edge.
+TEST(InputDecoder, APressOutsideTheScreenIsNoPress) {
+    Screen centred{10, 5, 50}; // 100x60
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* events;
+    } cases[] = {
+        {"below the screen", "\x1b[<0;50;58M\x1b[<0;50;58m", "M(39,49,0) M(39,49,0)"},
+        {"beside and above it", "\x1b[<0;5;20M\x1b[<0;5;20m\x1b[<2;30;2M",
+         "M(0,14,0) M(0,14,0) M(19,0,0)"},
+        {"pressed outside, moved in, released inside", "\x1b[<0;5;10M\x1b[<32;20;10M\x1b[<0;20;10m",
+         "M(0,4,0) M(9,4,0) M(9,4,0)"},
+        {"pressed inside, moved out: still held", "\x1b[<0;20;10M\x1b[<32;5;10M\x1b[<0;5;10m",
+         "M(9,4,1) M(0,4,1) M(0,4,0)"},
+        {"inside", "\x1b[<0;11;6M", "M(0,0,1)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Decode({{0, c.bytes}}, InputDecoder::kEscTimeoutMs, centred), c.events) << c.name;
 }
 
 } // namespace

@@ -173,6 +173,23 @@ TEST(ViewerProgram, MovesAndTheWheelDoNotEndIt) {
     EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0));
 }
 
+// A terminal's late answer never ends the picture (konsole, foot and mlterm
+// answer the sixel geometry query); a control string begun by a typed key
+// (Alt+], Alt+Shift+P) that does not go on is that key, and ends it.
+TEST(ViewerProgram, LateAnswersDoNotEndItAStringTypedAsAnAltKeyDoes) {
+    Pictures pics;
+    for (std::string_view typed : {"\x1b]", "\x1bP"}) {
+        Terminal t(Viewer(pics, "640x480x256", "MRV3.DAT"));
+        ASSERT_TRUE(PictureShown(t));
+        t.Write("\x1b[?2;0;16384;16384S\x1b[?2;0;720;900S\x1b[?1;3;0S\x1b[?1049;2$y");
+        EXPECT_TRUE(t.StaysQuietFor(std::chrono::milliseconds(300))) << "an answer ended it";
+        t.Write(typed);
+        EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0))
+            << testing::PrintToString(std::string(typed)) << " did not end it";
+        ExpectGivenBack(t);
+    }
+}
+
 TEST(ViewerProgram, ASignalGivesTheTerminalBackBeforeItEnds) {
     Pictures pics;
     for (int sig : {SIGTERM, SIGHUP, SIGINT}) {

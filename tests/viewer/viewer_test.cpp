@@ -555,19 +555,64 @@ TEST(ViewerInput, AKeyOrAPressEndsTheAnswersOfTheTerminalDoNot) {
          "\x1b[?62;c"
          "q",
          true, true, false},
-        {"an overlong sequence", "\x1b[" + std::string(100, '1') + "A", true, true, false},
+        {"a long sequence", "\x1b[" + std::string(100, '1') + "A", true, true, false},
+        // The sixel geometry answers that ended the picture at once.
+        {"konsole's sixel geometry", "\x1b[?2;0;16384;16384S", false, false, false},
+        {"foot's sixel geometry", "\x1b[?2;0;720;900S", false, false, false},
+        {"mlterm's sixel geometry", "\x1b[?1;3;0S", false, false, false},
+        {"any reply with a private marker", "\x1b[=1;2x\x1b[>0q", false, false, false},
+        {"a PM and an SOS string", "\x1b^p\x1b\\\x1bXs\x1b\\", false, false, false},
+        {"a kitty key's release", "\x1b[97;1:3u\x1b[1;1:3A", false, false, false},
+        {"a kitty key's repeat", "\x1b[1;1:2B", true, true, false},
+        {"urxvt's plain motion (32)", "\x1b[<32;10;5M", false, false, false},
+        // Typed: ESC and a string's letter, nothing after it.
+        {"Alt+Shift+P", "\x1bP", false, true, false},
+        {"Alt+]", "\x1b]", false, true, false},
+        {"Alt+_", "\x1b_", false, true, false},
+        {"Alt+Shift+X", "\x1bX", false, true, false},
+        {"Alt+^", "\x1b^", false, true, false},
+        {"Alt+] and a key typed fast", "\x1b]x", false, true, false},
+        {"Alt+[", "\x1b[", false, true, false},
     };
     for (const Case& c : cases) {
         for (size_t split = 0; split <= c.bytes.size(); ++split) {
             InputScanner s;
-            s.Feed(c.bytes.data(), split);
-            s.Feed(c.bytes.data() + split, c.bytes.size() - split);
+            s.Feed(c.bytes.data(), split, 0);
+            s.Feed(c.bytes.data() + split, c.bytes.size() - split, 0);
             EXPECT_EQ(s.Ended(), c.ended) << c.name << ", split at " << split;
             EXPECT_EQ(s.ReleasePending(), c.releasePending) << c.name << ", split at " << split;
-            s.Timeout();
+            // Every wait runs out.
+            s.Timeout(::term::InputTokenizer::kSequenceTimeoutMs);
+            EXPECT_FALSE(s.Midway()) << c.name << ", split at " << split;
             EXPECT_EQ(s.Ended(), c.timeoutEnds) << c.name << " after the pause, split at " << split;
         }
     }
+}
+
+// Over SSH the bytes of one key can come apart: the viewer waits for the
+// rest of a sequence as long as the reader does, so that its tail does not
+// reach the reader as keys after the viewer has gone.
+TEST(ViewerInput, EscWaitsAsLongAsTheReadersOverSsh) {
+    const char* saved = std::getenv("SSH_CONNECTION");
+    std::string keep = saved ? saved : "";
+    for (bool ssh : {false, true}) {
+        if (ssh)
+            setenv("SSH_CONNECTION", "10.0.0.1 50000 10.0.0.2 22", 1);
+        else
+            unsetenv("SSH_CONNECTION");
+        InputScanner s = InputScanner::ForSession();
+        s.Feed("\x1b", 1, 0);
+        s.Timeout(120);
+        EXPECT_EQ(s.Ended(), !ssh) << (ssh ? "over SSH" : "locally") << ": Esc at 120 ms";
+        EXPECT_EQ(s.Midway(), ssh) << (ssh ? "over SSH" : "locally");
+        s.Feed("[A", 2, 120);
+        EXPECT_TRUE(s.Ended());
+        EXPECT_FALSE(s.Midway()) << "the arrow's tail is read with it";
+    }
+    if (saved)
+        setenv("SSH_CONNECTION", keep.c_str(), 1);
+    else
+        unsetenv("SSH_CONNECTION");
 }
 
 // --- Drawing

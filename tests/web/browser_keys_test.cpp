@@ -19,7 +19,7 @@ std::string Decode(const Case& c) {
     return e.extended ? "0," + std::to_string(e.scan) : std::to_string(e.code);
 }
 
-TEST(BrowserKeys, GiveTheCodesOfThePcKeyboard) {
+TEST(BrowserKeys, TheProgramsKeysGiveTheCodesOfThePcKeyboard) {
     const Case cases[] = {
         {"ArrowUp", false, false, false, "0,72"},
         {"ArrowDown", false, false, false, "0,80"},
@@ -32,43 +32,70 @@ TEST(BrowserKeys, GiveTheCodesOfThePcKeyboard) {
         {"Escape", false, false, false, "27"},
         {"Enter", false, false, false, "13"},
         {" ", false, false, false, "32"},
+        {"Backspace", false, false, false, "8"},
         {"l", true, false, false, "12"},
         {"L", true, false, true, "12"},
         {"y", false, false, false, "121"},
         {"Y", false, false, true, "89"},
         {"N", false, false, true, "78"},
-        {"Backspace", false, false, false, "8"},
-        {"Tab", false, false, false, "9"},
-        {"Tab", false, false, true, "0,15"},
-        {"F1", false, false, false, "0,59"},
-        {"F10", false, false, false, "0,68"},
-        {"F1", false, false, true, "0,84"},
+        {"7", false, false, false, "55"},
         {"ArrowUp", false, false, true, "0,72"},
-        {"\xC3\xA9", false, false, false, "130"},
-        {"\xC2\xA3", false, false, true, "156"},
-        {"~", false, false, true, "126"},
+        {"\xC3\xA9", false, false, false, "130"}, // e acute
+        {"\xC3\x91", false, false, true, "165"},  // N tilde
+        {"\xCE\xA9", false, false, true, "234"},  // Omega
     };
     for (const Case& c : cases)
         EXPECT_EQ(Decode(c), c.codes) << "key \"" << c.key << "\" ctrl " << c.ctrl << " alt "
                                       << c.alt << " shift " << c.shift;
 }
 
-TEST(BrowserKeys, LeaveOtherKeysToTheBrowser) {
+// The browser's own keys, and keys the program does not read, stay the
+// browser's: the page must not keep them.
+TEST(BrowserKeys, TheBrowsersOwnKeysAreLeftToTheBrowser) {
     const Case cases[] = {
+        {"F5", false, false, false, ""},  // reload
+        {"r", true, false, false, ""},    // reload
+        {"R", true, false, true, ""},     // reload past the cache
+        {"w", true, false, false, ""},    // close the tab
+        {"t", true, false, false, ""},    // new tab
+        {"n", true, false, false, ""},    // new window
+        {"Tab", true, false, false, ""},  // next tab
+        {"f", true, false, false, ""},    // find
+        {"p", true, false, false, ""},    // print
+        {"c", true, false, false, ""},    // copy
+        {"v", true, false, false, ""},    // paste
+        {"a", true, false, false, ""},    // select all
+        {"I", true, false, true, ""},     // developer tools
+        {"Tab", false, false, false, ""}, // focus to the next control
+        {"Tab", false, false, true, ""},  // focus to the previous one
+        {"F1", false, false, false, ""},  // help
+        {"F3", false, false, false, ""},  // find again
+        {"F6", false, false, false, ""},  // the address bar
+        {"F7", false, false, false, ""},  // caret browsing
+        {"F10", false, false, false, ""},
+        {"F12", false, false, false, ""},
+        {"Home", true, false, false, ""},
+        {"x", false, true, false, ""},
+        {"ArrowLeft", false, true, false, ""}, // back
         {"Shift", false, false, true, ""},
         {"Control", true, false, false, ""},
         {"Alt", false, true, false, ""},
         {"Dead", false, false, false, ""},
         {"Unidentified", false, false, false, ""},
-        {"F12", false, false, false, ""},
-        {"x", false, true, false, ""},
-        {"ArrowUp", false, true, false, ""},
+        {"Insert", false, false, false, ""},
+        {"Delete", false, false, false, ""},
         {"1", true, false, false, ""},
+        {"/", false, false, false, ""}, // quick find
+        {"'", false, false, false, ""}, // quick find in links
+        {"~", false, false, true, ""},
+        {"\xC2\xA3", false, false, true, ""}, // a pound sign is no letter
         {"\xE2\x82\xAC", false, false, false, ""},
         {"", false, false, false, ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Decode(c), c.codes) << "key \"" << c.key << "\" was taken for the program";
+        EXPECT_EQ(Decode(c), c.codes)
+            << "key \"" << c.key << "\" ctrl " << c.ctrl << " alt " << c.alt << " shift " << c.shift
+            << " was kept for the program";
 }
 
 } // namespace

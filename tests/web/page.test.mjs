@@ -1,9 +1,13 @@
 // The magazine's page in headless Chromium, as a reader uses it.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { compare, drawReference } from './reference.mjs';
+import { createServer } from 'node:http';
+import { readFile } from 'node:fs/promises';
+import { extname, join } from 'node:path';
+import { HEIGHT, WIDTH, compare, drawReference } from './reference.mjs';
 import {
-    browserCpuMs, built, clickCell, frame, openPage, rowText, screenText, shot, waitFor, waitForState,
+    browserCpuMs, built, cellPoint, clickCell, findText, frame, openPage, pageDir, rowText, screenText, shot, swipe,
+    tapCell, textDisagrees, waitFor, waitForState,
 } from './support.mjs';
 
 const onScreen = (f, text) => screenText(f).includes(text);
@@ -38,9 +42,19 @@ async function leavePicture(page, name) {
     await page.keyboard.press('Space');
 }
 
+// Waits as waitFor does, and holds the page's text layer against the frame
+// it came with.
+async function waitForWithText(page, what, test, timeoutMs) {
+    const f = await waitFor(page, what, test, timeoutMs);
+    const wrong = textDisagrees(f);
+    assert.equal(wrong, '', `${what}: the text layer differs from the frame`);
+    return f;
+}
+
 test('a reader walks from the title prompt through the menus, the article, a logo and a picture to the farewell', async t => {
     const { browser, page, errors, openedAt } = await openPage();
     const ran = [];
+    const waitFor = waitForWithText;
     try {
         let f = await toTitlePrompt(page);
         const promptAt = await page.evaluate(() => Module.mrv.frame.at);
@@ -131,36 +145,130 @@ test('a reader walks from the title prompt through the menus, the article, a log
     }
 });
 
-test('a frame on the canvas is its cells drawn with the VGA fonts, colours, cursor and pointer', async () => {
-    const { browser, page } = await openPage();
-    try {
-        const check = async what => {
-            const got = await page.evaluate(() => {
-                const c = document.getElementById('screen');
-                const f = Module.mrv.frame;
-                return {
-                    pixels: Array.from(c.getContext('2d').getImageData(0, 0, 640, 400).data),
-                    frame: { rows: f.rows, cells: Array.from(f.cells), pointer: f.pointer, blinkOn: f.blinkOn, cursor: f.cursor },
-                    cursorOn: Module.mrv.cursorDrawn,
-                };
-            });
-            const diff = compare(got.pixels, drawReference(got.frame, got.cursorOn), got.frame.rows);
-            assert.equal(diff.pixels, 0, `${what}: ${diff.pixels} pixels differ, in cells ${diff.cells.join(' ')}`);
-            return got;
+// The dots as the page drew them, with the frame they show.
+async function drawnDots(page) {
+    return page.evaluate((w, h) => {
+        const f = Module.mrv.frame;
+        return {
+            pixels: Array.from(Module.mrv.dots.getContext('2d').getImageData(0, 0, w, h).data),
+            frame: { rows: f.rows, cells: Array.from(f.cells), pointer: f.pointer, blinkOn: f.blinkOn, cursor: f.cursor },
+            cursorOn: Module.mrv.cursorDrawn,
+            scale: Module.mrv.scale,
         };
-        await toTitlePrompt(page);
-        // The title prompt in the 8x16 font, with the cursor after the prompt.
-        const title = await check('the title prompt');
-        assert.equal(title.frame.cursor.shape, 2, 'the title prompt shows the underline cursor');
-        await page.keyboard.press('y');
-        await waitFor(page, 'the menu screen', f => atMenu(f) && onScreen(f, 'Our Humble Beginning'));
-        // The menu screen in the 8x8 font, with the pointer's cell.
-        const menu = await check('the menu screen');
-        assert.ok(menu.frame.pointer, 'the menu screen shows the mouse pointer');
-    } finally {
-        await browser.close();
-    }
-});
+    }, WIDTH, HEIGHT);
+}
+
+// The screen as the browser shows it, in device pixels (a screenshot of
+// the screen's box), against the reference enlarged by the page's whole
+// factors: the number of device pixels that differ and the first few.
+// skip: a cell left out (the blinking cursor's).
+async function shownAgainst(page, reference, scale, rows, skip) {
+    // A screenshot is taken in whole CSS pixels: one around the box, and
+    // the box cut from it in device pixels.
+    const box = await page.$eval('#screen', e => { const r = e.getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom }; });
+    const clip = { x: Math.floor(box.left), y: Math.floor(box.top) };
+    clip.width = Math.ceil(box.right) - clip.x;
+    clip.height = Math.ceil(box.bottom) - clip.y;
+    const cut = { x: Math.round((box.left - clip.x) * scale.dpr) + scale.x, y: Math.round((box.top - clip.y) * scale.dpr) + scale.y,
+                  width: scale.boxWidth, height: scale.boxHeight };
+    const png = await page.screenshot({ clip, encoding: 'base64', captureBeyondViewport: false });
+    return page.evaluate(async (png, ref64, sx, sy, rows, skip, cut) => {
+        const bitmap = await createImageBitmap(await (await fetch(`data:image/png;base64,${png}`)).blob());
+        const c = new OffscreenCanvas(cut.width, cut.height), g = c.getContext('2d');
+        g.drawImage(bitmap, -cut.x, -cut.y);
+        const got = g.getImageData(0, 0, cut.width, cut.height).data;
+        const ref = Uint8Array.from(atob(ref64), ch => ch.charCodeAt(0));
+        const cellHeight = 400 / rows;
+        let differ = 0;
+        const first = [];
+        for (let y = 0; y < cut.height; ++y) {
+            for (let x = 0; x < cut.width; ++x) {
+                const dx = Math.floor(x / sx), dy = Math.floor(y / sy);
+                if (skip && Math.floor(dx / 9) === skip.x - 1 && Math.floor(dy / cellHeight) === skip.y - 1) continue;
+                const i = (y * cut.width + x) * 4, j = (dy * 720 + dx) * 4;
+                if (got[i] !== ref[j] || got[i + 1] !== ref[j + 1] || got[i + 2] !== ref[j + 2]) {
+                    if (first.length < 5) first.push(`device pixel (${x},${y}), dot (${dx},${dy}), cell (${Math.floor(dx / 9) + 1},${Math.floor(dy / cellHeight) + 1})`);
+                    ++differ;
+                }
+            }
+        }
+        const covered = bitmap.width >= cut.x + cut.width && bitmap.height >= cut.y + cut.height;
+        return { width: covered ? cut.width : 0, height: covered ? cut.height : 0, differ, first };
+    }, png, Buffer.from(reference).toString('base64'), scale.sx, scale.sy, rows, skip, cut);
+}
+
+// The page's canvas holds the dots enlarged by its whole factors, exactly.
+async function canvasAgainst(page, reference) {
+    return page.evaluate(ref64 => {
+        const c = document.getElementById('screen');
+        const got = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+        const ref = Uint8Array.from(atob(ref64), ch => ch.charCodeAt(0));
+        const { sx, sy, x: left, y: top } = Module.mrv.scale;
+        let differ = 0;
+        for (let y = top; y < top + 400 * sy; ++y)
+            for (let x = left; x < left + 720 * sx; ++x) {
+                const i = (y * c.width + x) * 4, j = (Math.floor((y - top) / sy) * 720 + Math.floor((x - left) / sx)) * 4;
+                if (got[i] !== ref[j] || got[i + 1] !== ref[j + 1] || got[i + 2] !== ref[j + 2]) ++differ;
+            }
+        return differ;
+    }, Buffer.from(reference).toString('base64'));
+}
+
+// Device pixel ratios of common screens, each with a window where whole
+// factors fit (3x4 device pixels a dot) and a phone-sized one where they
+// do not.
+const ratios = [1, 1.5, 2, 3];
+for (const dpr of ratios) {
+    test(`at a device pixel ratio of ${dpr} the screen is its cells in 9-dot VGA cells, every dot the same size`, async () => {
+        const roomy = { width: Math.ceil(2200 / dpr), height: Math.ceil(1640 / dpr), deviceScaleFactor: dpr };
+        const { browser, page } = await openPage({ viewport: roomy });
+        try {
+            const check = async (what, shape) => {
+                const got = await drawnDots(page);
+                const reference = drawReference(got.frame, got.cursorOn);
+                const diff = compare(got.pixels, reference, got.frame.rows);
+                assert.equal(diff.pixels, 0, `${what}: ${diff.pixels} dots differ, in cells ${diff.cells.join(' ')}`);
+                const s = got.scale;
+                assert.ok(s.exact && s.sx === 3 && s.sy === 4,
+                          `${what}: with room for it, each dot is 3x4 device pixels, not ${JSON.stringify(s)}`);
+                // The cursor blinks while the screenshot is taken: its cell is left out.
+                const skip = got.frame.cursor.shape ? got.frame.cursor : null;
+                const shown = await shownAgainst(page, drawReference(got.frame, false), s, got.frame.rows, skip);
+                assert.deepEqual([shown.width, shown.height], [2160, 1600], `${what}: the screen's size in device pixels`);
+                assert.equal(shown.differ, 0, `${what}: ${shown.differ} device pixels are not their dot's colour: ${shown.first.join('; ')}`);
+                return got;
+            };
+            await toTitlePrompt(page);
+            const title = await check('the title prompt, 8x16 font');
+            assert.equal(title.frame.cursor.shape, 2, 'the title prompt shows the underline cursor');
+            await page.keyboard.press('y');
+            await waitFor(page, 'the menu screen', f => atMenu(f) && onScreen(f, 'Our Humble Beginning'));
+            await page.waitForFunction(() => performance.now() - Module.mrv.frame.at > 300, { polling: 50 });
+            const p = await cellPoint(page, 10, 10, 50);
+            await page.mouse.move(p.x, p.y);
+            await waitFor(page, 'the pointer at (10,10)', f => f.pointer && f.pointer.col === 9 && f.pointer.row === 9);
+            await check('the menu screen, 8x8 font, with the pointer');
+            // A frame that changes a few rows (the highlight) redraws those.
+            const frames = await page.evaluate(() => Module.mrv.frames);
+            await page.keyboard.press('ArrowDown');
+            await page.waitForFunction(n => Module.mrv.frames > n, {}, frames);
+            await check('the menu screen after the highlight moved down');
+
+            // A window too small for whole factors: the dots are enlarged by
+            // whole numbers on the canvas, and the box is 4:3.
+            await page.setViewport({ width: 390, height: 700, deviceScaleFactor: dpr });
+            await page.waitForFunction(d => Module.mrv.scale.boxWidth <= 390 * d, {}, dpr);
+            const got = await drawnDots(page);
+            const s = got.scale;
+            assert.ok(!s.exact && Number.isInteger(s.sx) && Number.isInteger(s.sy), `a phone-sized window: ${JSON.stringify(s)}`);
+            assert.ok(Math.abs(s.boxWidth / s.boxHeight - 4 / 3) < 0.01, `the screen is 4:3: ${JSON.stringify(s)}`);
+            assert.equal(await canvasAgainst(page, drawReference(got.frame, got.cursorOn)), 0,
+                         'the canvas holds every dot as the same block of pixels');
+        } finally {
+            await browser.close();
+        }
+    });
+}
 
 test('the page sits idle at the menu', async t => {
     const { browser, page } = await openPage();
@@ -214,6 +322,14 @@ test('"N" at the title prompt leaves the title screen down to the prompt, and th
         assert.match(rowText(f, 23), /Yer' Choice:$/, `the prompt's row:\n${screenText(f)}`);
         for (let y = 24; y <= 25; ++y) assert.equal(rowText(f, y), '', `row ${y} after the prompt:\n${screenText(f)}`);
         assert.ok(await page.$eval('#ending', e => !e.hidden), 'the page offers to start again');
+        const boxes = await page.evaluate(() => {
+            const r = id => { const b = document.getElementById(id).getBoundingClientRect(); return { left: b.left, top: b.top, right: b.right, bottom: b.bottom }; };
+            return { screen: r('screen'), again: r('again'), height: innerHeight };
+        });
+        const overlap = !(boxes.again.top >= boxes.screen.bottom || boxes.again.bottom <= boxes.screen.top ||
+                          boxes.again.left >= boxes.screen.right || boxes.again.right <= boxes.screen.left);
+        assert.ok(!overlap, `"Start again" covers nothing of the screen: ${JSON.stringify(boxes)}`);
+        assert.ok(boxes.again.bottom <= boxes.height, `"Start again" is in the window: ${JSON.stringify(boxes)}`);
         await page.keyboard.press('Enter');
         await waitFor(page, 'the title prompt again after Enter', f => f.rows === 25 && rowText(f, 23).includes("Yer' Choice:"));
     } finally {
@@ -221,3 +337,231 @@ test('"N" at the title prompt leaves the title screen down to the prompt, and th
     }
 });
 
+
+const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
+// The row of an entry in the open menu box is its own; the highlight is
+// the entry whose row has another colour than the others.
+function highlighted(f, entries) {
+    const attr = text => { const at = findText(f, text); return at && f.cells[(at.y - 1) * 80 + at.x - 1] >> 8; };
+    const attrs = entries.map(attr);
+    return entries.filter((e, i) => attrs.filter(a => a === attrs[i]).length === 1);
+}
+
+test('a phone user, with touch alone, goes from the title prompt through an article, a logo and a picture to the farewell', async t => {
+    const { browser, page, errors } = await openPage({ viewport: phone });
+    const ran = [];
+    const tapKey = key => page.tap(`#keys button[data-key="${key}"]`);
+    const tapText = async (f, text) => {
+        const at = findText(f, text);
+        assert.ok(at, `"${text}" is on the screen:\n${screenText(f)}`);
+        await tapCell(page, at.x + 1, at.y, f.rows);
+    };
+    try {
+        await toTitlePrompt(page);
+        const layout = await page.evaluate(() => {
+            const r = e => { const b = document.getElementById(e).getBoundingClientRect(); return { top: b.top, bottom: b.bottom, height: b.height }; };
+            const smallest = Math.min(...Array.from(document.querySelectorAll('#keys button'), b => Math.min(b.offsetWidth, b.offsetHeight)));
+            return { screen: r('screen'), keys: r('keys'), keysShown: !document.getElementById('keys').hidden, smallest,
+                     touchAction: getComputedStyle(document.getElementById('screen')).touchAction };
+        });
+        assert.ok(layout.keysShown, 'a touch screen gets the on-screen keys');
+        assert.ok(layout.keys.top >= layout.screen.bottom - 0.5, `the keys stand below the screen: ${JSON.stringify(layout)}`);
+        assert.ok(layout.smallest >= 44, `each key is big enough for a thumb (${layout.smallest} CSS pixels)`);
+        assert.notEqual(layout.touchAction, 'none', 'pinch-zoom is not blocked on the screen');
+        ran.push('keys below the screen');
+
+        await tapKey('y');
+        let f = await waitForWithText(page, 'the menu screen after Y', f => atMenu(f) && onScreen(f, 'Our Humble Beginning'));
+        ran.push('Y');
+
+        // A tap on an entry runs that entry, not the highlighted one.
+        await tapText(f, 'Logos');
+        f = await waitFor(page, 'the Logos menu after a tap on its title', f => onScreen(f, 'by Krait [Opal]'));
+        await page.waitForFunction(() => performance.now() - Module.mrv.frame.at > 300, { polling: 50 });
+        f = await frame(page);
+        assert.equal(f.pointer, null, 'no pointer cell after a tap');
+        if (built.logos) {
+            await tapText(f, 'by Orrin [Velvet Vault]');
+            f = await waitFor(page, 'PRESS A KEY under the logo', f => onScreen(f, 'PRESS A KEY'), 20000);
+            await shot(page, 'touch-logo');
+            await tapKey('Enter');
+            f = await waitFor(page, 'the Logos menu after the logo', f => atMenu(f) && onScreen(f, 'by Orrin [Velvet Vault]'));
+            assert.deepEqual(highlighted(f, ['by Krait [Opal]', 'by Orrin [Velvet Vault]', 'by Cinder [Apiary]']),
+                             ['by Orrin [Velvet Vault]'], `the tapped entry ran and is highlighted:\n${screenText(f)}`);
+            ran.push('tap on the second logo');
+        }
+
+        await tapText(f, 'Information');
+        f = await waitFor(page, 'the Information menu after a tap on its title', f => onScreen(f, 'Our Humble Beginning'));
+        if (built.article) {
+            const percent = f => rowText(f, 3).slice(69, 73);
+            await tapText(f, 'Our Humble Beginning');
+            f = await waitForWithText(page, 'the article', f => f.rows === 25 && rowText(f, 3).slice(31).startsWith('Our Humble Beginning'));
+            assert.equal(percent(f), '  0%');
+            const firstLine = rowText(f, 6);
+            await swipe(page, 40, 15, 25, 3);
+            f = await waitFor(page, 'the article lines on after a swipe up', f => f.rows === 25 && rowText(f, 6) !== firstLine);
+            await shot(page, 'touch-article');
+            await tapKey('PageDown');
+            f = await waitFor(page, 'the article a page on', f => f.rows === 25 && percent(f) !== '  0%');
+            // The word ESC of the bottom bar leaves the article.
+            const esc = findText(f, 'ESC');
+            assert.ok(esc, `the article's bottom bar has ESC:\n${screenText(f)}`);
+            await tapCell(page, esc.x + 1, esc.y, 25);
+            f = await waitFor(page, 'the menu screen after a tap on ESC', f => atMenu(f) && onScreen(f, 'Our Humble Beginning'));
+            ran.push('article: tap, swipe, PgDn, tap on ESC');
+        }
+
+        const hasPicture = name => page.evaluate(n => FS.analyzePath(n).exists, `/${name}`);
+        if (built.pictures && await hasPicture('MRV4.DAT')) {
+            await tapText(f, 'Feature VGA Art');
+            f = await waitFor(page, 'the Feature VGA Art menu', f => onScreen(f, 'by Jink [Rue]'));
+            await tapText(f, 'by Jink [Rue]');
+            await waitForState(page, 'picture');
+            assert.equal(await page.evaluate(() => Module.mrv.picture.file), 'MRV4.DAT', 'the tapped entry\'s picture');
+            await shot(page, 'touch-picture');
+            await page.tap('#picture');
+            f = await waitFor(page, 'the menu screen after the picture', f => atMenu(f) && onScreen(f, 'by Jink [Rue]'));
+            ran.push('tap on the second picture, left with a tap');
+        }
+
+        await tapKey('Escape');
+        if (built.pictures && await hasPicture('MRV11.DAT')) {
+            await waitForState(page, 'picture');
+            await page.tap('#picture');
+        }
+        await waitForState(page, 'finished');
+        f = await frame(page);
+        assert.equal(rowText(f, 2), 'May the shaka be with you!', `the farewell:\n${screenText(f)}`);
+        await shot(page, 'touch-farewell');
+        ran.push('Esc', 'farewell');
+        await page.tap('#again');
+        await toTitlePrompt(page);
+        ran.push('start again');
+        assert.deepEqual(errors, [], 'the page threw');
+    } finally {
+        t.diagnostic(`touch walk steps run: ${ran.join(', ')}`);
+        await browser.close();
+    }
+});
+
+test('the page keeps the keys the reader reads and leaves the browser its own, Tab included', async () => {
+    const { browser, page } = await openPage();
+    try {
+        await toTitlePrompt(page);
+        // Keys as the browser delivers them; kept: the page called preventDefault.
+        const kept = await page.evaluate(() => {
+            const keys = [
+                ['y', {}], ['N', { shiftKey: true }], ['Escape', {}], ['ArrowDown', {}], ['PageDown', {}], ['l', { ctrlKey: true }],
+                ['F5', {}], ['r', { ctrlKey: true }], ['R', { ctrlKey: true, shiftKey: true }], ['w', { ctrlKey: true }],
+                ['t', { ctrlKey: true }], ['Tab', { ctrlKey: true }], ['f', { ctrlKey: true }], ['c', { ctrlKey: true }],
+                ['v', { ctrlKey: true }], ['I', { ctrlKey: true, shiftKey: true }], ['Tab', {}], ['Tab', { shiftKey: true }],
+                ['F1', {}], ['F3', {}], ['F6', {}], ['F7', {}],
+            ];
+            return keys.map(([key, mods]) => {
+                const e = new KeyboardEvent('keydown', { key, ...mods, bubbles: true, cancelable: true });
+                document.body.dispatchEvent(e);
+                return `${mods.ctrlKey ? 'Ctrl+' : ''}${mods.shiftKey ? 'Shift+' : ''}${key}${e.defaultPrevented ? ' kept' : ''}`;
+            });
+        });
+        assert.deepEqual(kept, [
+            'y kept', 'Shift+N kept', 'Escape kept', 'ArrowDown kept', 'PageDown kept', 'Ctrl+l kept',
+            'F5', 'Ctrl+r', 'Ctrl+Shift+R', 'Ctrl+w', 'Ctrl+t', 'Ctrl+Tab', 'Ctrl+f', 'Ctrl+c', 'Ctrl+v', 'Ctrl+Shift+I',
+            'Tab', 'Shift+Tab', 'F1', 'F3', 'F6', 'F7',
+        ]);
+    } finally {
+        await browser.close();
+    }
+});
+
+test('idle, the page changes nothing: no frame, and not a character of the screen\'s text', async () => {
+    const { browser, page } = await openPage();
+    try {
+        await toMenu(page);
+        await page.waitForFunction(() => performance.now() - Module.mrv.frame.at > 500, { timeout: 10000, polling: 100 });
+        const changes = await page.evaluate(() => new Promise(resolve => {
+            let mutations = 0;
+            const seen = new MutationObserver(list => { mutations += list.length; });
+            seen.observe(document.getElementById('text'), { subtree: true, childList: true, characterData: true, attributes: true });
+            const frames = Module.mrv.frames;
+            setTimeout(() => { seen.disconnect(); resolve({ mutations, frames: Module.mrv.frames - frames }); }, 1500);
+        }));
+        assert.deepEqual(changes, { mutations: 0, frames: 0 });
+        // A frame that changes colours only (the highlight moves) leaves the text as it is.
+        const before = await page.evaluate(() => Array.from(document.querySelectorAll('#text div'), d => d.textContent).join('\n'));
+        await page.evaluate(() => {
+            window.textMutations = 0;
+            new MutationObserver(list => { window.textMutations += list.length; })
+                .observe(document.getElementById('text'), { subtree: true, childList: true, characterData: true });
+        });
+        const frames = await page.evaluate(() => Module.mrv.frames);
+        await page.keyboard.press('ArrowDown');
+        await page.waitForFunction(n => Module.mrv.frames > n, {}, frames);
+        await new Promise(r => setTimeout(r, 200));
+        const after = await page.evaluate(() => ({ text: Array.from(document.querySelectorAll('#text div'), d => d.textContent).join('\n'), mutations: window.textMutations }));
+        assert.equal(after.text, before);
+        assert.equal(after.mutations, 0, 'the highlight moved and the text was written again');
+    } finally {
+        await browser.close();
+    }
+});
+
+// The page served over HTTP, as from any web server.
+test('served over HTTP, the page asks for nothing that is not there and logs no error', async () => {
+    const types = { '.html': 'text/html', '.js': 'text/javascript' };
+    const server = createServer(async (req, res) => {
+        const name = new URL(req.url, 'http://x').pathname.replace(/^\/$/, '/index.html');
+        try {
+            const body = await readFile(join(pageDir, name.slice(1)));
+            res.writeHead(200, { 'Content-Type': types[extname(name)] || 'application/octet-stream' });
+            res.end(body);
+        } catch {
+            res.writeHead(404);
+            res.end();
+        }
+    });
+    await new Promise(r => server.listen(0, '127.0.0.1', r));
+    const url = `http://127.0.0.1:${server.address().port}/`;
+    let browser;
+    try {
+        const opened = await (async () => {
+            const launched = await openPage({ url: 'about:blank' });
+            browser = launched.browser;
+            const { page } = launched;
+            const problems = [];
+            page.on('console', m => { if (m.type() === 'error') problems.push(`console: ${m.text()}`); });
+            page.on('requestfailed', r => problems.push(`failed: ${r.url()}`));
+            page.on('response', r => { if (r.status() >= 400) problems.push(`${r.status()}: ${r.url()}`); });
+            await page.goto(url);
+            return { page, problems };
+        })();
+        await toTitlePrompt(opened.page);
+        await new Promise(r => setTimeout(r, 300));
+        assert.deepEqual(opened.problems, []);
+    } finally {
+        if (browser) await browser.close();
+        server.close();
+    }
+});
+
+test('on a phone held sideways the screen fills the width; upright the keys follow it at once', async () => {
+    const { browser, page } = await openPage({ viewport: { ...phone, width: 844, height: 390 } });
+    try {
+        await toTitlePrompt(page);
+        const boxes = () => page.evaluate(() => {
+            const r = id => document.getElementById(id).getBoundingClientRect().toJSON();
+            return { screen: r('screen'), keys: r('keys'), width: innerWidth };
+        });
+        let b = await boxes();
+        assert.ok(b.screen.width >= b.width - 1 && Math.abs(b.screen.width / b.screen.height - 4 / 3) < 0.01,
+                  `sideways the screen is ${b.screen.width}x${b.screen.height} in a window ${b.width} wide`);
+        await page.setViewport(phone);
+        await page.waitForFunction(() => document.getElementById('screen').getBoundingClientRect().width <= innerWidth);
+        b = await boxes();
+        assert.ok(b.screen.top === 0 && b.keys.top >= b.screen.bottom && b.keys.top - b.screen.bottom < 20,
+                  `upright the keys stand right below the screen: ${JSON.stringify(b)}`);
+    } finally {
+        await browser.close();
+    }
+});

@@ -16,7 +16,9 @@ export const built = {
     pictures: !readFileSync(join(repo, 'art/picture.cpp'), 'utf8').includes('Until the viewer is built'),
 };
 
-export async function openPage() {
+// A desktop window, or any other viewport (a phone: isMobile, hasTouch);
+// url: where the page is served, else it is opened from disk.
+export async function openPage({ viewport = { width: 1024, height: 768 }, url } = {}) {
     if (!existsSync(join(pageDir, 'index.html'))) throw new Error(`no page in ${pageDir}: run tools/web.sh`);
     const browser = await puppeteer.launch({
         executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
@@ -26,9 +28,9 @@ export async function openPage() {
     const page = await browser.newPage();
     const errors = [];
     page.on('pageerror', e => errors.push(e.message));
-    await page.setViewport({ width: 1024, height: 768 });
+    await page.setViewport(viewport);
     const openedAt = Date.now();
-    await page.goto(pathToFileURL(join(pageDir, 'index.html')).href);
+    await page.goto(url || pathToFileURL(join(pageDir, 'index.html')).href);
     return { browser, page, errors, openedAt };
 }
 
@@ -38,12 +40,45 @@ function cellText(code) {
     return code >= 0x20 && code < 0x7f ? String.fromCharCode(code) : code === 0 ? ' ' : '\u00b7';
 }
 
+// The last frame, and the page's text layer as it stood with it.
 export async function frame(page) {
     return page.evaluate(() => {
         const f = typeof Module === 'object' && Module.mrv && Module.mrv.frame;
         return f && { rows: f.rows, cells: Array.from(f.cells), cursor: f.cursor, pointer: f.pointer,
-                      blinkOn: f.blinkOn, state: Module.mrv.state };
+                      blinkOn: f.blinkOn, state: Module.mrv.state,
+                      text: Array.from(document.querySelectorAll('#text div'), d => d.textContent) };
     });
+}
+
+// Where the text layer does not say what the frame's cells hold: "" or
+// the first rows that differ. Printable ASCII must be itself, other
+// characters anything but ASCII (code page 437's glyphs), and the spaces at
+// a row's end are left out.
+export function textDisagrees(f) {
+    const wrong = [];
+    if (f.text.length !== f.rows) return `the text has ${f.text.length} lines for ${f.rows} rows`;
+    for (let y = 1; y <= f.rows && wrong.length < 3; ++y) {
+        const line = [...f.text[y - 1]];
+        let end = 80;
+        while (end > 0 && (f.cells[(y - 1) * 80 + end - 1] & 0xff) === 0x20) --end;
+        let ok = line.length === end;
+        for (let x = 0; ok && x < end; ++x) {
+            const code = f.cells[(y - 1) * 80 + x] & 0xff, ch = line[x];
+            ok = code >= 0x20 && code < 0x7f ? ch === String.fromCharCode(code)
+               : code === 0 ? ch === ' ' : ch.codePointAt(0) >= 0x80;
+        }
+        if (!ok) wrong.push(`row ${y}: text "${line.join('')}", cells "${rowText(f, y)}"`);
+    }
+    return wrong.join('\n');
+}
+
+// The 1-based cell where text starts on the screen, or null.
+export function findText(f, text) {
+    for (let y = 1; y <= f.rows; ++y) {
+        const x = rowText(f, y).indexOf(text);
+        if (x >= 0) return { x: x + 1, y };
+    }
+    return null;
 }
 
 export function rowText(f, y) {
@@ -90,6 +125,21 @@ export async function cellPoint(page, x, y, rows) {
 export async function clickCell(page, x, y, rows) {
     const p = await cellPoint(page, x, y, rows);
     await page.mouse.click(p.x, p.y);
+}
+
+export async function tapCell(page, x, y, rows) {
+    const p = await cellPoint(page, x, y, rows);
+    await page.touchscreen.tap(p.x, p.y);
+}
+
+// A finger drawn up (rowsUp > 0) or down the screen, in steps of a row.
+export async function swipe(page, x, y, rows, rowsUp) {
+    const from = await cellPoint(page, x, y, rows);
+    const rowHeight = (await cellPoint(page, x, y + 1, rows)).y - from.y;
+    await page.touchscreen.touchStart(from.x, from.y);
+    for (let i = 1; i <= Math.abs(rowsUp) * 2; ++i)
+        await page.touchscreen.touchMove(from.x, from.y - Math.sign(rowsUp) * i * rowHeight / 2);
+    await page.touchscreen.touchEnd();
 }
 
 export async function shot(page, name) {

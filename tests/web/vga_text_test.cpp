@@ -1,12 +1,21 @@
-// VGA text as the page draws it: glyphs from the two character generators,
-// the sixteen colours, blink, the pointer's cell and the cursor.
+// VGA text as the page draws it: glyphs from the two character generators in
+// 9-dot cells, the sixteen colours, blink, the pointer's cell and the cursor.
 #include "host/web/vga_text.h"
+
+#include "tests/support/vga_colours.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
+
+// A colour of the tests' own VGA palette as a canvas pixel (R, G, B, A in
+// memory).
+uint32_t Pixel(int colour) {
+    const uint32_t rgb = kVga[colour];
+    return (rgb >> 16) | (rgb & 0xFF00) | (rgb & 0xFF) << 16 | 0xFF000000u;
+}
 
 struct Screen {
     explicit Screen(int rows)
@@ -19,13 +28,17 @@ struct Screen {
         vga::DrawCells(frame, pixels.data());
     }
     // Where cell (x, y) does not show glyph in fg on bg: "" or what differs.
-    std::string Shows(int x, int y, const uint8_t* glyph, int fg, int bg) const {
+    // The ninth dot column is background, or the eighth again where
+    // ninthRepeats.
+    std::string Shows(int x, int y, const uint8_t* glyph, int fg, int bg,
+                      bool ninthRepeats = false) const {
         const int h = vga::kHeight / frame.rows;
         for (int line = 0; line < h; ++line)
-            for (int px = 0; px < 8; ++px) {
-                const uint32_t want = vga::kPalette[glyph[line] & (0x80 >> px) ? fg : bg];
+            for (int px = 0; px < 9; ++px) {
+                const int bit = px < 8 ? 0x80 >> px : ninthRepeats ? 1 : 0;
+                const uint32_t want = Pixel(glyph[line] & bit ? fg : bg);
                 const uint32_t got =
-                    pixels[size_t(((y - 1) * h + line) * vga::kWidth + (x - 1) * 8 + px)];
+                    pixels[size_t(((y - 1) * h + line) * vga::kWidth + (x - 1) * 9 + px)];
                 if (got != want)
                     return "pixel " + std::to_string(px) + " of scanline " + std::to_string(line) +
                            " is " + std::to_string(got) + ", not " + std::to_string(want);
@@ -47,9 +60,41 @@ TEST(VgaText, CellsAreTheirGlyphsInTheirColoursInEitherMode) {
             return rows == 25 ? vga::kFont8x16[c] : vga::kFont8x8[c];
         };
         EXPECT_EQ(s.Shows(3, 2, font('A'), 14, 1), "") << rows << " rows";
-        EXPECT_EQ(s.Shows(80, rows, font(0xDB), 15, 4), "") << rows << " rows";
+        EXPECT_EQ(s.Shows(80, rows, font(0xDB), 15, 4, true), "") << rows << " rows";
         EXPECT_EQ(s.Shows(1, 1, font(' '), 7, 0), "") << rows << " rows";
     }
+}
+
+TEST(VgaText, TheNinthColumnJoinsTheLineCharactersAndIsBackgroundForTheRest) {
+    // Characters each side of the C0h-DFh range, and lines that reach the
+    // cell's right edge or do not.
+    const struct {
+        uint8_t ch;
+        bool repeats;
+    } cases[] = {
+        {0xC4, true},  {0xC0, true},  {0xDF, true},  {0xDB, true},  {0xC5, true},
+        {0xBF, false}, {0xE0, false}, {0xB3, false}, {0xB1, false}, {'M', false},
+    };
+    for (int rows : {25, 50}) {
+        for (const auto& c : cases) {
+            Screen s(rows);
+            s.cells[0] = uint16_t(0x0F00 | c.ch);
+            s.Draw();
+            const uint8_t* glyph = rows == 25 ? vga::kFont8x16[c.ch] : vga::kFont8x8[c.ch];
+            EXPECT_EQ(s.Shows(1, 1, glyph, 15, 0, c.repeats), "")
+                << "character " << int(c.ch) << ", " << rows << " rows";
+        }
+    }
+    // A row of horizontal lines is one unbroken line, 720 dots long.
+    Screen s(25);
+    for (int x = 0; x < 80; ++x)
+        s.cells[size_t(x)] = 0x07C4;
+    s.Draw();
+    int line = 0;
+    while (!(vga::kFont8x16[0xC4][line] & 1))
+        ++line;
+    for (int px = 0; px < vga::kWidth; ++px)
+        ASSERT_EQ(s.pixels[size_t(line * vga::kWidth + px)], Pixel(7)) << "dot " << px;
 }
 
 TEST(VgaText, BlinkingTextShowsItsBackgroundInTheOffPhase) {
@@ -93,11 +138,25 @@ TEST(VgaText, TheCursorIsTheBiosUnderlineOrABlockInTheTextsColour) {
         const vga::CursorBox box = vga::Cursor(s.frame);
         EXPECT_EQ(box.visible, c.visible) << c.rows << " rows, shape " << c.shape;
         if (!c.visible) continue;
-        EXPECT_EQ(box.x, 32);
+        EXPECT_EQ(box.x, 36);
+        EXPECT_EQ(box.width, 9);
         EXPECT_EQ(box.y, c.y) << c.rows << " rows, shape " << c.shape;
         EXPECT_EQ(box.height, c.height) << c.rows << " rows, shape " << c.shape;
-        EXPECT_EQ(box.color, vga::kPalette[12]);
+        EXPECT_EQ(box.color, Pixel(12));
     }
+}
+
+TEST(VgaText, TheScreensTextIsItsRowsInUnicodeWithoutTheirTrailingSpaces) {
+    Screen s(25);
+    const uint8_t row1[] = {0xC9, 0xCD, 'M', 'r', 'v', 0x00, 0xDB, 0x82, 0x01};
+    for (size_t i = 0; i < sizeof row1; ++i)
+        s.cells[i] = uint16_t(0x1F00 | row1[i]);
+    s.cells[2 * 80 + 79] = 0x0741; // the last column of row 3
+    s.frame.cells = s.cells.data();
+    std::string want = "\u2554\u2550Mrv \u2588\u00e9\u263a\n\n";
+    want += std::string(79, ' ') + "A";
+    want += std::string(22, '\n');
+    EXPECT_EQ(vga::ScreenText(s.frame), want);
 }
 
 TEST(VgaText, TheFontsAreCodePage437) {

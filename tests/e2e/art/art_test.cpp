@@ -177,6 +177,28 @@ TEST(Art, APictureEntryHandsTheTerminalToTheViewerAndTakesItBack) {
     EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
 }
 
+// mlterm and cool-retro-term send no motion reports, only the click: the
+// click still runs the entry it lands on (entry 3 here), not the one that
+// was highlighted.
+TEST(Art, AClickWithNoMoveBeforeItRunsTheEntryItLandsOn) {
+    Magazine mag;
+    mag.StandInViewer();
+    Terminal t(Reader(mag.path()));
+    StartMenuScreen(t);
+    OPEN_MENU_OR_SKIP(t, 3);
+    t.Write(SgrMouse(0, Col(40), Row50(33)) + SgrMouse(0, Col(40), Row50(33), false));
+    ASSERT_TRUE(t.WaitForText("STAND-IN VIEWER"));
+    std::vector<std::string> noted = mag.Noted();
+    ASSERT_GE(noted.size(), 6u);
+    EXPECT_EQ(noted[5], "MRV5.DAT") << "another entry ran";
+    t.Write("k");
+    ASSERT_TRUE(AtMenuScreen(t));
+    t.Write(keys::kEsc);
+    ASSERT_TRUE(t.WaitForText("STAND-IN VIEWER"));
+    t.Write("k");
+    EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
+}
+
 TEST(Art, ThePictureViewerOfTheBuildDrawsAndReturnsOnAKey) {
     if (!fs::exists(fs::path(MRV_E2E_MAGAZINE_DIR) / "MRV2.DAT"))
         GTEST_SKIP() << "the picture viewer is not in this build";
@@ -282,6 +304,44 @@ TEST(Art, AHostileLogoLeavesTheTerminalsTitleAndKeyboardAlone) {
     t.Write("A");
     ASSERT_TRUE(AtMenuScreen(t));
     EXPECT_FALSE(t.Contains("echo owned")) << "the reassigned key typed its text\n" << t.Dump();
+}
+
+// A key while the logo builds up stops it, most likely inside one of its long
+// colour sequences: what the screen shows then is the logo so far and the
+// prompt, never the colour reset as text.
+TEST(Art, AKeyThatStopsALogoInsideASequenceLeavesNoResetAsText) {
+    std::string logo = "abc";
+    while (logo.size() < 15000)
+        logo += "\x1b[1;" + std::string(1000, '3') + "m";
+    Magazine mag("\xFA" + logo + "\xFA");
+    Terminal t(Reader(mag.path()));
+    StartMenuScreen(t);
+    OPEN_MENU_OR_SKIP(t, 2);
+    t.Write(keys::kEnter);
+    ASSERT_TRUE(t.WaitForTextAt(Col(1), Row25(1), "abc"));
+    t.Write("k");
+    ASSERT_TRUE(t.WaitForTextAt(Col(35), Row25(25), "PRESS A KEY"));
+    EXPECT_EQ(t.Text(Col(1), Row25(1), 80), "abc" + std::string(77, ' ')) << t.Dump();
+    t.Write("k");
+    ASSERT_TRUE(AtMenuScreen(t));
+}
+
+// A click whose press and release come in one read, at moments spread over
+// the prompt's four 100 ms steps: each ends the prompt.
+TEST(Art, AQuickClickAtAnyMomentOfThePromptEndsIt) {
+    Terminal t(Reader());
+    StartMenuScreen(t);
+    OPEN_MENU_OR_SKIP(t, 2);
+    for (int into : {0, 130, 260, 390}) {
+        SCOPED_TRACE("a click " + std::to_string(into) + " ms into the prompt");
+        t.Write(keys::kEnter);
+        ASSERT_TRUE(t.WaitForTextAt(Col(35), Row25(25), "PRESS A KEY"));
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(into);
+        while (std::chrono::steady_clock::now() < until)
+            t.Pump(5ms);
+        t.Write(SgrMouse(0, Col(60), Row25(10)) + SgrMouse(0, Col(60), Row25(10), false));
+        ASSERT_TRUE(AtMenuScreen(t)) << t.Dump();
+    }
 }
 
 } // namespace

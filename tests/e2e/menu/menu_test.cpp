@@ -125,4 +125,17 @@ TEST_F(Menus, ThePointerMovesTheHighlightAndAClickOnATitleOpensItsMenu) {
         << "Information did not open";
 }
 
+// The terminal is larger than the screen (100x52 around 80x50): a click in
+// the border below "Logos" is no click, though the pointer stays at the
+// edge, on the toolbar.
+TEST_F(Menus, AClickBelowTheScreenIsNoClick) {
+    const int below = 52;
+    t.Write(SgrMouse(kMove, Col(37), below));
+    t.Write(SgrMouse(kLeftButton, Col(37), below) + SgrMouse(kLeftButton, Col(37), below, false));
+    // Something the reader does after it, in order.
+    MoveTo(t, 29, 36);
+    EXPECT_TRUE(WaitShows(t, 34, 36, "Site Listing", kSelected));
+    EXPECT_TRUE(ShowsIn(t, 20, 50, "Information", kOpenTitle)) << "the click below opened Logos";
+}
+
 } // namespace

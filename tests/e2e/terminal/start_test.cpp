@@ -114,8 +114,12 @@ TEST(MissingDataFile, TheReportAlsoReachesStandardErrorAfterTheTerminalIsGivenBa
         std::string err = ReadFile(stray.errors);
         EXPECT_EQ(err.rfind("mrv: ERROR: MRV1.DAT data file not found or can't read!\n", 0), 0u)
             << "on standard error: " << err;
-        EXPECT_NE(err.find(stray.dir.path()), std::string::npos)
-            << "the folders looked in are not named: " << err;
+        // The current folder is the reader's own: named once.
+        std::string looked = fs::canonical(stray.dir.path()).string();
+        size_t named = 0;
+        for (size_t at = err.find(looked); at != std::string::npos; at = err.find(looked, at + 1))
+            ++named;
+        EXPECT_EQ(named, 1u) << "the reader's folder among the folders looked in: " << err;
     }
 }
 

@@ -318,8 +318,22 @@ const Damage kDamages[] = {
     // Past the article's title and author, into its text.
     {"CutInTheArticle", [](const MagazineCopy& m) { CopyCut(m, TextOff[0] + 1500); },
      Article::Opens},
-    // It opens, and every read fails.
+    // Only a regular file is the content file: anything else is reported
+    // as missing, without waiting on it or reading from it.
     {"ADirectory", [](const MagazineCopy& m) { fs::create_directory(m.File("MRV1.DAT")); },
+     Article::Reports},
+    {"AFifo", [](const MagazineCopy& m) { ASSERT_EQ(mkfifo(m.File("MRV1.DAT").c_str(), 0644), 0); },
+     Article::Reports},
+    {"ALinkToDevZero",
+     [](const MagazineCopy& m) { fs::create_symlink("/dev/zero", m.File("MRV1.DAT")); },
+     Article::Reports},
+    // 4 GiB of zeros and no terminator anywhere: each entry is read only as
+    // far as its screen can show.
+    {"ASparseFileOf4GiB",
+     [](const MagazineCopy& m) {
+         std::ofstream(m.File("MRV1.DAT"));
+         ASSERT_EQ(truncate(m.File("MRV1.DAT").c_str(), 4LL << 30), 0);
+     },
      Article::OpensEmpty},
     {"Unreadable",
      [](const MagazineCopy& m) {
