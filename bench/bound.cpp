@@ -100,7 +100,7 @@ struct Model {
     std::vector<int> tf, tb;
     std::vector<uint32_t> beforeGlyph;
     std::vector<int> bf, bb;
-    std::vector<int> nextBad; // first cell from i that does not show right yet
+    std::vector<int> nextBad;  // first cell from i that does not show right yet
     std::vector<uint32_t> sgr; // pens x pens
     int startPen = 0;
     int window = 0; // the longest CUP: never worth sending more cells again
@@ -143,7 +143,9 @@ Model Build(const vt::Screen& before, const vt::Screen& after, const Start& star
     m.nextBad.assign(size_t(m.n) + 1, m.n);
     for (int i = m.n - 1; i >= 0; --i)
         m.nextBad[size_t(i)] =
-            m.Looks(m.beforeGlyph[size_t(i)], m.bf[size_t(i)], m.bb[size_t(i)], i) ? m.nextBad[size_t(i) + 1] : i;
+            m.Looks(m.beforeGlyph[size_t(i)], m.bf[size_t(i)], m.bb[size_t(i)], i)
+                ? m.nextBad[size_t(i) + 1]
+                : i;
     m.sgr.assign(size_t(m.pens) * size_t(m.pens), 0);
     for (int from = 0; from < m.pens; ++from)
         for (int to = 0; to < m.pens; ++to) {
@@ -325,7 +327,9 @@ uint64_t BruteForce(const vt::Screen& before, const vt::Screen& after, const Sta
         int pen = 0;
         std::vector<uint32_t> cells;
     };
-    auto cellOf = [&](uint32_t g, int f, int b) { return (g << 16) | uint32_t(f << 8) | uint32_t(b); };
+    auto cellOf = [&](uint32_t g, int f, int b) {
+        return (g << 16) | uint32_t(f << 8) | uint32_t(b);
+    };
     auto key = [&](const State& s) {
         std::string k = std::to_string(s.cur) + (s.pending ? "w" : ".") + (s.started ? "s" : "-") +
                         std::to_string(s.pen);
@@ -373,7 +377,8 @@ uint64_t BruteForce(const vt::Screen& before, const vt::Screen& after, const Sta
         for (int i = 0; i < n && done; ++i)
             done = right(s, i);
         if (done && after.cursorVisible)
-            best = std::min(best, cost + uint32_t(MoveCost(pc, pr, after.cursorCol, after.cursorRow)));
+            best =
+                std::min(best, cost + uint32_t(MoveCost(pc, pr, after.cursorCol, after.cursorRow)));
         else if (done)
             best = std::min(best, cost);
         for (int pen = 0; pen < P; ++pen) {

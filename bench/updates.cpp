@@ -216,13 +216,14 @@ std::string FloorFigures(int samples) {
         vt::Pty p(o);
         Clock::time_point shown;
         p.onFrame = [&] { shown = Clock::now(); };
-        std::vector<double> ms =
-            QuickKeys(p, [&] { return shown; }, [](int) { return std::string("k"); }, samples, gap);
+        std::vector<double> ms = QuickKeys(
+            p, [&] { return shown; }, [](int) { return std::string("k"); }, samples, gap);
         char line[200];
-        std::snprintf(line, sizeof line,
-                      "    floor (one write a key), keys %.0f ms apart, %zu samples: median %.2f ms, "
-                      "p99 %.2f ms\n",
-                      double(gap.count()) / 1000, ms.size(), Median(ms), P99(ms));
+        std::snprintf(
+            line, sizeof line,
+            "    floor (one write a key), keys %.0f ms apart, %zu samples: median %.2f ms, "
+            "p99 %.2f ms\n",
+            double(gap.count()) / 1000, ms.size(), Median(ms), P99(ms));
         out += line;
         p.Write("q");
         p.WaitExit(5s);
@@ -367,9 +368,8 @@ void Report(const Depth& depth, const std::vector<Change>& changes, const std::s
                 depth.readerEnv.size() > 1 ? "TERM=xterm-256color COLORTERM=truecolor"
                                            : ("TERM=" + depth.readerEnv[0].second).c_str(),
                 depth.peerTerm);
-    std::printf("%-34s %8s %8s %7s %7s %7s %7s %7s %10s %14s %7s\n", "change", "reader",
-                "-wrapper", "frames", "bound", "+free", "+rep", "+both", "ncurses",
-                "ncurses+idlok", "differ");
+    std::printf("%-34s %8s %8s %7s %7s %7s %7s %7s %10s %14s %7s\n", "change", "reader", "-wrapper",
+                "frames", "bound", "+free", "+rep", "+both", "ncurses", "ncurses+idlok", "differ");
     long peerPeak = -1;
     for (const Change& c : changes) {
         if (c.steps.empty() || c.steps.front().frames.empty()) {
@@ -391,10 +391,10 @@ void Report(const Depth& depth, const std::vector<Change>& changes, const std::s
             peerPeak = std::max({peerPeak, plain.peakKib, idl.peakKib});
             Dump(depth, c, plain.firstOutput);
             std::printf("%-34s %8llu %8llu %7zu %7llu %7llu %7llu %7llu %10llu %14llu %7d\n",
-                        c.name.c_str(), (unsigned long long)first.bytes,
-                        (unsigned long long)bare, FrameCount(c), (unsigned long long)today,
-                        (unsigned long long)free, (unsigned long long)rep,
-                        (unsigned long long)both, (unsigned long long)plain.bytes.front(),
+                        c.name.c_str(), (unsigned long long)first.bytes, (unsigned long long)bare,
+                        FrameCount(c), (unsigned long long)today, (unsigned long long)free,
+                        (unsigned long long)rep, (unsigned long long)both,
+                        (unsigned long long)plain.bytes.front(),
                         (unsigned long long)idl.bytes.front(),
                         plain.cellsDiffering + idl.cellsDiffering);
             if (c.timed) {
@@ -409,10 +409,13 @@ void Report(const Depth& depth, const std::vector<Change>& changes, const std::s
                         (unsigned long long)today, (unsigned long long)free,
                         (unsigned long long)rep, (unsigned long long)both);
         }
-        auto over = [&](uint64_t b) { return b ? 100.0 * (double(bare) - double(b)) / double(b) : 0.0; };
-        std::printf("    reader without wrapper over the bound: %+.1f%%, with free invisible colours "
-                    "%+.1f%%, with REP %+.1f%%, with both %+.1f%%\n",
-                    over(today), over(free), over(rep), over(both));
+        auto over = [&](uint64_t b) {
+            return b ? 100.0 * (double(bare) - double(b)) / double(b) : 0.0;
+        };
+        std::printf(
+            "    reader without wrapper over the bound: %+.1f%%, with free invisible colours "
+            "%+.1f%%, with REP %+.1f%%, with both %+.1f%%\n",
+            over(today), over(free), over(rep), over(both));
         if (!c.timed && FrameCount(c) > 1)
             std::printf("    key to its last frame: reader %.1f ms (its pauses included)\n",
                         first.msToLastFrame);
@@ -420,8 +423,9 @@ void Report(const Depth& depth, const std::vector<Change>& changes, const std::s
             std::vector<double> reader;
             for (const Step& st : c.steps)
                 reader.push_back(st.msToLastFrame);
-            std::printf("    reader key to complete frame, %zu samples: median %.2f ms, p99 %.2f ms\n",
-                        reader.size(), Median(reader), P99(reader));
+            std::printf(
+                "    reader key to complete frame, %zu samples: median %.2f ms, p99 %.2f ms\n",
+                reader.size(), Median(reader), P99(reader));
         }
     }
     std::printf("peak resident memory of the ncurses peer: %ld KiB\n", peerPeak);
@@ -492,10 +496,11 @@ int main(int argc, char** argv) {
             p, [&] { return r.lastFrameAt(); },
             [](int i) { return std::string(i % 2 ? "\x1b[A" : "\x1b[B"); }, samples, 3ms);
         char quickLine[200];
-        std::snprintf(quickLine, sizeof quickLine,
-                      "    reader highlight move, keys 3 ms apart, %zu samples: median %.2f ms, p99 "
-                      "%.2f ms\n",
-                      quick.size(), Median(quick), P99(quick));
+        std::snprintf(
+            quickLine, sizeof quickLine,
+            "    reader highlight move, keys 3 ms apart, %zu samples: median %.2f ms, p99 "
+            "%.2f ms\n",
+            quick.size(), Median(quick), P99(quick));
         notes += quickLine;
         if (samples % 2) r.Record([&] { p.Write("\x1b[A"); }, 60ms);
         Change sw{"menu switch with animation (Right)", {r.Record([&] { p.Write("\x1b[C"); })}};

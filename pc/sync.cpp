@@ -116,7 +116,8 @@ void MaybePresent(bool force) {
     bool blinkOn = FrameBlink(now);
     bool redraw = host->NeedsRedraw();
     if (!redraw && !Differs(shown, blinkOn) && !machine.beep) return;
-    if (!force && !redraw && shown.valid && answerPolls == 0 && now < lastPresentMs + kFrameIntervalMs)
+    if (!force && !redraw && shown.valid && answerPolls == 0 &&
+        now < lastPresentMs + kFrameIntervalMs)
         return;
     PresentNow(now, blinkOn);
 }

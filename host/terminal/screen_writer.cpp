@@ -361,7 +361,8 @@ void ScreenWriter::DrawRow(int row, int cursorCol, std::string& out) {
         size_t after = next < cols_ ? MoveSequence(last + 1, row, next, row).size() : 0;
         size_t count = size_t(last - x + 1);
         size_t atX = std::min(erase(x), count + after);
-        if (caps_.repeat && count >= 2) atX = std::min(atX, 1 + Csi(int(count) - 1, 'b').size() + after);
+        if (caps_.repeat && count >= 2)
+            atX = std::min(atX, 1 + Csi(int(count) - 1, 'b').size() + after);
         size_t vertical = MoveSequence(from, termY_, from, row).size();
         return vertical + erase(from) < MoveSequence(from, termY_, x, row).size() + atX;
     };

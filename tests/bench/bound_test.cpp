@@ -29,8 +29,10 @@ vt::Screen Blank(int cols, int rows) {
 // them) and a few colours, 24-bit or palette ones.
 vt::Screen Random(std::mt19937& rng, bool palette) {
     const uint32_t glyphs[] = {' ', 'A', 0x2588, 0x2500};
-    const vt::Colour fgs[] = {palette ? Index(7) : Rgb(0xAAAAAA), palette ? Index(14) : Rgb(0xFFFF55)};
-    const vt::Colour bgs[] = {palette ? Index(0) : Rgb(0x000000), palette ? Index(1) : Rgb(0x0000AA)};
+    const vt::Colour fgs[] = {palette ? Index(7) : Rgb(0xAAAAAA),
+                              palette ? Index(14) : Rgb(0xFFFF55)};
+    const vt::Colour bgs[] = {palette ? Index(0) : Rgb(0x000000),
+                              palette ? Index(1) : Rgb(0x0000AA)};
     vt::Screen s = Blank(3, 2);
     for (vt::Cell& c : s.cells) {
         c.ch = glyphs[rng() % 4];

@@ -295,51 +295,50 @@ TEST(ScreenWriter, EachChangeLeavesTheTerminalShowingTheFrame) {
 }
 
 // The shortcuts a terminal may or may not carry out, each way.
-constexpr OutputCaps kEveryCaps[] = {
-    {false, true}, {true, true}, {false, false}, {true, false}};
+constexpr OutputCaps kEveryCaps[] = {{false, true}, {true, true}, {false, false}, {true, false}};
 
 // Many random changes in a row, in every colour depth and with each set of
 // shortcuts: the terminal always shows what a fresh drawing of the frame
 // shows.
 TEST(ScreenWriter, RandomChangesMatchAFreshDrawing) {
     for (ColorDepth depth : {ColorDepth::True, ColorDepth::Indexed256, ColorDepth::Ansi16})
-    for (const OutputCaps& caps : kEveryCaps) {
-        Term term(100, 52);
-        ScreenWriter w(depth);
-        w.SetCaps(caps);
-        w.SetTerminalSize(100, 52);
-        std::mt19937 rng(5);
-        for (int step = 0; step < 40; ++step) {
-            Screen s(step % 5 == 4 ? 25 : 50);
-            Busy(s, uint32_t(step / 3));
-            // Sparse changes on top of a screen that stays for a few steps.
-            for (int i = int(rng() % 200); i > 0; --i)
-                s.cells[rng() % s.cells.size()] = uint16_t(rng());
-            s.frame.cursorShape = int(rng() % 3);
-            s.frame.cursorX = 1 + int(rng() % 80);
-            s.frame.cursorY = 1 + int(rng() % 25);
-            s.frame.pointerShown = rng() % 2;
-            s.frame.pointerCol = int(rng() % 80);
-            s.frame.pointerRow = int(rng() % 25);
-            s.frame.blinkOn = rng() % 2;
-            std::string out;
-            w.Render(s.frame, out);
-            term.Write(out);
-            Term fresh(100, 52);
-            ScreenWriter f(depth);
-            f.SetTerminalSize(100, 52);
-            f.SetCaps(caps);
-            std::string all;
-            f.Render(s.frame, all);
-            fresh.Write(all);
-            ASSERT_EQ(CellsDiffering(term, fresh, 100, 52), 0)
-                << "step " << step << " in colour depth " << int(depth) << ", repeat "
-                << caps.repeat << ", colour erase " << caps.colourErase
-                << ": cells differ from a fresh drawing";
-            if (depth == ColorDepth::True)
-                ExpectShows(term, s.frame, 100, 52, "step " + std::to_string(step));
+        for (const OutputCaps& caps : kEveryCaps) {
+            Term term(100, 52);
+            ScreenWriter w(depth);
+            w.SetCaps(caps);
+            w.SetTerminalSize(100, 52);
+            std::mt19937 rng(5);
+            for (int step = 0; step < 40; ++step) {
+                Screen s(step % 5 == 4 ? 25 : 50);
+                Busy(s, uint32_t(step / 3));
+                // Sparse changes on top of a screen that stays for a few steps.
+                for (int i = int(rng() % 200); i > 0; --i)
+                    s.cells[rng() % s.cells.size()] = uint16_t(rng());
+                s.frame.cursorShape = int(rng() % 3);
+                s.frame.cursorX = 1 + int(rng() % 80);
+                s.frame.cursorY = 1 + int(rng() % 25);
+                s.frame.pointerShown = rng() % 2;
+                s.frame.pointerCol = int(rng() % 80);
+                s.frame.pointerRow = int(rng() % 25);
+                s.frame.blinkOn = rng() % 2;
+                std::string out;
+                w.Render(s.frame, out);
+                term.Write(out);
+                Term fresh(100, 52);
+                ScreenWriter f(depth);
+                f.SetTerminalSize(100, 52);
+                f.SetCaps(caps);
+                std::string all;
+                f.Render(s.frame, all);
+                fresh.Write(all);
+                ASSERT_EQ(CellsDiffering(term, fresh, 100, 52), 0)
+                    << "step " << step << " in colour depth " << int(depth) << ", repeat "
+                    << caps.repeat << ", colour erase " << caps.colourErase
+                    << ": cells differ from a fresh drawing";
+                if (depth == ColorDepth::True)
+                    ExpectShows(term, s.frame, 100, 52, "step " + std::to_string(step));
+            }
         }
-    }
 }
 
 // Which cells of a terminal last got a glyph, and which were last erased.
@@ -799,7 +798,8 @@ TEST(ScreenWriter, EightBitTerminalsNeverGetUtf8OrControlBytes) {
     // byte, in order, in the frame and again in the history.
     std::string want;
     for (int c = 0; c < 256; ++c)
-        if (cp437::kLatin1[c][0] != ' ' && cp437::kLatin1[c][0] != '\xA0') want += cp437::kLatin1[c];
+        if (cp437::kLatin1[c][0] != ' ' && cp437::kLatin1[c][0] != '\xA0')
+            want += cp437::kLatin1[c];
     for (const std::string* part : {&frame, &history}) {
         std::string sent;
         for (char c : TextIn(*part))
