@@ -13,6 +13,7 @@
 #include <vterm.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
@@ -546,6 +547,35 @@ TEST(ScreenWriter, WithoutColourEraseEveryCellIsWritten) {
             out.clear();
         }
     }
+}
+
+// The entries of ncurses-base, read with libtinfo as the reader reads them.
+TEST(ScreenWriter, TheTerminalsEntryIsRead) {
+    struct Case {
+        const char* term;
+        bool known, bce, rep;
+    };
+    const Case cases[] = {
+        {"xterm-256color", true, true, true},
+        {"screen", true, false, false},
+        {"no-such-terminal-here", false, false, false},
+    };
+    std::string term = std::getenv("TERM") ? std::getenv("TERM") : "";
+    std::string tmux = std::getenv("TMUX") ? std::getenv("TMUX") : "";
+    unsetenv("TMUX");
+    for (const Case& c : cases) {
+        setenv("TERM", c.term, 1);
+        TermDescription d = DescribeTerminal();
+        EXPECT_EQ(d.known, c.known) << c.term;
+        EXPECT_EQ(d.bce, c.bce) << c.term;
+        EXPECT_EQ(d.rep, c.rep) << c.term;
+        EXPECT_FALSE(d.tmux);
+    }
+    if (term.empty())
+        unsetenv("TERM");
+    else
+        setenv("TERM", term.c_str(), 1);
+    if (!tmux.empty()) setenv("TMUX", tmux.c_str(), 1);
 }
 
 TEST(ScreenWriter, TheShortcutsFollowTheTerminalsDescription) {
