@@ -14,6 +14,11 @@
 #ifndef MRV_INSTALL_DATADIR
 #define MRV_INSTALL_DATADIR "/usr/local/share/morvane"
 #endif
+// The same folder below the installation's prefix: share/morvane, or
+// lib/morvane in the Debian package (docs/PACKAGING.md).
+#ifndef MRV_INSTALL_RELDIR
+#define MRV_INSTALL_RELDIR "share/morvane"
+#endif
 
 namespace {
 
@@ -46,13 +51,14 @@ std::string CurrentDir() {
     return getcwd(buf, sizeof buf) ? std::string(buf) : std::string(".");
 }
 
-// share/morvane beside the bin/ folder of the running mrv, "" when there is
-// none; this finds a tree installed under another prefix, or moved.
+// The magazine folder beside the bin/ folder of the running mrv
+// (bin/../share/morvane), "" when there is none; this finds a tree installed
+// under another prefix, or moved, or a package unpacked anywhere.
 std::string BesideBinDir() {
     std::string exe = ExecutableDir();
     if (exe.empty()) return "";
     char buf[PATH_MAX];
-    return realpath((exe + "/../share/morvane").c_str(), buf) ? std::string(buf) : "";
+    return realpath((exe + "/../" MRV_INSTALL_RELDIR).c_str(), buf) ? std::string(buf) : "";
 }
 
 } // namespace

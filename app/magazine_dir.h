@@ -9,6 +9,7 @@
 // folders looked in, for the report.
 std::string FindMagazineDir(const char* file);
 
-// Where the installed magazine is looked for: share/morvane beside the bin/
+// Where the installed magazine is looked for: share/morvane (lib/morvane in
+// the Debian package) beside the bin/
 // folder of this mrv when there is one, else the folder it was installed with.
 std::string InstalledMagazineDir();

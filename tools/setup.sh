@@ -1,34 +1,164 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when missing.
+# Installs the Debian packages (Debian 12) that a task needs, when missing,
+# and nothing it does not: no recommended packages either.
+#
+#   tools/setup.sh run         build and read the magazine (tools/run.sh)
+#   tools/setup.sh web         build the web page (tools/web.sh)
+#   tools/setup.sh webtest     build it and test it in Chromium (tests/web/run.sh)
+#   tools/setup.sh bench       build the benchmarks
+#   tools/setup.sh fuzz        the fuzz targets under libFuzzer (tools/fuzz.sh)
+#   tools/setup.sh package     the Debian package (tools/package.sh)
+#   tools/setup.sh test        all of the above and what the tests use (tools/test.sh)
+#   tools/setup.sh --list P..  print the packages, install nothing
+#
+# Several profiles may be given; none means `test`. One line a stage; apt's
+# own output goes to a log that is shown only when apt fails.
 set -euo pipefail
-# The build, the unit and end-to-end tests (libvterm reads the pseudo-terminal).
-packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev)
-# The fuzz targets under libFuzzer.
-packages+=(clang libclang-rt-14-dev)
-# openssh-server and openssh-client: the test that serves the magazine over SSH;
-# libncurses-dev: libtinfo, with which the reader reads the terminal's terminfo
-# entry, and the curses program the benchmarks measure the reader against.
-packages+=(openssh-server openssh-client libncurses-dev)
-# libchafa-dev (with libglib2.0-dev, which its headers need) and libgif-dev: the
-# picture viewer draws with Chafa and reads GIF files with giflib (the painter
-# of the gallery pictures writes them with it too); zlib1g-dev: the viewer
-# compresses its kitty images; chafa: the command the picture benchmark
-# measures the viewer against.
-packages+=(libchafa-dev libglib2.0-dev libgif-dev zlib1g-dev chafa)
-# The web page: emscripten builds it, console-data holds the PC's console
-# fonts it draws with, and its tests run in Chromium.
-packages+=(emscripten console-data chromium)
-# npm installs the page tests' driver (tests/web/package-lock.json); a
-# machine whose node came from elsewhere brings its own npm.
-command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
+cd "$(dirname "$0")/.."
+
+profile_packages() {
+  case "$1" in
+    run)
+      # The compiler and the build; the reader reads the terminal's terminfo
+      # entry with libtinfo (libncurses-dev); the picture viewer draws with
+      # Chafa (whose headers need GLib's), reads GIFs with giflib (the
+      # painter of the gallery pictures writes them with it too) and
+      # compresses its kitty images with zlib.
+      echo cmake ninja-build g++ pkg-config libncurses-dev libchafa-dev libglib2.0-dev libgif-dev zlib1g-dev ;;
+    web)
+      # emscripten builds the page (running node), console-data holds the
+      # PC's console fonts it draws with.
+      profile_packages run
+      echo emscripten console-data
+      command -v node >/dev/null 2>&1 || echo nodejs ;;
+    webtest)
+      # The page tests run in Chromium, driven by the npm packages of
+      # tests/web/package-lock.json (a node from elsewhere brings its own
+      # npm).
+      profile_packages web
+      echo chromium
+      command -v npm >/dev/null 2>&1 || echo npm ;;
+    bench)
+      # libvterm reads the pseudo-terminal, ncurses draws the peer the
+      # reader is measured against, chafa is the command the picture
+      # benchmark measures the viewer against, and the many-readers
+      # benchmark serves over SSH.
+      profile_packages run
+      echo libbenchmark-dev libvterm-dev libncurses-dev chafa openssh-server openssh-client ;;
+    fuzz)
+      # The fuzz build has the tests in it too: GoogleTest, libvterm, and
+      # the web host's natively tested parts with the console fonts (read
+      # by node).
+      profile_packages run
+      echo clang libclang-rt-14-dev libgtest-dev libgmock-dev libvterm-dev console-data
+      command -v node >/dev/null 2>&1 || echo nodejs ;;
+    package)
+      # dpkg-dev reads the build flags and the libraries the programs need
+      # (dpkg-deb is in every Debian); lintian checks the package.
+      profile_packages run
+      echo dpkg-dev lintian ;;
+    test)
+      profile_packages webtest
+      profile_packages bench
+      profile_packages fuzz
+      profile_packages package
+      # The unit and end-to-end tests.
+      echo libgtest-dev libgmock-dev libvterm-dev
+      # The terminals the smoke test of tests/terminals starts.
+      if [ -f tests/terminals/packages.txt ]; then
+        sed -e 's/#.*//' tests/terminals/packages.txt | tr -s ' \t' '\n'
+      fi ;;
+    *)
+      echo "tools/setup.sh: no profile \"$1\" (run, web, webtest, bench, fuzz, package, test)" >&2
+      return 2 ;;
+  esac
+}
+
+list=0
+if [ "${1:-}" = --list ]; then
+  list=1
+  shift
+fi
+[ $# -gt 0 ] || set -- test
+wanted=()
+for profile in "$@"; do
+  words=$(profile_packages "$profile") || exit 2
+  wanted+=($words)
+done
+wanted=($(printf "%s\n" "${wanted[@]}" | sort -u))
+if [ $list = 1 ]; then
+  printf '%s\n' "${wanted[@]}"
+  exit 0
+fi
+
 missing=()
-for p in "${packages[@]}"; do
+for p in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  sudo_cmd=()
-  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup ($*): all ${#wanted[@]} packages present"
+  exit 0
 fi
+
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null 2>&1 || {
+    echo "setup: these packages are missing and installing them needs root: ${missing[*]}" >&2
+    exit 1
+  }
+  sudo_cmd=(sudo)
+fi
+log_dir=${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/morvane
+mkdir -p "$log_dir" 2>/dev/null || log_dir=${TMPDIR:-/tmp}
+log=$log_dir/setup-apt.log
+: >"$log"
+
+# Runs apt quietly into the log; on failure shows the whole log.
+apt_step() {
+  local what=$1
+  shift
+  echo "setup: $what"
+  if ! DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" "$@" >>"$log" 2>&1 </dev/null; then
+    echo "setup: failed: $what; apt said (also in $log):" >&2
+    cat "$log" >&2
+    exit 1
+  fi
+}
+
+# A server the tests start on their own port need not run on the machine's:
+# when openssh-server comes new, its service is neither started now nor
+# enabled at boot (the package would do both).
+new_sshd=0
+for p in "${missing[@]}"; do [ "$p" = openssh-server ] && new_sshd=1; done
+policy=/usr/sbin/policy-rc.d
+made_policy=0
+if [ $new_sshd = 1 ] && [ ! -e $policy ]; then
+  printf '#!/bin/sh\n# tools/setup.sh: no service starts while it installs\nexit 101\n' |
+    "${sudo_cmd[@]}" tee $policy >/dev/null
+  "${sudo_cmd[@]}" chmod 755 $policy
+  made_policy=1
+  trap '"${sudo_cmd[@]}" rm -f $policy' EXIT
+fi
+
+apt_step "reading Debian's package lists (apt-get update)" apt-get update
+# The .deb files it fetches are not kept (apt-get keeps them by default).
+apt_step "installing ${#missing[@]} packages for $*: ${missing[*]}" \
+  apt-get install -y --no-install-recommends -o APT::Keep-Downloaded-Packages=false "${missing[@]}"
+if [ $new_sshd = 1 ]; then
+  # systemctl works on the unit files whether or not systemd runs (in a
+  # container or chroot too). Without systemd, the package's own helper
+  # enabled the unit for a systemd to come; it takes it back the same way
+  # (it works only on behalf of a package, hence the package's name).
+  if command -v systemctl >/dev/null 2>&1; then
+    "${sudo_cmd[@]}" systemctl disable ssh.service >>"$log" 2>&1 || true
+  elif command -v deb-systemd-helper >/dev/null 2>&1; then
+    "${sudo_cmd[@]}" env DPKG_MAINTSCRIPT_PACKAGE=openssh-server \
+      deb-systemd-helper disable ssh.service >>"$log" 2>&1 || true
+  fi
+  if [ $made_policy = 1 ]; then
+    echo "setup: sshd (for the SSH tests) left stopped and off at boot: systemctl enable --now ssh turns it on"
+  else
+    echo "setup: sshd (for the SSH tests) left off at boot: systemctl enable --now ssh turns it on"
+  fi
+fi
+echo "setup: done (apt's log: $log)"

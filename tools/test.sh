@@ -1,17 +1,61 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
-# runs every test.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-tools/setup.sh
-cmake --preset test >/dev/null
-cmake --build --preset test
+# runs every test, in stages. Every stage runs even when one before it
+# failed; a summary of them ends the output, and the exit status is 1 when
+# any stage failed.
+#
+#   tools/test.sh            from any folder; installs what is missing first
+set -uo pipefail
+cd "$(dirname "$0")/.." || exit 1
+
+names=() results=()
+# stage NAME COMMAND...: runs one stage and notes how it went.
+stage() {
+  local name=$1 start=$SECONDS rc
+  shift
+  echo "=== $name"
+  "$@"
+  rc=$?
+  names+=("$name")
+  if [ $rc -eq 0 ]; then
+    results+=("passed ($((SECONDS - start)) s)")
+  else
+    results+=("FAILED, exit status $rc ($((SECONDS - start)) s)")
+  fi
+  return 0
+}
+
+build() {
+  cmake --preset test >/dev/null && cmake --build --preset test
+}
+
 # Every reader of outside input under libFuzzer for a short while (15 s each
 # in CI, 3 s at the desk; MRV_FUZZ_SECONDS overrides); tools/fuzz.sh with a
 # longer time does the long runs.
-if [ "${CI:-}" = true ]; then default_fuzz=15; else default_fuzz=3; fi
-tools/fuzz.sh "${MRV_FUZZ_SECONDS:-$default_fuzz}"
-ctest --test-dir build/test --output-on-failure -j "$(nproc)"
+fuzz() {
+  local seconds=3
+  [ "${CI:-}" = true ] && seconds=15
+  tools/fuzz.sh "${MRV_FUZZ_SECONDS:-$seconds}"
+}
+
+stage setup tools/setup.sh test
+stage build build
+stage fuzz fuzz
+stage ctest ctest --test-dir build/test --output-on-failure -j "$(nproc)"
 # The magazine as a web page, with the content of the build above, in
 # headless Chromium.
-tests/web/run.sh build/test
+stage web tests/web/run.sh build/test
+# The Debian package: built, checked by lintian, unpacked and started.
+stage package tools/package.sh --check build/package
+# The smoke test in real terminals, where there is one.
+if [ -f tests/terminals/run.sh ]; then
+  stage terminals bash tests/terminals/run.sh build/test
+fi
+
+echo "=== summary"
+failed=0
+for i in "${!names[@]}"; do
+  printf '%-10s %s\n' "${names[$i]}" "${results[$i]}"
+  case "${results[$i]}" in FAILED*) failed=1 ;; esac
+done
+exit $failed

@@ -4,7 +4,7 @@
 # Opens from disk (file://) or from any web server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/setup.sh
+tools/setup.sh web
 # The content is made by the native tools, as for the terminal; a native
 # build that has it already can be named in MRV_WEB_CONTENT.
 content="${MRV_WEB_CONTENT:-}"

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -44,15 +49,23 @@ std::string ReportsIn(const std::string& dir) {
     return all;
 }
 
+sshd::Setup TestSetup() {
+    sshd::Setup setup;
+    setup.configTemplate = MRV_SSHD_CONFIG;
+    setup.program = MRV_E2E_PROGRAM;
+    setup.magazineDir = MRV_E2E_MAGAZINE_DIR;
+    setup.commandPrefix = SanitizerPrefix;
+    return setup;
+}
+
+bool UserExists(const std::string& name) {
+    return getpwnam(name.c_str()) != nullptr;
+}
+
 class Serving : public ::testing::Test {
   protected:
     void SetUp() override {
-        sshd::Setup setup;
-        setup.configTemplate = MRV_SSHD_CONFIG;
-        setup.program = MRV_E2E_PROGRAM;
-        setup.magazineDir = MRV_E2E_MAGAZINE_DIR;
-        setup.commandPrefix = SanitizerPrefix;
-        std::string error = server_.Start(setup);
+        std::string error = server_.Start(TestSetup());
         if (error.rfind("skip:", 0) == 0) GTEST_SKIP() << error.substr(6);
         ASSERT_EQ(error, "");
     }
@@ -219,6 +232,57 @@ TEST_F(Serving, AClientAskingForAPortForwardIsRefused) {
     EXPECT_NE(t.Output().find("remote port forwarding failed"), std::string::npos) << t.Dump();
     // It did log in: the refusal is the forward's.
     EXPECT_NE(server_.Log().find("Accepted publickey for " + server_.user()), std::string::npos);
+}
+
+// The readers' user lives as long as its server; one that a killed run
+// left behind goes at the next start, once its process is gone.
+TEST(ServingUsers, NoReadersUserOutlivesItsServer) {
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    waitpid(gone, nullptr, 0);
+    std::string leftBehind = sshd::UserName(gone, 1);
+    if (geteuid() != 0 || access(sshd::Setup().sshd.c_str(), X_OK) != 0)
+        GTEST_SKIP() << "needs root and sshd, as the serving tests do";
+    ASSERT_EQ(std::system(("/usr/sbin/useradd --system --no-create-home --home-dir / "
+                           "--shell /bin/sh " +
+                           leftBehind)
+                              .c_str()),
+              0);
+    std::string user;
+    {
+        sshd::Server server;
+        ASSERT_EQ(server.Start(TestSetup()), "");
+        user = server.user();
+        EXPECT_TRUE(UserExists(user));
+        EXPECT_FALSE(UserExists(leftBehind)) << "the user of a killed run stays";
+    }
+    EXPECT_FALSE(UserExists(user)) << "the server's own user stays";
+}
+
+// Readers are served from a magazine folder that only root may enter, as a
+// checkout in /root or in a home folder of mode 0700 is.
+TEST(ServingUsers, AMagazineFolderTheReadersCannotEnterIsServed) {
+    TempDir home("mrv-ssh-home");
+    ASSERT_EQ(chmod(home.path().c_str(), 0700), 0);
+    std::string magazine = home.path() + "/magazine";
+    std::filesystem::copy(MRV_E2E_MAGAZINE_DIR, magazine);
+    sshd::Setup setup = TestSetup();
+    setup.magazineDir = magazine;
+    setup.program = magazine + "/" + std::filesystem::path(MRV_E2E_PROGRAM).filename().string();
+    sshd::Server server;
+    std::string error = server.Start(setup);
+    if (error.rfind("skip:", 0) == 0) GTEST_SKIP() << error.substr(6);
+    ASSERT_EQ(error, "");
+    Options o;
+    o.argv = server.ClientArgv();
+    Terminal t(o);
+    ASSERT_TRUE(t.WaitFor([&] { return AtTitlePrompt(t); }, "the title prompt"))
+        << t.Dump() << "\nsshd's log:\n"
+        << server.Log();
+    t.Write("N");
+    EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
+    EXPECT_EQ(ReportsIn(server.WritableDir()), "") << "the reader's sanitizers reported";
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -73,31 +74,71 @@ int FreePort() {
     return port;
 }
 
-// The readers' user for this run: the test user, made when missing.
-std::string ReaderUser(std::string& error) {
+bool IsRoot(std::string& error) {
     // Without root, sshd cannot give the session's terminal to the user
     // nor write the login records, and ends every login that asks for a
     // terminal.
-    if (geteuid() != 0) {
-        error = "skip: sshd needs root to hand a terminal to a login; run as root (as CI does)";
-        return "";
+    if (geteuid() == 0) return true;
+    error = "skip: sshd needs root to hand a terminal to a login; run as root (as CI does)";
+    return false;
+}
+
+// useradd and userdel lock the user database and give up at once when
+// another one holds it: they are tried again for a while.
+int RunWhileLocked(const std::vector<std::string>& argv) {
+    int status = -1;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        status = Run(argv);
+        if (status == 0) return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    if (!getpwnam(kTestUser)) {
-        Run({"/usr/sbin/useradd", "--system", "--no-create-home", "--home-dir", "/", "--shell",
-             "/bin/sh", "--password", "*", kTestUser});
-        // Another run may have made it at the same moment.
-        if (!getpwnam(kTestUser)) {
-            error = std::string("cannot make the system user ") + kTestUser + " with useradd";
-            return "";
-        }
+    return status;
+}
+
+// Removes a readers' user, forcibly if a process of its outlives the grace.
+void RemoveUser(const std::string& user) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (getpwnam(user.c_str()) && std::chrono::steady_clock::now() < deadline) {
+        if (Run({"/usr/sbin/userdel", user}) == 0) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return kTestUser;
+    if (getpwnam(user.c_str())) RunWhileLocked({"/usr/sbin/userdel", "--force", user});
+}
+
+// The readers' users of runs whose process has ended (killed before they
+// could remove their user).
+std::vector<std::string> UsersLeftBehind() {
+    std::vector<std::string> stale;
+    std::ifstream passwd("/etc/passwd");
+    const std::string prefix = kUserPrefix;
+    for (std::string line; std::getline(passwd, line);) {
+        std::string name = line.substr(0, line.find(':'));
+        if (name.rfind(prefix, 0) != 0) continue;
+        long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        if (pid > 0 && kill(pid_t(pid), 0) != 0 && errno == ESRCH) stale.push_back(name);
+    }
+    return stale;
+}
+
+bool CopyFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::error_code ec;
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) return false;
+    // Readable (and, for programs, runnable) by the readers' user.
+    struct stat st {};
+    if (stat(from.c_str(), &st) != 0) return false;
+    return chmod(to.c_str(), (st.st_mode & S_IXUSR) ? 0755 : 0644) == 0;
 }
 
 } // namespace
 
+std::string UserName(pid_t pid, int serial) {
+    return std::string(kUserPrefix) + std::to_string(pid) + "-" + std::to_string(serial);
+}
+
 Server::~Server() {
     Stop();
+    if (!user_.empty()) RemoveUser(user_);
     if (!dir_.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
@@ -108,24 +149,60 @@ std::string Server::Log() const {
     return dir_.empty() ? "" : ReadFile(dir_ + "/sshd.log");
 }
 
+std::string Server::MakeUser() {
+    for (const std::string& stale : UsersLeftBehind())
+        RemoveUser(stale);
+    static int serial = 0;
+    std::string name = UserName(getpid(), ++serial);
+    if (RunWhileLocked({"/usr/sbin/useradd", "--system", "--no-create-home", "--home-dir", "/",
+                        "--shell", "/bin/sh", "--password", "*", name}) != 0 ||
+        !getpwnam(name.c_str()))
+        return "cannot make the system user " + name + " with useradd";
+    user_ = name;
+    return "";
+}
+
+std::string Server::CopyMagazine(const Setup& setup) {
+    namespace fs = std::filesystem;
+    if (mkdir(MagazineDir().c_str(), 0755) != 0 || chmod(MagazineDir().c_str(), 0755) != 0)
+        return "cannot make " + MagazineDir();
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(setup.magazineDir, ec)) {
+        if (!entry.is_regular_file()) continue;
+        if (!CopyFile(entry.path(), MagazineDir() / entry.path().filename()))
+            return "cannot copy " + entry.path().string() + " to " + MagazineDir();
+    }
+    if (ec) return "cannot read the magazine folder " + setup.magazineDir + ": " + ec.message();
+    fs::path program = fs::path(MagazineDir()) / fs::path(setup.program).filename();
+    if (!fs::exists(program) && !CopyFile(setup.program, program))
+        return "cannot copy " + setup.program + " to " + MagazineDir();
+    program_ = program.string();
+    return "";
+}
+
 std::string Server::Start(const Setup& setup) {
     for (const std::string* tool : {&setup.sshd, &setup.ssh, &setup.keygen})
         if (access(tool->c_str(), X_OK) != 0)
             return "skip: " + *tool + " is not installed (openssh-server, openssh-client)";
     ssh_ = setup.ssh;
     std::string error;
-    user_ = ReaderUser(error);
-    if (user_.empty()) return error;
+    if (!IsRoot(error)) return error;
+    error = MakeUser();
+    if (!error.empty()) return error;
     // sshd running as root insists on its privilege separation folder.
-    if (geteuid() == 0) mkdir("/run/sshd", 0755);
+    mkdir("/run/sshd", 0755);
 
-    std::string pattern = (std::filesystem::temp_directory_path() / "mrv-sshd-XXXXXX").string();
+    // Under /tmp, not TMPDIR, which may lie in a folder the readers' user
+    // cannot enter.
+    std::string pattern = "/tmp/mrv-sshd-XXXXXX";
     if (!mkdtemp(pattern.data())) return "cannot make a temporary folder " + pattern;
     dir_ = pattern;
-    // The readers' user reads the key list here.
+    // The readers' user reads the key list and the magazine here.
     chmod(dir_.c_str(), 0755);
     if (mkdir(WritableDir().c_str(), 0777) != 0 || chmod(WritableDir().c_str(), 01777) != 0)
         return "cannot make " + WritableDir();
+    error = CopyMagazine(setup);
+    if (!error.empty()) return error;
     error = MakeFiles(setup);
     if (!error.empty()) return error;
     return Launch(setup);
@@ -154,8 +231,8 @@ std::string Server::MakeFiles(const Setup& setup) {
             line = "Match User " + user_;
         } else if (word == "ForceCommand") {
             std::string prefix = setup.commandPrefix ? setup.commandPrefix(WritableDir()) : "";
-            line = indent + "ForceCommand cd " + ShellQuoted(setup.magazineDir) + " && exec " +
-                   prefix + (prefix.empty() ? "" : " ") + ShellQuoted(setup.program);
+            line = indent + "ForceCommand cd " + ShellQuoted(MagazineDir()) + " && exec " + prefix +
+                   (prefix.empty() ? "" : " ") + ShellQuoted(program_);
             forced = true;
         } else if (word == "AuthorizedKeysFile") {
             line = indent + "AuthorizedKeysFile " + dir_ + "/authorized_keys";

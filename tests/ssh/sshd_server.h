@@ -6,10 +6,16 @@
 //
 // The server is the system's own sshd binary with privilege separation, run
 // as root (without root it cannot hand a terminal to a login, so Start says
-// to skip). The readers' user is the system user kTestUser, made on first use
-// and left in place for the next run and for runs at the same time (no
-// password, home "/", shell /bin/sh; only this server, with this run's key,
-// lets it in).
+// to skip). The readers' user is a system user of this server's own,
+// kUserPrefix and the test's process id and a count (no password, home "/",
+// shell /bin/sh; only this server, with this run's key, lets it in), made at
+// Start and removed with the server. One left by a run that was killed is
+// removed by the next Start once its process is gone.
+//
+// The reader runs from a copy of the magazine folder in the server's
+// temporary folder under /tmp, which the readers' user can always enter,
+// whatever the permissions of the build folder (a checkout in /root, or in
+// a home folder of mode 0700).
 //
 // Used by the SSH end-to-end test and by the many-readers benchmark, so it
 // reports errors as text and knows nothing of the test framework.
@@ -23,7 +29,7 @@
 
 namespace sshd {
 
-inline constexpr const char* kTestUser = "mrv-sshtest";
+inline constexpr const char* kUserPrefix = "mrv-sshtest-";
 
 struct Setup {
     std::string sshd = "/usr/sbin/sshd";
@@ -31,12 +37,15 @@ struct Setup {
     std::string keygen = "/usr/bin/ssh-keygen";
     std::string configTemplate; // docs/morvane-sshd.conf
     std::string program;        // the reader
-    std::string magazineDir;    // where it runs
+    std::string magazineDir;    // its folder, copied for the server
     // Extra words for the ForceCommand, put before the program (for
     // example "env ASAN_OPTIONS=..."), made from the folder the reader may
     // write to; the test sends the sanitizers' reports there.
     std::function<std::string(const std::string& writableDir)> commandPrefix;
 };
+
+// The name of the readers' user of a process's serial-th server.
+std::string UserName(pid_t pid, int serial);
 
 class Server {
   public:
@@ -62,13 +71,17 @@ class Server {
     const std::string& dir() const { return dir_; }
     // A folder the reader may write to (the sanitizers' reports).
     std::string WritableDir() const { return dir_ + "/writable"; }
+    // The copy of the magazine folder the readers run in.
+    std::string MagazineDir() const { return dir_ + "/magazine"; }
     std::string Log() const; // what sshd has written so far
 
   private:
+    std::string MakeUser();
+    std::string CopyMagazine(const Setup& setup);
     std::string MakeFiles(const Setup& setup);
     std::string Launch(const Setup& setup);
 
-    std::string ssh_, dir_, user_;
+    std::string ssh_, dir_, user_, program_;
     int port_ = 0;
     pid_t pid_ = -1;
 };

@@ -3,6 +3,7 @@
 #   tests/web/run.sh [native build whose content the page carries]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+tools/setup.sh webtest
 MRV_WEB_CONTENT="${1:-${MRV_WEB_CONTENT:-}}" tools/web.sh
 cd tests/web
 # The versions in package-lock.json, and no browser download: the tests run
