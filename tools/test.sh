@@ -47,7 +47,9 @@ stage ctest ctest --test-dir build/test --output-on-failure -j "$(nproc)"
 stage web tests/web/run.sh build/test
 # The Debian package: built, checked by lintian, unpacked and started.
 stage package tools/package.sh --check build/package
-# The smoke test in real terminals, where there is one.
+# The reader in real terminals under Xvfb (xterm, konsole, mlterm, alacritty,
+# urxvt, foot under weston, GNU screen), driven with xdotool; a terminal the
+# machine lacks is skipped with a line saying so.
 if [ -f tests/terminals/run.sh ]; then
   stage terminals bash tests/terminals/run.sh build/test
 fi

@@ -105,11 +105,14 @@ std::string ChafaDrawing(const Image& screen, const Layout& l, Method method, Co
             config.get(), colours == Colours::Truecolor    ? CHAFA_CANVAS_MODE_TRUECOLOR
                           : colours == Colours::Indexed256 ? CHAFA_CANVAS_MODE_INDEXED_240
                                                            : CHAFA_CANVAS_MODE_INDEXED_16);
-        // With a palette, colours are matched as the eye sees them: in RGB the
-        // dark blues of a night sky come out grey. Dithering only adds noise
-        // at one colour per half cell.
-        if (colours != Colours::Truecolor)
+        // With a palette, colours are matched as the eye sees them (in RGB the
+        // dark blues of a night sky come out grey), and dithered in an
+        // ordered pattern: without it a sky shows in bands and shadows as
+        // grey blobs; diffusion scatters stray colours over even areas.
+        if (colours != Colours::Truecolor) {
             chafa_canvas_config_set_color_space(config.get(), CHAFA_COLOR_SPACE_DIN99D);
+            chafa_canvas_config_set_dither_mode(config.get(), CHAFA_DITHER_MODE_ORDERED);
+        }
     }
     Canvas canvas(chafa_canvas_new(config.get()));
     if (method == Method::Sixel) {
@@ -125,13 +128,29 @@ std::string ChafaDrawing(const Image& screen, const Layout& l, Method method, Co
     return text;
 }
 
+// The VGA screen around the picture is black. In 24-bit colour it is drawn
+// as black itself, not as the palette's black, which many terminals show as
+// a dark grey or navy. Every cell is written: an erase fills with the
+// terminal's own background where it does not erase in the current colour
+// (GNU screen, whose terminal has no bce).
+std::string Surround(const TerminalSize& term, Colours colours) {
+    std::string out = colours == Colours::Truecolor ? "\x1b[48;2;0;0;0m" : "\x1b[40m";
+    std::string blanks(size_t(std::max(1, term.cols)), ' ');
+    for (int row = 0; row < std::max(1, term.rows); ++row) {
+        out += MoveTo(0, row);
+        out += blanks;
+    }
+    return out;
+}
+
 } // namespace
 
 std::string Render(const Image& screen, const TerminalSize& term, Method method, Colours colours,
                    Layout* layoutOut, bool oneByteCells) {
     Layout l = ComputeLayout(term, method);
     if (layoutOut) *layoutOut = l;
-    std::string out = "\x1b[?2026h\x1b[m\x1b[40m\x1b[H\x1b[2J";
+    std::string out = "\x1b[?2026h\x1b[m";
+    out += Surround(term, colours);
     if (method == Method::Kitty) {
         out += MoveTo(l.col, l.row);
         out += KittyImage(ScaleForPixels(screen, l), l.cols, l.rows);

@@ -48,8 +48,11 @@ int main(int argc, char** argv) {
     term::Begin(probe.modes);
     // A terminal that never answered the first round will not the second.
     // tmux draws blocks only, and takes the kitty query for a pane title.
+    // GNU screen draws blocks only too, and leaves the colour read-back on
+    // the top row as cells of the outer terminal's own background.
     bool tmux = std::getenv("TMUX") != nullptr;
-    if (probe.answered && !tmux)
+    bool gnuScreen = std::getenv("STY") != nullptr;
+    if (probe.answered && !tmux && !gnuScreen)
         term::Ask(DrawingQueries(probe, !LocaleIsUtf8()), kProbeTimeoutMs, probe);
     Method method = ChooseMethod(probe, tmux);
     Colours colours = ChooseColours(probe, std::getenv("TERM"), std::getenv("COLORTERM"));

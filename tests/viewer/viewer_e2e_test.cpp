@@ -223,16 +223,32 @@ TEST(ViewerProgram, ADamagedPictureLeavesTheTerminalUntouched) {
         << "sent to the terminal: " << t.Output();
 }
 
-TEST(ViewerProgram, InsideTmuxItDrawsBlocksAndSendsNoQueryTmuxWouldTakeForATitle) {
-    Pictures pics;
-    Options o = Viewer(pics, "320x200x256", "MRV7.DAT");
-    o.env = {{"TMUX", "/tmp/tmux-0/default,1,0"}};
-    Terminal t(o);
-    ASSERT_TRUE(PictureShown(t));
-    EXPECT_EQ(t.Output().find("\x1b_G"), std::string::npos) << "a kitty query or image was sent";
-    EXPECT_EQ(t.Output().find("\x1bP"), std::string::npos) << "a DCS query or sixel was sent";
-    t.Write("q");
-    EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0));
+// tmux takes the kitty query for a pane title; GNU screen leaves the colour
+// read-back on the top row in the outer terminal's own background. Neither
+// draws sixel or kitty images.
+TEST(ViewerProgram, InsideTmuxOrGnuScreenItDrawsBlocksAndSendsNoSecondRoundOfQueries) {
+    struct Case {
+        const char* what;
+        const char* variable;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"tmux", "TMUX", "/tmp/tmux-0/default,1,0"},
+        {"GNU screen", "STY", "1234.pts-0.host"},
+    };
+    for (const Case& c : cases) {
+        Pictures pics;
+        Options o = Viewer(pics, "320x200x256", "MRV7.DAT");
+        o.env = {{c.variable, c.value}};
+        Terminal t(o);
+        ASSERT_TRUE(PictureShown(t)) << c.what;
+        EXPECT_EQ(t.Output().find("\x1b_G"), std::string::npos)
+            << c.what << ": a kitty query or image was sent";
+        EXPECT_EQ(t.Output().find("\x1bP"), std::string::npos)
+            << c.what << ": a DCS query or sixel was sent";
+        t.Write("q");
+        EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << c.what;
+    }
 }
 
 TEST(ViewerProgram, StartedWithTheCursorHiddenItLeavesItHidden) {

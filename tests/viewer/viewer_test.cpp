@@ -642,10 +642,80 @@ TEST(ViewerDraw, EachMethodDrawsThePictureInItsOwnForm) {
             "\x1b[" + std::to_string(l.row + 1) + ";" + std::to_string(l.col + 1) + "H";
         EXPECT_NE(out.find(first), std::string::npos)
             << c.what << ": not placed at " << first.substr(1);
-        EXPECT_NE(out.find("\x1b[40m\x1b[H\x1b[2J"), std::string::npos) << c.what;
         EXPECT_EQ(out.substr(out.size() - 11), "\x1b[m\x1b[?2026l") << c.what;
         EXPECT_EQ(out.find('\n'), std::string::npos) << c.what << ": a line feed could scroll";
     }
+}
+
+// The VGA screen around the picture: every cell of the terminal written
+// black before the picture, in 24-bit black where the colours are 24-bit (a
+// terminal's palette black is often grey or navy), and no erase, which a
+// terminal without bce fills with its own background.
+TEST(ViewerDraw, TheSurroundIsEveryCellWrittenBlack) {
+    Image img = Decoded(gifmaker::Make(gifmaker::Plasma(64, 40, 256)));
+    TerminalSize term{40, 20, 8, 16};
+    struct Case {
+        Method method;
+        Colours colours;
+        const char* black;
+    };
+    const Case cases[] = {
+        {Method::Blocks, Colours::Truecolor, "\x1b[48;2;0;0;0m"},
+        {Method::Blocks, Colours::Indexed256, "\x1b[40m"},
+        {Method::Blocks, Colours::Indexed16, "\x1b[40m"},
+        {Method::Sixel, Colours::Truecolor, "\x1b[48;2;0;0;0m"},
+        {Method::Sixel, Colours::Indexed256, "\x1b[40m"},
+        {Method::Kitty, Colours::Truecolor, "\x1b[48;2;0;0;0m"},
+    };
+    for (const Case& c : cases) {
+        std::string out = Render(img, term, c.method, c.colours);
+        std::string want = std::string("\x1b[?2026h\x1b[m") + c.black;
+        for (int row = 1; row <= term.rows; ++row)
+            want += "\x1b[" + std::to_string(row) + ";1H" + std::string(size_t(term.cols), ' ');
+        EXPECT_EQ(out.substr(0, want.size()), want)
+            << "method " << int(c.method) << ", colours " << int(c.colours);
+        for (const char* erase : {"\x1b[2J", "\x1b[J", "\x1b[K", "\x1b[0K", "\x1b[X"})
+            EXPECT_EQ(out.find(erase), std::string::npos)
+                << "method " << int(c.method) << ", colours " << int(c.colours) << " erases with "
+                << erase + 1;
+    }
+}
+
+// The colour numbers of one row of blocks (from 0), in the order they are set.
+std::vector<int> IndexedColoursOfRow(const std::string& out, const Layout& l, int row) {
+    auto at = [&](int r) {
+        return "\x1b[" + std::to_string(l.row + r + 1) + ";" + std::to_string(l.col + 1) + "H";
+    };
+    // The last time the row is placed: the surround placed it first.
+    size_t start = out.rfind(at(row));
+    std::vector<int> colours;
+    if (start == std::string::npos) return colours;
+    size_t end = out.find(at(row + 1), start);
+    std::string text = out.substr(start, end == std::string::npos ? end : end - start);
+    for (size_t five = text.find(";5;"); five != std::string::npos; five = text.find(";5;", five + 3))
+        colours.push_back(std::atoi(text.c_str() + five + 3));
+    return colours;
+}
+
+TEST(ViewerDraw, BlocksInFewerThan24BitColoursAreDithered) {
+    // A slow grey ramp that falls between the palette's greys: drawn
+    // without dithering it is a few wide bands, each one colour.
+    Image img;
+    img.width = 320;
+    img.height = 200;
+    img.rgb.resize(size_t(img.width) * img.height * 3);
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x)
+            for (int c = 0; c < 3; ++c)
+                img.rgb[(size_t(y) * img.width + x) * 3 + c] = uint8_t(96 + x * 24 / img.width);
+    Layout l;
+    std::string out = Render(img, TerminalSize{80, 50, 8, 16}, Method::Blocks, Colours::Indexed256, &l);
+    std::vector<int> row = IndexedColoursOfRow(out, l, l.rows / 2);
+    ASSERT_FALSE(row.empty()) << "no 256-colour cells in the middle row";
+    int changes = 0;
+    for (size_t i = 1; i < row.size(); ++i)
+        changes += row[i] != row[i - 1];
+    EXPECT_GE(changes, 20) << "the ramp is drawn in bands";
 }
 
 TEST(ViewerDraw, BlocksForAnEightBitTerminalAreSingleBytes) {

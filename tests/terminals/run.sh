@@ -1,0 +1,486 @@
+#!/usr/bin/env bash
+# The reader in real terminals: each terminal of the list is started on a
+# display of its own under Xvfb, with the shell's screen of inside.sh, and
+# driven with xdotool as a reader would drive it:
+#   a picture of the gallery is shown, and still shown until a key;
+#   the pointer moved over the open menu box without a click opens nothing;
+#   a click on entry 3 of Logos opens entry 3 (the logo that Enter on it opens),
+#   with the pointer moved there first, and moved there from entry 4 and
+#   pressed at once (the move and the press in one read);
+#   Esc leaves (the closing picture, then the farewell lines);
+#   the shell's screen is as it was, with the farewell lines once below it.
+# What the reader wrote is read back through libvterm (look text), what the
+# terminal shows from its screenshots (look picture/bands/same). Every wait is
+# for a condition (a whole frame, the same two screenshots running), with a
+# generous limit for a busy machine.
+#
+#   tests/terminals/run.sh [BUILD|MAGAZINE] [TERMINAL...]
+# BUILD is a build tree holding magazine/ (build/test by default), or the
+# magazine folder itself; TERMINAL is any of the names below (all by
+# default). Each terminal ends on a line PASS, FAIL (with the check that
+# failed) or SKIP (with why); the screenshots and both sides' bytes stay in
+# BUILD/terminals/NAME/. The status is 1 when any terminal failed.
+# MRV_SMOKE_TIMEOUT (seconds, 60 by default) is the limit of each wait.
+# Checks read "all of these || the fault", never as if-then-else.
+# shellcheck disable=SC2015
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+all_terminals=(xterm konsole mlterm alacritty urxvt foot screen)
+timeout=${MRV_SMOKE_TIMEOUT:-60}
+
+arg=${1:-build/test}
+[ $# -gt 0 ] && shift
+if [ -x "$arg/magazine/mrv" ]; then
+  build=$(cd "$arg" && pwd) magazine=$build/magazine
+elif [ -x "$arg/mrv" ]; then
+  magazine=$(cd "$arg" && pwd) build=$(cd "$arg/.." && pwd)
+else
+  echo "run.sh: no magazine with mrv in $arg or $arg/magazine" >&2
+  exit 2
+fi
+look=${MRV_SMOKE_LOOK:-$build/tests/terminals/mrv_smoke_look}
+if [ ! -x "$look" ]; then
+  echo "run.sh: no $look (build the target mrv_smoke_look)" >&2
+  exit 2
+fi
+terminals=("$@")
+[ ${#terminals[@]} -eq 0 ] && terminals=("${all_terminals[@]}")
+results=$build/terminals
+mkdir -p "$results"
+
+# --- what a terminal needs -------------------------------------------------
+
+# The programs each terminal's run needs beside the driver's own.
+needs() {
+  case $1 in
+    xterm) echo xterm ;;
+    konsole) echo konsole ;;
+    mlterm) echo mlterm ;;
+    alacritty) echo alacritty ;;
+    urxvt) echo urxvt ;;
+    foot) echo foot weston ;;
+    screen) echo xterm screen ;;
+    *) return 1 ;;
+  esac
+}
+
+# --- one terminal ----------------------------------------------------------
+
+# Everything below runs in the subshell of one terminal (smoke_one), with
+# name, work, wid, rows, cols and the cell geometry set as it goes.
+
+# A fault that the walk can go on after: named now, the terminal failed at
+# the end.
+faults=0
+fault() {
+  echo "FAIL $name: $*"
+  faults=$((faults + 1))
+}
+
+fail() {
+  [ -n "${rows:-}" ] && [ -s "$work/out.log" ] && text >"$work/last-screen.txt"
+  [ -s "$work/out.log" ] && describe
+  echo "FAIL $name: $*"
+  echo "     (screenshots and bytes in $work)"
+  exit 1
+}
+
+# wait_for SECONDS WHAT COMMAND...: runs COMMAND until it succeeds; fails
+# with WHAT after SECONDS.
+wait_for() {
+  local limit=$1 what=$2
+  shift 2
+  local end=$((SECONDS + limit))
+  until "$@" >/dev/null; do
+    [ $SECONDS -ge $end ] && fail "$what"
+    sleep 0.2
+  done
+}
+
+shot() { import -window "$wid" -depth 8 ppm:"$1" 2>/dev/null; }
+
+# A whole frame: two screenshots in a row the same, and nothing written in
+# between. Leaves it in FILE.
+settled() {
+  local file=$1 size
+  size=$(stat -c %s "$work/out.log" 2>/dev/null || echo 0)
+  shot "$work/a.ppm" || return 1
+  sleep 0.3
+  shot "$work/b.ppm" || return 1
+  [ "$size" = "$(stat -c %s "$work/out.log" 2>/dev/null || echo 0)" ] || return 1
+  cmp -s "$work/a.ppm" "$work/b.ppm" || return 1
+  mv "$work/b.ppm" "$file"
+}
+
+# The shell's screen: the same over 2 s, for a terminal that shows a passing
+# notice of its own when it starts (konsole's size).
+shell_settled() {
+  settled "$work/shell-first.ppm" || return 1
+  sleep 2
+  settled "$1" && cmp -s "$work/shell-first.ppm" "$1"
+}
+
+text() { "$look" text "$work/out.log" "$rows" "$cols"; }
+# The same text twice in a row, left in FILE: a whole logo (whose prompt
+# pulses in colour, so its screenshots never agree).
+text_settled() {
+  text >"$work/t1.txt"
+  sleep 0.3
+  text >"$1"
+  cmp -s "$work/t1.txt" "$1"
+}
+# (grep reads to the end: with pipefail an early exit would fail the pipe.)
+shows() { text | grep -F -- "$1" >/dev/null; }
+find_text() { "$look" find "$work/out.log" "$rows" "$cols" "$1"; }
+
+# The viewer among the processes under inside.sh.
+viewer_running() {
+  local p
+  for p in $(descendants "$(cat "$work/pid")"); do
+    [ "$(cat "/proc/$p/comm" 2>/dev/null)" = MRV2.DAT ] && return 0
+  done
+  return 1
+}
+descendants() {
+  local p
+  for p in $(pgrep -P "$1"); do
+    echo "$p"
+    descendants "$p"
+  done
+}
+
+keys() { xdotool key --delay 120 "$@"; }
+
+# The pointer to the middle of a cell (1-based).
+point() {
+  xdotool mousemove --window "$wid" $((padx + ($1 - 1) * cw + cw / 2)) $((pady + ($2 - 1) * ch + ch / 2))
+}
+
+rest_pointer() {
+  point $((cols - 1)) "$rows"
+  sleep 0.1
+  point "$cols" "$rows"
+}
+
+# A picture on the screen: the viewer running, a whole frame drawn by it,
+# black above and below a picture of some colours (a text screen has a few).
+picture_shown() {
+  viewer_running || return 1
+  settled "$1" || return 1
+  local colours surround
+  read -r _ colours _ surround _ < <("$look" picture "$1")
+  [ "$colours" -ge 32 ] && [ "$surround" -le 16 ]
+}
+
+# After a click on entry 3 of Logos: its logo, the same as Enter opened,
+# then a key back to the menu screen.
+click_opens_entry_3() {
+  local what=$1 file=$2
+  wait_for "$timeout" "$what opened nothing" shows "PRESS A KEY"
+  wait_for "$timeout" "the logo did not settle" text_settled "$work/$file.txt"
+  shot "$work/$file.ppm"
+  cmp -s "$work/logo3.txt" "$work/$file.txt" ||
+    fault "$what opened another entry ($file.txt, not logo3.txt; the reports in in.log)"
+  keys space
+  wait_for "$timeout" "a key did not leave the logo" menu_shows "by Krait [Opal]"
+}
+
+# How many times the viewer has started: its first query.
+viewer_starts() { grep -aoF $'\e[?25$p' "$work/out.log" | wc -l; }
+viewer_started_since() { [ "$(viewer_starts)" -gt "$1" ]; }
+
+# Waits for the picture the viewer started after STARTS earlier ones to be
+# shown, still shown a whole frame later; a fault when the viewer ended
+# before (a reply taken for a key) or the picture never came.
+await_picture() {
+  local file=$1 starts=$2 end=$((SECONDS + timeout))
+  until picture_shown "$file" >/dev/null; do
+    if viewer_started_since "$starts" && ! viewer_running; then
+      fault "the picture ended by itself, without a key (the viewer's bytes and the terminal's answers in out.log and in.log)"
+      return 1
+    fi
+    if [ $SECONDS -ge $end ]; then
+      fault "no picture within ${timeout} s"
+      return 1
+    fi
+    sleep 0.2
+  done
+  settled "${file%.ppm}-again.ppm" && cmp -s "$file" "${file%.ppm}-again.ppm" && viewer_running || {
+    fault "the picture did not stay until a key"
+    return 1
+  }
+}
+
+# The menu screen is drawn on black: a terminal that erases without its
+# current colour (no bce) shows its own background instead.
+menu_on_black() {
+  local background
+  background=$("$look" picture "$1" | sed -n 's/.*background \([0-9a-f]*\).*/\1/p')
+  [ $((16#${background:0:2})) -le 48 ] && [ $((16#${background:2:2})) -le 48 ] &&
+    [ $((16#${background:4:2})) -le 48 ] ||
+    fault "the menu screen stands on #$background, not black (cells erased in the terminal's own background: menu.ppm)"
+}
+
+# The menu screen with the given entry in its open box, and no viewer.
+menu_shows() {
+  ! viewer_running && shows "Feature VGA Art" && shows "$1" && settled "$work/menu.ppm"
+}
+
+konsole_state=AAAA/wAAAAD9AAAAAQAAAAAAAAAAAAAAAPwCAAAAAvsAAAAiAFEAdQBpAGMAawBDAG8AbQBtAGEAbgBkAHMARABvAGMAawAAAAAA/////wAAATcA////+wAAABwAUwBTAEgATQBhAG4AYQBnAGUAcgBEAG8AYwBrAAAAAAD/////AAAA5gD///8AAAKKAAADVAAAAAQAAAAEAAAACAAAAAj8AAAAAQAAAAIAAAACAAAAFgBtAGEAaQBuAFQAbwBvAGwAQgBhAHIAAAAAAP////8AAAAAAAAAAAAAABwAcwBlAHMAcwBpAG8AbgBUAG8AbwBsAGIAYQByAAAAAKD/////AAAAAAAAAAA=
+
+# Starts the terminal running inside.sh and sets wid; the terminal's own
+# settings: DejaVu Sans Mono, 80x50 cells.
+start_terminal() {
+  local inside=("$here/inside.sh" "$work" "$magazine" "$look")
+  local font='DejaVu Sans Mono'
+  case $name in
+    xterm)
+      # As a VT340, the xterm that draws sixel.
+      xterm -ti vt340 -fa "$font" -fs 9 -geometry 80x50 -e "${inside[@]}" &
+      ;;
+    screen)
+      # GNU screen as it comes (its altscreen off), without its start-up notice.
+      echo "startup_message off" >"$work/screenrc"
+      xterm -fa "$font" -fs 9 -geometry 80x50 -e screen -c "$work/screenrc" "${inside[@]}" &
+      ;;
+    konsole)
+      # Without its two tool bars, so the window is the terminal: the
+      # window state konsole keeps, with both bars hidden.
+      mkdir -p "$XDG_CONFIG_HOME"
+      printf '%s\n' '[MainWindow]' 'MenuBar=Disabled' "State=$konsole_state" >"$XDG_CONFIG_HOME/konsolerc"
+      konsole --nofork --hide-menubar --hide-tabbar -p "Font=$font,9" -p TerminalColumns=80 \
+        -p TerminalRows=50 -p ScrollBarPosition=2 -e "${inside[@]}" &
+      ;;
+    mlterm)
+      mlterm --sb=false --deffont="$font" -w 12 -g 80x50 -e "${inside[@]}" &
+      ;;
+    alacritty)
+      LIBGL_ALWAYS_SOFTWARE=1 alacritty -o "font.normal.family=$font" -o font.size=9 \
+        -o window.dimensions.columns=80 -o window.dimensions.lines=50 -e "${inside[@]}" &
+      ;;
+    urxvt)
+      urxvt +sb -fn "xft:$font:size=9" -geometry 80x50 -e "${inside[@]}" &
+      ;;
+    foot)
+      # weston on the X display (its X11 back end, the pixman renderer), foot
+      # filling its one output.
+      weston --backend=x11-backend.so --use-pixman --shell=kiosk-shell.so --socket=smoke-wayland \
+        --width=660 --height=870 --idle-time=0 >"$work/weston.log" 2>&1 &
+      wait_for "$timeout" "weston did not start" test -S "$XDG_RUNTIME_DIR/smoke-wayland"
+      WAYLAND_DISPLAY=smoke-wayland foot -o "font=$font:size=9" "${inside[@]}" >"$work/foot.log" 2>&1 &
+      ;;
+  esac 2>"$work/terminal.log"
+  wait_for "$timeout" "the terminal did not start its shell" test -s "$work/pid"
+  wait_for "$timeout" "no window" top_window
+  wid=$(top_window)
+}
+
+# The largest visible window on the display, but for the root window.
+top_window() {
+  local w best="" area=0 a root
+  root=$(xwininfo -root -int | sed -n 's/.*Window id: \([0-9]*\).*/\1/p')
+  for w in $(xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null); do
+    [ "$w" = "$root" ] && continue
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    a=$((WIDTH * HEIGHT))
+    [ $a -gt $area ] && area=$a best=$w
+  done
+  [ -n "$best" ] && [ $area -gt 40000 ] && echo "$best"
+}
+
+# Ends what this terminal's run started: the reader and what runs under
+# inside.sh (script(1) outlives its terminal), GNU screen's session (its
+# server outlives the xterm), the terminal, the display.
+cleanup() {
+  local inside victims=""
+  if [ -s "$work/pid" ]; then
+    inside=$(cat "$work/pid")
+    victims="$(descendants "$inside") $inside"
+    [ "$name" = screen ] && victims="$victims $(ps -o ppid= -p "$inside")"
+  fi
+  # shellcheck disable=SC2086 # a list of process ids
+  kill $victims 2>/dev/null
+  # shellcheck disable=SC2046 # a list of process ids
+  kill $(jobs -p) 2>/dev/null
+  wait 2>/dev/null
+}
+
+smoke_one() {
+  name=$1
+  work=$results/$name
+  rm -rf "$work"
+  mkdir -p "$work/home" "$work/run"
+  chmod 700 "$work/run"
+  export HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/home/.config SCREENDIR=$work/run
+  unset WAYLAND_DISPLAY TMUX STY
+
+  # A display of its own.
+  Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$work/display" 2>"$work/xvfb.log" &
+  trap cleanup EXIT
+  wait_for "$timeout" "Xvfb did not start" test -s "$work/display"
+  DISPLAY=:$(cat "$work/display")
+  export DISPLAY
+
+  start_terminal
+  read -r rows cols _ < "$work/winsize"
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  cw=$((WIDTH / cols)) ch=$((HEIGHT / rows))
+  padx=$(((WIDTH - cols * cw) / 2)) pady=$(((HEIGHT - rows * ch) / 2))
+  [ "$rows" -ge 50 ] && [ "$cols" -ge 80 ] || fail "the terminal is ${cols}x$rows, not 80x50"
+
+  # The shell's screen, the pointer resting in the last cell (weston draws
+  # it into its screenshots, in the shape the terminal last gave it).
+  rest_pointer
+  wait_for "$timeout" "the shell's screen did not settle" shell_settled "$work/shell.ppm"
+  touch "$work/go"
+
+  wait_for "$timeout" "no title prompt" shows "Yer' Choice"
+  keys y
+  wait_for "$timeout" "no menu screen after Y" menu_shows "Our Humble Beginning"
+  menu_on_black "$work/menu.ppm"
+
+  # Entry 3 of Logos opened by Enter: the logo the click must open too.
+  keys Right
+  wait_for "$timeout" "Right did not open the Logos menu" menu_shows "by Krait [Opal]"
+  keys Down Down Return
+  wait_for "$timeout" "Enter on entry 3 of Logos showed no logo" shows "PRESS A KEY"
+  wait_for "$timeout" "the logo did not settle" text_settled "$work/logo3.txt"
+  shot "$work/logo3.ppm"
+  keys space
+  wait_for "$timeout" "a key did not leave the logo" menu_shows "by Krait [Opal]"
+  keys Up Up
+
+  # The pointer over the box, no button: nothing opens.
+  local krait thessaly cinder
+  krait=$(find_text "by Krait [Opal]") thessaly=$(find_text "by Thessaly [Sable Wire]")
+  cinder=$(find_text "by Cinder [Apiary]")
+  [ -n "$krait" ] && [ -n "$thessaly" ] && [ -n "$cinder" ] || fail "the Logos box has lost its labels"
+  local row col
+  read -r row col <<<"$krait"
+  point $((col + 4)) $((row - 2))
+  for row in $(seq "$row" "${thessaly% *}"); do
+    point $((col + 4)) "$row"
+    sleep 0.05
+  done
+  wait_for "$timeout" "the screen did not settle after the pointer moved" settled "$work/moved.ppm"
+  text >"$work/moved.txt"
+  grep -qF "by Krait [Opal]" "$work/moved.txt" && ! viewer_running ||
+    fail "moving the pointer over the menu box without a click opened something (moved.txt)"
+
+  # A click on entry 3, the pointer moved there first.
+  read -r row col <<<"$cinder"
+  point $((col + 4)) "$row"
+  xdotool click 1
+  click_opens_entry_3 "a click on entry 3 of Logos" clicked
+
+  # The same click from entry 4, the pointer moved and pressed at once, as a
+  # quick hand or a slow link does: the move and the press come in one read.
+  read -r row col <<<"$thessaly"
+  point $((col + 4)) "$row"
+  wait_for "$timeout" "the screen did not settle after the pointer moved" settled "$work/moved4.ppm"
+  read -r row col <<<"$cinder"
+  xdotool mousemove --window "$wid" $((padx + (col + 3) * cw + cw / 2)) $((pady + (row - 1) * ch + ch / 2)) click 1
+  click_opens_entry_3 "a click on entry 3 of Logos moved to and pressed in one read" clicked-quick
+
+  # A picture of the gallery, still there a whole frame later, until a key.
+  keys Right
+  wait_for "$timeout" "Right did not open the Feature VGA Art menu" menu_shows "by Tallow [Opal]"
+  local starts
+  starts=$(viewer_starts)
+  keys Return
+  await_picture "$work/picture.ppm" "$starts" && keys space
+  wait_for "$timeout" "the menu screen did not come back after the picture" menu_shows "by Tallow [Opal]"
+
+  # Esc: the closing picture, a key, the farewell.
+  starts=$(viewer_starts)
+  keys Escape
+  wait_for "$timeout" "Esc did not leave the menu screen (no closing picture started)" \
+    viewer_started_since "$starts"
+  await_picture "$work/closing.ppm" "$starts" && keys space
+  wait_for "$timeout" "the reader did not end after the closing picture" test -s "$work/status"
+  [ "$(cat "$work/status")" = 0 ] || fault "the reader ended with status $(cat "$work/status")"
+  rest_pointer
+  wait_for "$timeout" "the shell's screen did not settle" settled "$work/after.ppm"
+
+  # The shell's two lines where they were, then the two farewell lines once.
+  # (Above the last row, where the pointer rests.)
+  local bottom=$((pady + (rows - 1) * ch))
+  mapfile -t before < <("$look" bands "$work/shell.ppm" | awk -v b=$bottom '$2 < b')
+  mapfile -t after < <("$look" bands "$work/after.ppm" | awk -v b=$bottom '$2 < b')
+  # (A descender may hang into the row below until that row is drawn
+  # (mlterm): the lines' tops and all but their last two pixel rows.)
+  local last=${before[${#before[@]} - 1]} band tops_before="" tops_after=""
+  last=${last#* } last=${last% *}
+  for band in "${before[@]}"; do tops_before+="${band%% *} "; done
+  for band in "${after[@]:0:${#before[@]}}"; do tops_after+="${band%% *} "; done
+  "$look" same "$work/shell.ppm" "$work/after.ppm" 4 0 $((WIDTH - 8)) $((last - 1)) &&
+    [ "$tops_after" = "$tops_before" ] ||
+    fault "the shell's screen was not kept (after.ppm against shell.ppm)"
+  [ $((${#after[@]} - ${#before[@]})) -eq 2 ] ||
+    fault "$((${#after[@]} - ${#before[@]})) lines below the shell's, not the two farewell lines once (after.ppm)"
+  # Each farewell line starts in the first column, as the shell's lines do.
+  for band in "${after[@]:${#before[@]}}"; do
+    [ "${band##* }" -lt $((padx + cw)) ] ||
+      fault "a farewell line is indented (it starts at pixel ${band##* }: after.ppm)"
+  done
+  describe
+  if [ $faults -gt 0 ]; then
+    echo "     (screenshots and bytes in $work)"
+    exit 1
+  fi
+  echo "PASS $name"
+}
+
+# What the terminal got, from the bytes: the reader's colours (its menu
+# screen), the viewer's picture method and colours (from its first query
+# on), the keyboard protocol (a kitty keyboard answer), the terminal's TERM.
+describe() {
+  local split viewer keyboard=legacy
+  split=$(grep -abo $'\e\[?25\$p' "$work/out.log" | head -1 | cut -d: -f1)
+  [ -n "$split" ] || split=$(stat -c %s "$work/out.log")
+  head -c "$split" "$work/out.log" >"$work/reader.log"
+  tail -c +$((split + 1)) "$work/out.log" >"$work/viewer.log"
+  # (The reader's own colour query is one 24-bit colour.)
+  colours() {
+    if [ "$(grep -aoF '8;2;' "$1" | wc -l)" -gt 1 ]; then echo 24-bit
+    elif grep -qaF '8;5;' "$1"; then echo 256
+    else echo 16
+    fi
+  }
+  if grep -qaE $'\eP[0-9;]*q' "$work/viewer.log"; then viewer=sixel
+  elif grep -qaF $'\e_Ga=T' "$work/viewer.log"; then viewer=kitty
+  elif [ -s "$work/viewer.log" ]; then viewer="blocks in $(colours "$work/viewer.log") colours"
+  else viewer="(none shown)"
+  fi
+  grep -qaE $'\e\[\?[0-9]+u' "$work/in.log" && keyboard="kitty keyboard protocol"
+  echo "     $name: TERM=$(tr '\0' '\n' <"/proc/$(cat "$work/pid")/environ" | sed -n 's/^TERM=//p')," \
+    "the reader in $(colours "$work/reader.log") colours, pictures by $viewer, keys $keyboard"
+}
+
+# --- every terminal --------------------------------------------------------
+
+missing_driver=()
+for p in Xvfb xdotool xwininfo import script; do
+  command -v "$p" >/dev/null || missing_driver+=("$p")
+done
+failed=()
+for name in "${terminals[@]}"; do
+  if ! need=$(needs "$name"); then
+    echo "run.sh: no terminal called $name (one of ${all_terminals[*]})" >&2
+    exit 2
+  fi
+  missing=("${missing_driver[@]}")
+  for p in $need; do
+    command -v "$p" >/dev/null || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "SKIP $name: not on this machine: ${missing[*]} (tests/terminals/packages.txt)"
+    continue
+  fi
+  (smoke_one "$name") || failed+=("$name")
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "run.sh: failed in ${failed[*]}"
+  exit 1
+fi
