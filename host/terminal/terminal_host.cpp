@@ -4,6 +4,7 @@
 
 #include "host/terminal/child.h"
 #include "host/terminal/clock.h"
+#include "host/terminal/output_caps.h"
 #include "host/terminal/terminal_probe.h"
 #include "host/terminal/tty_modes.h"
 #include "term/tty.h"
@@ -21,7 +22,9 @@
 // trip over the network.
 TerminalHost::TerminalHost()
     : env_(term::EnvironmentNow()), writer_(term::DepthFromEnvironment(env_)),
-      decoder_(term::InputTokenizer::EscTimeoutForSession()) {}
+      decoder_(term::InputTokenizer::EscTimeoutForSession()) {
+    writer_.SetCaps(OutputCapsOf(DescribeTerminal()));
+}
 
 bool TerminalHost::Start() {
     if (!tty::Enter(term::Decide(env_, {}).mouse)) return false;
