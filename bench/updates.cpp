@@ -2,7 +2,7 @@
 // key to its complete frame, for the reader and for a curses program drawing
 // the very same screens.
 //
-//   bench_updates [samples]     (default 20 samples of each timed change)
+//   bench_updates [samples]     (default 200 samples of each timed change)
 //
 // The real mrv runs in a pseudo-terminal of 100x52 read through libvterm; the
 // benchmark types what a reader types (Y, Down, Right, Enter on the article,
@@ -13,6 +13,7 @@
 // is checked against the reader's after every frame. All of it runs once per
 // colour depth: 24-bit, 256 colours and 16 colours. With MRV_BENCH_DUMP=folder
 // the bytes of each change, the reader's and the peer's, are kept there.
+#include "bench/bound.h"
 #include "bench/peer/frames_file.h"
 #include "bench/vt.h"
 
@@ -20,10 +21,13 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <termios.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -55,6 +59,7 @@ struct Change {
     std::string name;
     std::vector<Step> steps; // the first is the one whose bytes are shown
     bool timed = false;      // a single frame per step: its latency is a figure
+    bool peer = true;        // drawn by the ncurses peer too
 };
 
 double Ms(Clock::duration d) {
@@ -67,6 +72,37 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// The value that 99% of the samples do not exceed (nearest rank).
+double P99(std::vector<double> v) {
+    if (v.empty()) return -1;
+    std::sort(v.begin(), v.end());
+    size_t rank = (v.size() * 99 + 99) / 100;
+    return v[std::min(v.size(), std::max<size_t>(rank, 1)) - 1];
+}
+
+// The reader's synchronized-update wrapper, per frame.
+constexpr uint64_t kWrapperBytes = 16;
+
+// The lower bound for a step: each frame from the one before it, starting
+// from the cursor and colours that frame left; a repaint from a cleared
+// terminal in its default colours and an unknown cursor.
+uint64_t StepBound(const Step& s, bound::Form form) {
+    uint64_t total = 0;
+    vt::Screen prev = s.before;
+    bound::Start start = bound::StartAfter(prev);
+    if (s.repaint) {
+        for (vt::Cell& c : prev.cells)
+            c = vt::Cell{};
+        start = bound::Start{};
+    }
+    for (const vt::Screen& f : s.frames) {
+        total += bound::Bound(prev, f, start, form);
+        prev = f;
+        start = bound::StartAfter(f);
+    }
+    return total;
+}
+
 // The reader with every frame kept while recording.
 class Reader {
   public:
@@ -76,6 +112,7 @@ class Reader {
         };
         pty_.onFrame = [this] {
             auto now = Clock::now();
+            lastAny_ = now;
             if (!firstFrame_ && AtTitlePrompt()) firstFrame_ = now;
             if (!recording_) return;
             step_.frames.push_back(pty_.Snapshot());
@@ -85,6 +122,7 @@ class Reader {
     }
 
     vt::Pty& pty() { return pty_; }
+    Clock::time_point lastFrameAt() const { return lastAny_; }
 
     bool AtTitlePrompt() const { return pty_.Text(11 + 53, 14 + 22, 12) == "Yer' Choice:"; }
     bool AtMenuScreen() const { return pty_.Text(11 + 25, 2 + 24, 17) == "Press ESC to QUIT"; }
@@ -110,8 +148,12 @@ class Reader {
   private:
     static vt::Options Make(const Depth& depth) {
         vt::Options o;
-        o.argv = {MRV_PATH};
-        o.cwd = MRV_MAGAZINE_DIR;
+        // MRV_BENCH_READER: another build of the reader, measured from its
+        // own magazine folder.
+        const char* other = std::getenv("MRV_BENCH_READER");
+        std::string path = other && *other ? other : MRV_PATH;
+        o.argv = {path};
+        o.cwd = other && *other ? path.substr(0, path.rfind('/')) : std::string(MRV_MAGAZINE_DIR);
         o.env = depth.readerEnv;
         // Only the 24-bit terminal says so when asked.
         o.answerDcs = depth.readerEnv.size() > 1;
@@ -122,8 +164,72 @@ class Reader {
     bool recording_ = false;
     Step step_;
     std::optional<Clock::time_point> firstFrame_;
-    Clock::time_point lastFrame_;
+    Clock::time_point lastFrame_, lastAny_;
 };
+
+// Key to complete frame with each key gap after the one before (less than
+// the reader's frame interval), not after a quiet screen.
+std::vector<double> QuickKeys(vt::Pty& p, const std::function<Clock::time_point()>& lastFrame,
+                              const std::function<std::string(int)>& key, int samples,
+                              std::chrono::microseconds gap) {
+    p.WaitQuiet(150ms, 5s);
+    std::vector<double> ms;
+    for (int i = 0; i < samples; ++i) {
+        uint64_t before = p.frames();
+        auto start = Clock::now();
+        p.Write(key(i));
+        if (!p.WaitFor([&] { return p.frames() > before; }, 2s)) break;
+        ms.push_back(Ms(lastFrame() - start));
+        std::this_thread::sleep_until(start + gap);
+    }
+    return ms;
+}
+
+std::string SelfPath() {
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    return n > 0 ? std::string(path, size_t(n)) : std::string();
+}
+
+// The harness's floor: a program that answers each key with one write of
+// one cell and the reader's frame end.
+int Floor() {
+    termios t{};
+    tcgetattr(STDIN_FILENO, &t);
+    cfmakeraw(&t);
+    tcsetattr(STDIN_FILENO, TCSANOW, &t);
+    const char frame[] = "\x1b[1;1Hx\x1b[?2026l";
+    char buf[256];
+    for (;;) {
+        ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+        if (n <= 0 || std::memchr(buf, 'q', size_t(n))) return 0;
+        if (write(STDOUT_FILENO, frame, sizeof frame - 1) < 0) return 1;
+    }
+}
+
+// The floor's key to frame, keys after a quiet screen and keys gap apart.
+std::string FloorFigures(int samples) {
+    std::string out;
+    for (auto gap : {std::chrono::microseconds(60000), std::chrono::microseconds(3000)}) {
+        vt::Options o;
+        o.argv = {SelfPath(), "--floor"};
+        vt::Pty p(o);
+        Clock::time_point shown;
+        p.onFrame = [&] { shown = Clock::now(); };
+        std::vector<double> ms = QuickKeys(
+            p, [&] { return shown; }, [](int) { return std::string("k"); }, samples, gap);
+        char line[200];
+        std::snprintf(
+            line, sizeof line,
+            "    floor (one write a key), keys %.0f ms apart, %zu samples: median %.2f ms, "
+            "p99 %.2f ms\n",
+            double(gap.count()) / 1000, ms.size(), Median(ms), P99(ms));
+        out += line;
+        p.Write("q");
+        p.WaitExit(5s);
+    }
+    return out;
+}
 
 int32_t Number(const vt::Colour& c) {
     return c.kind == vt::Colour::Default ? -1 : int32_t(c.value);
@@ -262,37 +368,64 @@ void Report(const Depth& depth, const std::vector<Change>& changes, const std::s
                 depth.readerEnv.size() > 1 ? "TERM=xterm-256color COLORTERM=truecolor"
                                            : ("TERM=" + depth.readerEnv[0].second).c_str(),
                 depth.peerTerm);
-    std::printf("%-34s %8s %7s %10s %14s %9s\n", "change", "reader", "frames", "ncurses",
-                "ncurses+idlok", "differ");
+    std::printf("%-34s %8s %8s %7s %7s %7s %7s %7s %10s %14s %7s\n", "change", "reader", "-wrapper",
+                "frames", "bound", "+free", "+rep", "+both", "ncurses", "ncurses+idlok", "differ");
     long peerPeak = -1;
     for (const Change& c : changes) {
         if (c.steps.empty() || c.steps.front().frames.empty()) {
             std::printf("%-34s   (not measured: the reader drew nothing for it)\n", c.name.c_str());
             continue;
         }
-        PeerFigures plain = Replay(c, depth, false, scratch);
-        PeerFigures idl = Replay(c, depth, true, scratch);
-        if (!plain.error.empty() || !idl.error.empty()) {
-            std::printf("%-34s   peer failed: %s%s\n", c.name.c_str(), plain.error.c_str(),
-                        idl.error.c_str());
-            continue;
+        const Step& first = c.steps.front();
+        uint64_t bare = first.bytes - kWrapperBytes * first.frames.size();
+        uint64_t today = StepBound(first, {false, false}), free = StepBound(first, {true, false}),
+                 rep = StepBound(first, {false, true}), both = StepBound(first, {true, true});
+        if (c.peer) {
+            PeerFigures plain = Replay(c, depth, false, scratch);
+            PeerFigures idl = Replay(c, depth, true, scratch);
+            if (!plain.error.empty() || !idl.error.empty()) {
+                std::printf("%-34s   peer failed: %s%s\n", c.name.c_str(), plain.error.c_str(),
+                            idl.error.c_str());
+                continue;
+            }
+            peerPeak = std::max({peerPeak, plain.peakKib, idl.peakKib});
+            Dump(depth, c, plain.firstOutput);
+            std::printf("%-34s %8llu %8llu %7zu %7llu %7llu %7llu %7llu %10llu %14llu %7d\n",
+                        c.name.c_str(), (unsigned long long)first.bytes, (unsigned long long)bare,
+                        FrameCount(c), (unsigned long long)today, (unsigned long long)free,
+                        (unsigned long long)rep, (unsigned long long)both,
+                        (unsigned long long)plain.bytes.front(),
+                        (unsigned long long)idl.bytes.front(),
+                        plain.cellsDiffering + idl.cellsDiffering);
+            if (c.timed) {
+                std::vector<double> peer = plain.msPerFrame;
+                std::printf("    ncurses key to complete frame, %zu samples: median %.2f ms, p99 "
+                            "%.2f ms\n",
+                            peer.size(), Median(peer), P99(peer));
+            }
+        } else {
+            std::printf("%-34s %8llu %8llu %7zu %7llu %7llu %7llu %7llu\n", c.name.c_str(),
+                        (unsigned long long)first.bytes, (unsigned long long)bare, FrameCount(c),
+                        (unsigned long long)today, (unsigned long long)free,
+                        (unsigned long long)rep, (unsigned long long)both);
         }
-        peerPeak = std::max({peerPeak, plain.peakKib, idl.peakKib});
-        Dump(depth, c, plain.firstOutput);
-        std::printf("%-34s %8llu %7zu %10llu %14llu %9d\n", c.name.c_str(),
-                    (unsigned long long)c.steps.front().bytes, FrameCount(c),
-                    (unsigned long long)plain.bytes.front(), (unsigned long long)idl.bytes.front(),
-                    plain.cellsDiffering + idl.cellsDiffering);
+        auto over = [&](uint64_t b) {
+            return b ? 100.0 * (double(bare) - double(b)) / double(b) : 0.0;
+        };
+        std::printf(
+            "    reader without wrapper over the bound: %+.1f%%, with free invisible colours "
+            "%+.1f%%, with REP %+.1f%%, with both %+.1f%%\n",
+            over(today), over(free), over(rep), over(both));
         if (!c.timed && FrameCount(c) > 1)
             std::printf("    key to its last frame: reader %.1f ms (its pauses included)\n",
-                        c.steps.front().msToLastFrame);
+                        first.msToLastFrame);
         if (c.timed) {
             std::vector<double> reader;
-            for (const Step& s : c.steps)
-                reader.push_back(s.msToLastFrame);
+            for (const Step& st : c.steps)
+                reader.push_back(st.msToLastFrame);
             std::printf(
-                "    key to complete frame, median of %zu: reader %.2f ms, ncurses %.2f ms\n",
-                c.steps.size(), Median(reader), Median(plain.msPerFrame));
+                "    reader key to complete frame, %zu samples: median %.2f ms, p99 %.2f ms\n",
+                reader.size(), Median(reader), P99(reader));
         }
     }
     std::printf("peak resident memory of the ncurses peer: %ld KiB\n", peerPeak);
@@ -302,7 +435,8 @@ void Report(const Depth& depth, const std::vector<Change>& changes, const std::s
 } // namespace
 
 int main(int argc, char** argv) {
-    int samples = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    if (argc > 1 && !std::strcmp(argv[1], "--floor")) return Floor();
+    int samples = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
     char scratch[] = "/tmp/mrv-bench-updates-XXXXXX";
     if (!mkdtemp(scratch)) return 1;
     const Depth depths[] = {
@@ -311,14 +445,21 @@ int main(int argc, char** argv) {
          "xterm-direct2"},
         {"256 colours", {{"TERM", "xterm-256color"}}, "xterm-256color"},
         {"16 colours", {{"TERM", "xterm-16color"}}, "xterm-16color"},
+        // rxvt-unicode's entry has bce and no rep: what a terminal without
+        // REP gets.
+        {"256 colours, no REP", {{"TERM", "rxvt-unicode-256color"}}, "xterm-256color"},
     };
     std::printf("bytes written per change; \"differ\": cells where the peer's screen is not the "
                 "reader's (0 is a fair match)\n");
     int status = 0;
+    // MRV_BENCH_ONLY: only the colour depths whose name has this in it.
+    const char* only = std::getenv("MRV_BENCH_ONLY");
     for (const Depth& depth : depths) {
+        if (only && *only && !std::strstr(depth.name, only)) continue;
         Reader r(depth);
         vt::Pty& p = r.pty();
         std::vector<Change> changes;
+        std::string notes;
         Change title{"title screen (first frame)", {}, false};
         if (!p.WaitFor([&] { return r.AtTitlePrompt(); }, 10s)) {
             std::printf("%s: the reader never showed its title prompt\n", depth.name);
@@ -349,8 +490,19 @@ int main(int argc, char** argv) {
         }
         Change move{"highlight move (Down/Up)", {}, true};
         for (int i = 0; i < samples; ++i)
-            move.steps.push_back(r.Record([&] { p.Write(i % 2 ? "\x1b[A" : "\x1b[B"); }, 150ms));
+            move.steps.push_back(r.Record([&] { p.Write(i % 2 ? "\x1b[A" : "\x1b[B"); }, 60ms));
         changes.push_back(move);
+        std::vector<double> quick = QuickKeys(
+            p, [&] { return r.lastFrameAt(); },
+            [](int i) { return std::string(i % 2 ? "\x1b[A" : "\x1b[B"); }, samples, 3ms);
+        char quickLine[200];
+        std::snprintf(
+            quickLine, sizeof quickLine,
+            "    reader highlight move, keys 3 ms apart, %zu samples: median %.2f ms, p99 "
+            "%.2f ms\n",
+            quick.size(), Median(quick), P99(quick));
+        notes += quickLine;
+        if (samples % 2) r.Record([&] { p.Write("\x1b[A"); }, 60ms);
         Change sw{"menu switch with animation (Right)", {r.Record([&] { p.Write("\x1b[C"); })}};
         changes.push_back(sw);
         r.Record([&] { p.Write("\x1b[D"); });
@@ -362,7 +514,7 @@ int main(int argc, char** argv) {
             changes.push_back(Change{"open the article (Enter)", {open}});
             for (int i = 0; i < samples; ++i)
                 article.steps.push_back(
-                    r.Record([&] { p.Write(i % 2 ? "\x1b[5~" : "\x1b[6~"); }, 150ms));
+                    r.Record([&] { p.Write(i % 2 ? "\x1b[5~" : "\x1b[6~"); }, 60ms));
             r.Record([&] { p.Write("\x1b"); }, 500ms);
         }
         changes.push_back(article);
@@ -379,6 +531,7 @@ int main(int argc, char** argv) {
         }
         changes.push_back(Change{"full redraw (menu screen)", {redraw}});
         Report(depth, changes, scratch);
+        std::printf("%s%s", notes.c_str(), FloorFigures(samples).c_str());
     }
     std::string rm = std::string("rm -rf ") + scratch;
     if (std::system(rm.c_str()) != 0) status = 1;

@@ -148,6 +148,9 @@ Screen Pty::Snapshot(bool asRgb) const {
     s.cursorVisible = screen.CursorVisible();
     s.cursorCol = col - 1;
     s.cursorRow = row - 1;
+    testterm::Cell pen = screen.Pen();
+    s.penFg = colour(pen.fgDefault, pen.fgIndex, pen.fg);
+    s.penBg = colour(pen.bgDefault, pen.bgIndex, pen.bg);
     return s;
 }
 

@@ -43,6 +43,7 @@ struct Screen {
     std::vector<Cell> cells; // row by row
     bool cursorVisible = true;
     int cursorCol = 0, cursorRow = 0; // 0-based
+    Colour penFg, penBg;              // the colours the next glyph gets
     bool operator==(const Screen&) const = default;
 };
 

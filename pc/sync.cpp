@@ -2,7 +2,8 @@
 //
 // The program's loops poll without ever waiting, as they did on DOS. Each
 // poll is a sync point: the frame is drawn when it changed (at most every
-// kFrameIntervalMs), input is taken in, and when a poll finds nothing new
+// kFrameIntervalMs, except the answer to input, which goes out at once),
+// input is taken in, and when a poll finds nothing new
 // and nothing on the screen changed since the last one, it sleeps on the
 // terminal's input until something is due: a frame held back by the frame
 // rate, the next blink phase. A polling loop can change nothing without
@@ -105,13 +106,19 @@ void PresentNow(uint64_t now, bool blinkOn) {
     lastPresentMs = now;
 }
 
+// Polls in which the frame rate does not hold a frame back: the answer to
+// input goes out at once (set by Collect, counted down by Sync).
+int answerPolls = 0;
+
 // Draws the frame if it changed; with force, whatever the frame rate.
 void MaybePresent(bool force) {
     uint64_t now = host->NowMs();
     bool blinkOn = FrameBlink(now);
     bool redraw = host->NeedsRedraw();
     if (!redraw && !Differs(shown, blinkOn) && !machine.beep) return;
-    if (!force && !redraw && shown.valid && now < lastPresentMs + kFrameIntervalMs) return;
+    if (!force && !redraw && shown.valid && answerPolls == 0 &&
+        now < lastPresentMs + kFrameIntervalMs)
+        return;
     PresentNow(now, blinkOn);
 }
 
@@ -145,7 +152,7 @@ bool Collect(int timeoutMs) {
     std::vector<InputEvent> events;
     bool got = host->WaitInput(timeoutMs, events) && !events.empty();
     Deliver(events);
-    if (got) freshPolls = kPollsAfterInput;
+    if (got) freshPolls = answerPolls = kPollsAfterInput;
     return got;
 }
 
@@ -155,7 +162,7 @@ int NextDrawDueMs(int limit) {
     uint64_t now = host->NowMs();
     int due = limit;
     if (Differs(shown, FrameBlink(now))) {
-        uint64_t at = lastPresentMs + kFrameIntervalMs;
+        uint64_t at = answerPolls > 0 ? now : lastPresentMs + kFrameIntervalMs;
         due = std::min<int64_t>(due, at > now ? int64_t(at - now) : 0);
     }
     if (HasBlink()) {
@@ -173,6 +180,7 @@ void SetHost(Host* h) {
     lastPoll.valid = false;
     lastPresentMs = 0;
     freshPolls = 0;
+    answerPolls = 0;
     paceStartMs = 0;
     pacedBytes = 0;
 }
@@ -197,6 +205,7 @@ Frame CurrentFrame() {
 void Sync() {
     if (!host) return;
     MaybePresent(false);
+    if (answerPolls > 0) --answerPolls;
     bool blinkOn = FrameBlink(host->NowMs());
     bool activity = Differs(lastPoll, blinkOn);
     if (activity) Snapshot(lastPoll, blinkOn);

@@ -37,7 +37,8 @@ Frame CurrentFrame();
 
 // Standard output speed of the console driver, bytes per second.
 constexpr int kConsoleBytesPerSecond = 10000;
-// Frames are drawn no more often than this, except by delay.
+// Frames are drawn no more often than this, except by delay and in the
+// polls right after input arrived (the answer to a key goes out at once).
 constexpr int kFrameIntervalMs = 10;
 // Longest sleep on input while a polling loop finds nothing to do; input,
 // a resize or a continue after Ctrl+Z wake it sooner.

@@ -19,11 +19,12 @@ cd "$(dirname "$0")/.."
 profile_packages() {
   case "$1" in
     run)
-      # The compiler and the build; the picture viewer draws with Chafa
-      # (whose headers need GLib's), reads GIFs with giflib (the painter of
-      # the gallery pictures writes them with it too) and compresses its
-      # kitty images with zlib.
-      echo cmake ninja-build g++ pkg-config libchafa-dev libglib2.0-dev libgif-dev zlib1g-dev ;;
+      # The compiler and the build; the reader reads the terminal's terminfo
+      # entry with libtinfo (libncurses-dev); the picture viewer draws with
+      # Chafa (whose headers need GLib's), reads GIFs with giflib (the
+      # painter of the gallery pictures writes them with it too) and
+      # compresses its kitty images with zlib.
+      echo cmake ninja-build g++ pkg-config libncurses-dev libchafa-dev libglib2.0-dev libgif-dev zlib1g-dev ;;
     web)
       # emscripten builds the page (running node), console-data holds the
       # PC's console fonts it draws with.

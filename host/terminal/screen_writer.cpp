@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -212,17 +213,64 @@ void ScreenWriter::Put(const Drawn& d, std::string& out) {
         termX_ = -1;
 }
 
-// Fresh start: the terminal cleared to the border's black.
+void ScreenWriter::SetCaps(const OutputCaps& caps) {
+    caps_ = caps;
+    valid_ = false;
+}
+
+namespace {
+
+constexpr uint8_t kFullBlock = 0xDB;
+
+} // namespace
+
+bool ScreenWriter::Shows(const Drawn& have, const Drawn& want) {
+    if (want.ch == ' ') return have.ch == ' ' && have.bg == want.bg;
+    if (want.ch == kFullBlock) return have.ch == kFullBlock && have.fg == want.fg;
+    return have == want;
+}
+
+void ScreenWriter::PenFor(const Drawn& want, int curFg, int curBg, int hint, int& fg, int& bg) {
+    fg = want.fg;
+    bg = want.bg;
+    if (want.ch == ' ') {
+        if (curBg != bg && hint >= 0)
+            fg = hint;
+        else if (curFg >= 0)
+            fg = curFg;
+    } else if (want.ch == kFullBlock) {
+        if (curFg != fg && hint >= 0)
+            bg = hint;
+        else if (curBg >= 0)
+            bg = curBg;
+    }
+}
+
+ScreenWriter::Drawn ScreenWriter::PutShowing(const Drawn& want, int hint, std::string& out) {
+    int fg, bg;
+    PenFor(want, curFg_, curBg_, hint, fg, bg);
+    Drawn d{want.ch, uint8_t(fg), uint8_t(bg)};
+    Put(d, out);
+    return d;
+}
+
+// Fresh start: the terminal cleared to the border's black. A terminal that
+// does not erase in colour is cleared in its own default colours, which
+// match no cell, so every cell is written.
 void ScreenWriter::Clear(std::string& out) {
     curFg_ = curBg_ = -1;
     out += "\x1b[0m";
-    SetColors(kBorderFg, kBorderBg, out);
+    Drawn cleared{' ', kBorderFg, kBorderBg, true};
+    if (caps_.colourErase)
+        SetColors(kBorderFg, kBorderBg, out);
+    else
+        cleared.bg = kUnknownColour;
     // The terminal may have been someone else's since the last frame: the
     // scrolling region is reset too (DECSTBM, which also homes the cursor),
     // since moves by LF rely on it.
     out += "\x1b[2J\x1b[r";
     termX_ = termY_ = -1;
-    shown_.assign(size_t(cols_) * size_t(rows_), Drawn{' ', kBorderFg, kBorderBg, true});
+    shown_.assign(size_t(cols_) * size_t(rows_), cleared);
     want_.resize(size_t(cols_));
     screenRows_ = 0;
     cursorShape_ = -1;
@@ -230,39 +278,125 @@ void ScreenWriter::Clear(std::string& out) {
     valid_ = true;
 }
 
-// Brings one row of the terminal from shown_ to want_. Between two changed
-// cells the cursor either moves or writes the unchanged cells again,
-// whichever is shorter; a run of blanks in one pair of colours is erased
-// (ECH, or EL where it reaches the end of the row, both filling with the
-// current background as every terminal named above does) when that is
-// shorter than writing the spaces. The cell under the cursor is always
-// written, so that the cursor takes its colour where a terminal draws it so.
+// Brings one row of the terminal from shown_ to want_. A cell counts as
+// drawn when what shows of it is right (Shows). Between two changed cells
+// the cursor either moves or writes the unchanged cells again, whichever is
+// shorter. A run of cells that show the same (one glyph in the same visible
+// colours) goes out as the glyphs, as one glyph and a repeat (REP, where
+// the terminal carries it out), or for blanks erased (ECH, or EL where it
+// reaches the end of the row, where the terminal erases in colour),
+// whichever is shortest. The cell under the cursor is always written in its
+// exact colours, so that the cursor takes them where a terminal draws it so.
 void ScreenWriter::DrawRow(int row, int cursorCol, std::string& out) {
     Drawn* have = &shown_[size_t(row) * size_t(cols_)];
     const Drawn* want = want_.data();
-    auto same = [&](int x) { return have[x] == want[x] && !(x == cursorCol && have[x].erased); };
+    auto same = [&](int x) {
+        return x == cursorCol ? have[x] == want[x] && !have[x].erased : Shows(have[x], want[x]);
+    };
     auto nextChanged = [&](int x) {
         while (x < cols_ && same(x))
             ++x, ++cellsSkipped;
         return x;
     };
+    // The foreground of the next glyph to be written on this row, where the
+    // colours set for a blank on bg can serve it too; else -1.
+    auto fgAfter = [&](int x, int bg) {
+        for (int i = x + 1; i < cols_; ++i) {
+            if (same(i)) continue;
+            const Drawn& w = want[i];
+            if (w.ch == ' ' && i != cursorCol) {
+                if (w.bg != bg) return -1;
+                continue;
+            }
+            return w.bg == bg ? int(w.fg) : -1;
+        }
+        return -1;
+    };
+    // The background of the next cell to be written on this row, where the
+    // colours set for a full block in fg can serve it too; else -1.
+    auto bgAfter = [&](int x, int fg) {
+        for (int i = x + 1; i < cols_; ++i) {
+            if (same(i)) continue;
+            const Drawn& w = want[i];
+            if (w.ch == kFullBlock && i != cursorCol) {
+                if (w.fg != fg) return -1;
+                continue;
+            }
+            return w.ch == ' ' && i != cursorCol ? int(w.bg) : w.fg == fg ? int(w.bg) : -1;
+        }
+        return -1;
+    };
+    auto hintFor = [&](int x) {
+        const Drawn& w = want[x];
+        if (w.ch == ' ') return curBg_ != w.bg ? fgAfter(x, w.bg) : -1;
+        if (w.ch == kFullBlock) return curFg_ != w.fg ? bgAfter(x, w.fg) : -1;
+        return -1;
+    };
+    // Whether a run of blanks that begins at x is better erased from the
+    // cursor's column (before x, with only blanks of the run's background
+    // between) than moved to: the cursor then only moves up or down, or not
+    // at all.
+    auto eraseFromCursor = [&](int x) {
+        int from = termX_;
+        if (!caps_.colourErase || termY_ < 0 || from < 0 || from >= x || x == cursorCol ||
+            want[x].ch != ' ')
+            return false;
+        const uint8_t bg = want[x].bg;
+        auto blank = [&](int i) { return i != cursorCol && want[i].ch == ' ' && want[i].bg == bg; };
+        for (int i = from; i < x; ++i)
+            if (!blank(i)) return false;
+        int end = x;
+        while (end + 1 < cols_ && blank(end + 1))
+            ++end;
+        int last = end;
+        while (last > x && same(last))
+            --last;
+        int next = last + 1;
+        while (next < cols_ && same(next))
+            ++next;
+        auto erase = [&](int at) {
+            size_t n = end == cols_ - 1 ? 3 : Csi(last - at + 1, 'X').size();
+            return n + (next < cols_ ? MoveSequence(at, row, next, row).size() : 0);
+        };
+        size_t after = next < cols_ ? MoveSequence(last + 1, row, next, row).size() : 0;
+        size_t count = size_t(last - x + 1);
+        size_t atX = std::min(erase(x), count + after);
+        if (caps_.repeat && count >= 2)
+            atX = std::min(atX, 1 + Csi(int(count) - 1, 'b').size() + after);
+        size_t vertical = MoveSequence(from, termY_, from, row).size();
+        return vertical + erase(from) < MoveSequence(from, termY_, x, row).size() + atX;
+    };
     int x = nextChanged(0);
     while (x < cols_) {
+        if (eraseFromCursor(x)) {
+            x = termX_;
+            MoveTo(x, row, out);
+        }
         // To x: a cursor move, or the unchanged cells on the way again.
         if (termY_ == row && termX_ >= 0 && termX_ < x) {
             std::string hop = MoveSequence(termX_, row, x, row);
-            size_t move = hop.size() + ColorsCost(curFg_, curBg_, want[x].fg, want[x].bg);
+            int fg, bg;
+            PenFor(want[x], curFg_, curBg_, -1, fg, bg);
+            size_t move = hop.size() + ColorsCost(curFg_, curBg_, fg, bg);
             size_t again = 0;
-            int fg = curFg_, bg = curBg_;
+            int penFg = curFg_, penBg = curBg_;
             for (int i = termX_; i <= x && again <= move; ++i) {
-                again += ColorsCost(fg, bg, want[i].fg, want[i].bg);
-                fg = want[i].fg, bg = want[i].bg;
+                if (i == cursorCol)
+                    fg = want[i].fg, bg = want[i].bg;
+                else
+                    PenFor(want[i], penFg, penBg, -1, fg, bg);
+                again += ColorsCost(penFg, penBg, fg, bg);
+                penFg = fg, penBg = bg;
                 if (i < x) again += std::strlen(glyphs_[want[i].ch]);
             }
             if (again <= move) {
                 for (int i = termX_; i < x; ++i) {
-                    Put(want[i], out);
-                    have[i] = want[i];
+                    if (i == cursorCol) {
+                        Put(want[i], out);
+                        have[i] = want[i];
+                    } else {
+                        have[i] = PutShowing(want[i], -1, out);
+                    }
                 }
             } else {
                 out += hop;
@@ -272,41 +406,64 @@ void ScreenWriter::DrawRow(int row, int cursorCol, std::string& out) {
             MoveTo(x, row, out);
         }
         const Drawn d = want[x];
-        if (d.ch != ' ' || x == cursorCol) {
+        if (x == cursorCol) {
             Put(d, out);
             have[x] = d;
             ++cellsWritten;
             x = nextChanged(x + 1);
             continue;
         }
-        // A run of the same blank from x (up to the cursor's cell), the last
-        // changed cell in it, and the next changed cell after it.
+        int fg, bg;
+        PenFor(d, curFg_, curBg_, hintFor(x), fg, bg);
+        const Drawn pen{d.ch, uint8_t(fg), uint8_t(bg)};
+        // The run of cells from x (up to the cursor's cell) that the pen
+        // shows right, the last changed cell in it, and the next changed
+        // cell after it.
         int end = x;
-        while (end + 1 < cols_ && want[end + 1] == d && end + 1 != cursorCol)
+        while (end + 1 < cols_ && end + 1 != cursorCol && Shows(pen, want[end + 1]))
             ++end;
         int last = end;
         while (last > x && same(last))
             --last;
-        int next = nextChanged(last + 1);
         int count = last - x + 1;
-        // Spaces leave the cursor after the run, erasing leaves it at x.
-        size_t spaces = size_t(count), erase = Csi(count, 'X').size();
-        bool toEnd = end == cols_ - 1;
-        if (toEnd) erase = 3;
-        if (next < cols_) {
-            spaces += MoveSequence(last + 1 < cols_ ? last + 1 : -1, row, next, row).size();
-            erase += MoveSequence(x, row, next, row).size();
+        if (count == 1 && d.ch != ' ') {
+            Put(pen, out);
+            have[x] = pen;
+            ++cellsWritten;
+            x = nextChanged(x + 1);
+            continue;
         }
-        SetColors(d.fg, d.bg, out);
-        if (erase < spaces) {
+        int next = nextChanged(last + 1);
+        // Glyphs and repeats leave the cursor after the run, erasing leaves
+        // it at x.
+        size_t glyph = std::strlen(glyphs_[d.ch]);
+        size_t after = next < cols_ ? MoveSequence(last + 1, row, next, row).size() : 0;
+        const size_t never = SIZE_MAX;
+        size_t spell = size_t(count) * glyph + after;
+        std::string repeat = Csi(count - 1, 'b');
+        size_t repeated = caps_.repeat && count >= 2 ? glyph + repeat.size() + after : never;
+        bool toEnd = end == cols_ - 1;
+        size_t erase = never;
+        if (d.ch == ' ' && caps_.colourErase) {
+            erase = toEnd ? 3 : Csi(count, 'X').size();
+            if (next < cols_) erase += MoveSequence(x, row, next, row).size();
+        }
+        SetColors(fg, bg, out);
+        if (erase < spell && erase <= repeated) {
             out += toEnd ? "\x1b[K" : Csi(count, 'X');
             int upTo = toEnd ? cols_ - 1 : last;
             for (int i = x; i <= upTo; ++i)
-                have[i] = Drawn{d.ch, d.fg, d.bg, true};
+                have[i] = Drawn{' ', pen.fg, pen.bg, true};
+        } else if (repeated < spell) {
+            Put(pen, out);
+            out += repeat;
+            for (int i = x; i <= last; ++i)
+                have[i] = pen;
+            termX_ = last < cols_ - 1 ? last + 1 : -1;
         } else {
             for (int i = x; i <= last; ++i) {
-                Put(d, out);
-                have[i] = d;
+                Put(pen, out);
+                have[i] = pen;
             }
         }
         cellsWritten += uint64_t(count);
@@ -343,6 +500,7 @@ void ScreenWriter::Render(const Frame& frame, std::string& out) {
             } else {
                 w = Drawn{' ', kBorderFg, kBorderBg};
             }
+            if (w.ch == 0xFF) w.ch = ' '; // a blank too, in one byte
         }
         DrawRow(y, y == cursorRow ? cursorCol : -1, out);
     }

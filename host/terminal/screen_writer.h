@@ -3,6 +3,7 @@
 // synchronized update so the terminal never shows half a frame.
 #pragma once
 
+#include "host/terminal/output_caps.h"
 #include "term/cp437.h"
 #include "pc/host.h"
 
@@ -28,6 +29,11 @@ class ScreenWriter {
     // the next frame draws everything.
     void SetEightBit(bool on);
     bool eightBit() const { return glyphs_ != cp437::kUtf8; }
+
+    // The shortcuts the terminal carries out (repeat, erase in colour); the
+    // next frame draws everything.
+    void SetCaps(const OutputCaps& caps);
+    const OutputCaps& caps() const { return caps_; }
 
     // The terminal's size; a change makes the next frame a full redraw.
     void SetTerminalSize(int cols, int rows);
@@ -64,14 +70,24 @@ class ScreenWriter {
     // and the pointer. The byte 0 is kept as the space it is drawn as.
     // Erased cells are blank in the background colour; some terminals (tmux)
     // keep no foreground for them, which shows only in the colour of a
-    // cursor standing on one.
+    // cursor standing on one. The background kUnknownColour matches no cell
+    // (a terminal cleared in its own default colours).
     struct Drawn {
         uint8_t ch = ' ';
         uint8_t fg = 7, bg = 0;
         bool erased = false;
         bool operator==(const Drawn& o) const { return ch == o.ch && fg == o.fg && bg == o.bg; }
     };
+    static constexpr uint8_t kUnknownColour = 0xFF;
     static Drawn Look(uint16_t cell, bool blinkOn, bool pointer);
+    // What shows of a cell: a blank only its background, a full block only
+    // its foreground; the other colour is free to be whatever saves bytes.
+    static bool Shows(const Drawn& have, const Drawn& want);
+    // The colours to write want in from the current ones (curFg, curBg, -1
+    // where not known): a colour that does not show stays as it is, or
+    // becomes hint (>= 0) where a sequence is sent anyway and the next cell
+    // needs that colour (a blank's foreground, a full block's background).
+    static void PenFor(const Drawn& want, int curFg, int curBg, int hint, int& fg, int& bg);
     void Clear(std::string& out);
     // cursorCol: the column of the visible cursor on this row, else -1.
     void DrawRow(int row, int cursorCol, std::string& out);
@@ -82,8 +98,12 @@ class ScreenWriter {
     size_t ColorsCost(int fromFg, int fromBg, int fg, int bg) const;
     void SetColors(int fg, int bg, std::string& out);
     void Put(const Drawn& d, std::string& out);
+    // Writes want at the cursor in the colours PenFor gives; returns what
+    // the cell now shows.
+    Drawn PutShowing(const Drawn& want, int hint, std::string& out);
 
     ColorDepth depth_;
+    OutputCaps caps_;
     const char* const* glyphs_ = cp437::kUtf8; // what each code page 437 byte is sent as
     std::string fgSgr_[16], bgSgr_[8]; // the colours' SGR parameters, made once
     int cols_ = 80, rows_ = 25;

@@ -4,6 +4,7 @@
 
 #include "host/terminal/child.h"
 #include "host/terminal/clock.h"
+#include "host/terminal/output_caps.h"
 #include "term/locale.h"
 #include "host/terminal/terminal_probe.h"
 #include "host/terminal/tty_modes.h"
@@ -29,7 +30,9 @@ bool OverSsh() {
 } // namespace
 
 TerminalHost::TerminalHost()
-    : writer_(DetectColorDepth()), decoder_(term::InputTokenizer::EscTimeoutForSession()) {}
+    : writer_(DetectColorDepth()), decoder_(term::InputTokenizer::EscTimeoutForSession()) {
+    writer_.SetCaps(OutputCapsOf(DescribeTerminal()));
+}
 
 bool TerminalHost::Start() {
     if (!tty::Enter()) return false;

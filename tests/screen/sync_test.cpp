@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -162,6 +163,64 @@ TEST_F(Sync, FramesAreLimitedToTheFrameRate) {
     for (size_t i = 1; i < host.frames.size(); ++i)
         EXPECT_GE(host.frames[i].at - host.frames[i - 1].at, uint64_t(pc::kFrameIntervalMs))
             << "frames " << i - 1 << " and " << i << " came too close";
+}
+
+// The frame rate is for drawing loops; the answer to a key goes out at
+// once, even when keys come faster than one frame interval apart.
+TEST_F(Sync, TheAnswerToAKeyGoesOutAtOnce) {
+    for (uint64_t gap : {uint64_t(3), uint64_t(25)}) {
+        SetUp();
+        host.frames.clear();
+        host.now = 0;
+        cprintf("-");
+        kbhit(); // the first frame, at 0
+        const std::string keys = "abcdefgh";
+        for (size_t i = 0; i < keys.size(); ++i)
+            host.Key(uint8_t(keys[i]), 100 + gap * i);
+        for (size_t answered = 0; answered < keys.size();) {
+            if (!kbhit()) continue;
+            char c = char(getch());
+            gotoxy(1, 1);
+            cprintf("%c", c);
+            ++answered;
+        }
+        kbhit();
+        for (size_t i = 0; i < keys.size(); ++i) {
+            uint64_t at = 100 + gap * i;
+            auto shown = std::find_if(host.frames.begin(), host.frames.end(),
+                                      [&](const Shot& f) { return f.Char(1, 1) == keys[i]; });
+            ASSERT_NE(shown, host.frames.end()) << "the answer to key " << i << " was never drawn";
+            EXPECT_EQ(shown->at, at) << "the answer to key " << i << ", keys " << gap
+                                     << " ms apart, waited for the frame rate";
+        }
+    }
+}
+
+// While keys come, a loop that draws on every pass is still held to the
+// frame rate between the answers.
+TEST_F(Sync, ADrawingLoopKeepsItsPaceWhileKeysCome) {
+    for (int i = 0; i < 20; ++i)
+        host.Key('k', uint64_t(7 * i));
+    int keys = 0;
+    for (int i = 0; host.now < 300; ++i) {
+        ++host.now; // a pass of the loop takes a millisecond
+        gotoxy(1 + i % 80, 2);
+        cprintf("%c", 'a' + i % 26);
+        if (kbhit()) {
+            getch();
+            ++keys;
+        }
+    }
+    ASSERT_EQ(keys, 20);
+    // At most one frame per interval, plus the answers: two polls after each
+    // key may draw at once.
+    EXPECT_LE(host.frames.size(), size_t(300 / pc::kFrameIntervalMs + 1 + 2 * keys));
+    size_t close = 0;
+    for (size_t i = 1; i < host.frames.size(); ++i)
+        close += host.frames[i].at - host.frames[i - 1].at < uint64_t(pc::kFrameIntervalMs);
+    EXPECT_LE(close, size_t(2 * keys)) << "frames came closer than the frame rate without input";
+    uint64_t last = host.frames.back().at;
+    EXPECT_GE(last, 280u) << "the loop stopped drawing";
 }
 
 TEST_F(Sync, GetchWaitsForTheKey) {

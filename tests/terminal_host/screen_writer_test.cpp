@@ -13,6 +13,7 @@
 #include <vterm.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
@@ -58,8 +59,21 @@ struct Screen {
 
 std::string Glyph(uint32_t c) {
     std::string s;
-    AppendUtf8(s, c == 0 ? ' ' : c);
+    AppendUtf8(s, c == 0 || c == 0xA0 ? ' ' : c); // the blanks show alike
     return s;
+}
+
+// What a cell shows: a blank only its background, a full block only its
+// foreground; the colour that does not show is left out (-1).
+struct Look {
+    std::string glyph;
+    int64_t fg, bg;
+    bool operator==(const Look&) const = default;
+};
+Look Seen(const std::string& glyph, uint32_t fg, uint32_t bg) {
+    if (glyph == " ") return {glyph, -1, bg};
+    if (glyph == "\u2588") return {glyph, fg, -1};
+    return {glyph, fg, bg};
 }
 
 // Every cell of a 24-bit terminal against the frame: the glyph, its colours
@@ -83,7 +97,7 @@ void ExpectShows(Term& term, const Frame& f, int cols, int rows, const std::stri
             VTermScreenCell c = term.Cell(x, y);
             std::string shown = Glyph(c.chars[0]);
             uint32_t shownFg = term.Rgb(c.fg), shownBg = term.Rgb(c.bg);
-            if (shown != glyph || shownFg != fg || shownBg != bg) {
+            if (Seen(shown, shownFg, shownBg) != Seen(glyph == "\u00a0" ? " " : glyph, fg, bg)) {
                 ++wrong;
                 char line[200];
                 std::snprintf(line, sizeof line,
@@ -105,8 +119,8 @@ int CellsDiffering(Term& a, Term& b, int cols, int rows) {
     for (int y = 0; y < rows; ++y)
         for (int x = 0; x < cols; ++x) {
             VTermScreenCell p = a.Cell(x, y), q = b.Cell(x, y);
-            n += Glyph(p.chars[0]) != Glyph(q.chars[0]) || a.Rgb(p.fg) != b.Rgb(q.fg) ||
-                 a.Rgb(p.bg) != b.Rgb(q.bg);
+            n += Seen(Glyph(p.chars[0]), a.Rgb(p.fg), a.Rgb(p.bg)) !=
+                 Seen(Glyph(q.chars[0]), b.Rgb(q.fg), b.Rgb(q.bg));
         }
     return n;
 }
@@ -281,43 +295,51 @@ TEST(ScreenWriter, EachChangeLeavesTheTerminalShowingTheFrame) {
     }
 }
 
-// Many random changes in a row, in every colour depth: the terminal always
-// shows what a fresh drawing of the frame shows.
+// The shortcuts a terminal may or may not carry out, each way.
+constexpr OutputCaps kEveryCaps[] = {{false, true}, {true, true}, {false, false}, {true, false}};
+
+// Many random changes in a row, in every colour depth and with each set of
+// shortcuts: the terminal always shows what a fresh drawing of the frame
+// shows.
 TEST(ScreenWriter, RandomChangesMatchAFreshDrawing) {
-    for (ColorDepth depth : {ColorDepth::True, ColorDepth::Indexed256, ColorDepth::Ansi16}) {
-        Term term(100, 52);
-        ScreenWriter w(depth);
-        w.SetTerminalSize(100, 52);
-        std::mt19937 rng(5);
-        for (int step = 0; step < 40; ++step) {
-            Screen s(step % 5 == 4 ? 25 : 50);
-            Busy(s, uint32_t(step / 3));
-            // Sparse changes on top of a screen that stays for a few steps.
-            for (int i = int(rng() % 200); i > 0; --i)
-                s.cells[rng() % s.cells.size()] = uint16_t(rng());
-            s.frame.cursorShape = int(rng() % 3);
-            s.frame.cursorX = 1 + int(rng() % 80);
-            s.frame.cursorY = 1 + int(rng() % 25);
-            s.frame.pointerShown = rng() % 2;
-            s.frame.pointerCol = int(rng() % 80);
-            s.frame.pointerRow = int(rng() % 25);
-            s.frame.blinkOn = rng() % 2;
-            std::string out;
-            w.Render(s.frame, out);
-            term.Write(out);
-            Term fresh(100, 52);
-            ScreenWriter f(depth);
-            f.SetTerminalSize(100, 52);
-            std::string all;
-            f.Render(s.frame, all);
-            fresh.Write(all);
-            ASSERT_EQ(CellsDiffering(term, fresh, 100, 52), 0)
-                << "step " << step << " in colour depth " << int(depth)
-                << ": cells differ from a fresh drawing";
-            if (depth == ColorDepth::True)
-                ExpectShows(term, s.frame, 100, 52, "step " + std::to_string(step));
+    for (ColorDepth depth : {ColorDepth::True, ColorDepth::Indexed256, ColorDepth::Ansi16})
+        for (const OutputCaps& caps : kEveryCaps) {
+            Term term(100, 52);
+            ScreenWriter w(depth);
+            w.SetCaps(caps);
+            w.SetTerminalSize(100, 52);
+            std::mt19937 rng(5);
+            for (int step = 0; step < 40; ++step) {
+                Screen s(step % 5 == 4 ? 25 : 50);
+                Busy(s, uint32_t(step / 3));
+                // Sparse changes on top of a screen that stays for a few steps.
+                for (int i = int(rng() % 200); i > 0; --i)
+                    s.cells[rng() % s.cells.size()] = uint16_t(rng());
+                s.frame.cursorShape = int(rng() % 3);
+                s.frame.cursorX = 1 + int(rng() % 80);
+                s.frame.cursorY = 1 + int(rng() % 25);
+                s.frame.pointerShown = rng() % 2;
+                s.frame.pointerCol = int(rng() % 80);
+                s.frame.pointerRow = int(rng() % 25);
+                s.frame.blinkOn = rng() % 2;
+                std::string out;
+                w.Render(s.frame, out);
+                term.Write(out);
+                Term fresh(100, 52);
+                ScreenWriter f(depth);
+                f.SetTerminalSize(100, 52);
+                f.SetCaps(caps);
+                std::string all;
+                f.Render(s.frame, all);
+                fresh.Write(all);
+                ASSERT_EQ(CellsDiffering(term, fresh, 100, 52), 0)
+                    << "step " << step << " in colour depth " << int(depth) << ", repeat "
+                    << caps.repeat << ", colour erase " << caps.colourErase
+                    << ": cells differ from a fresh drawing";
+                if (depth == ColorDepth::True)
+                    ExpectShows(term, s.frame, 100, 52, "step " + std::to_string(step));
+            }
         }
-    }
 }
 
 // Which cells of a terminal last got a glyph, and which were last erased.
@@ -424,6 +446,182 @@ TEST(ScreenWriter, BlankRunsAreErasedNotSpelledOut) {
     w.Render(s.frame, out);
     EXPECT_EQ(out.find(std::string(20, ' ')), std::string::npos)
         << "a run of 20 blanks was sent as spaces: " << out;
+}
+
+// A blank shows only its background and a full block only its foreground:
+// a change of the colour that does not show costs nothing, and a blank takes
+// whatever foreground saves a colour sequence.
+TEST(ScreenWriter, ColoursThatDoNotShowAreNotSent) {
+    Term term(80, 25);
+    ScreenWriter w(ColorDepth::True);
+    w.SetTerminalSize(80, 25);
+    Screen s(25);
+    s.Fill(1, 3, 80, ' ', 0x1F);
+    s.Fill(1, 4, 80, 0xDB, 0x1E);
+    s.Text(1, 5, "Morvane", 0x1E);
+    std::string out;
+    w.Render(s.frame, out);
+    term.Write(out);
+    s.Fill(1, 3, 80, 0x00, 0x14); // other blanks, another foreground
+    s.Fill(1, 4, 80, 0xDB, 0x7E); // the block on another background
+    out.clear();
+    w.Render(s.frame, out);
+    term.Write(out);
+    EXPECT_EQ(out, "\x1b[?2026h\x1b[?2026l") << "invisible colours were sent";
+    ExpectShows(term, s.frame, 80, 25, "invisible colours changed");
+    // Blanks on blue between yellow words: one foreground for the row.
+    s.Text(1, 6, "Road", 0x1E);
+    s.Fill(5, 6, 10, ' ', 0x1A);
+    s.Text(15, 6, "End", 0x1E);
+    out.clear();
+    w.Render(s.frame, out);
+    term.Write(out);
+    ExpectShows(term, s.frame, 80, 25, "a row of words and blanks");
+    size_t colours = 0;
+    for (size_t at = out.find("38;2;"); at != std::string::npos; at = out.find("38;2;", at + 1))
+        ++colours;
+    EXPECT_LE(colours, 1u) << "the blanks between words changed the foreground: " << out;
+    // A full block, then blanks on red: the block takes the red background
+    // with its foreground, and the blanks need no sequence of their own.
+    s.Put(1, 7, 0xDB, 0x0E);
+    s.Fill(2, 7, 10, ' ', 0x4E);
+    out.clear();
+    w.Render(s.frame, out);
+    term.Write(out);
+    ExpectShows(term, s.frame, 80, 25, "a block before blanks");
+    size_t sequences = 0;
+    for (size_t at = out.find("m"); at != std::string::npos; at = out.find("m", at + 1))
+        ++sequences;
+    EXPECT_EQ(sequences, 1u) << "the blanks after the block set their colours again: "
+                             << testing::PrintToString(out);
+}
+
+// Runs of one glyph in one colour go out as the glyph and a repeat where the
+// terminal carries out REP, and never where it does not.
+TEST(ScreenWriter, RunsAreRepeatedWhereTheTerminalCanRepeat) {
+    for (bool repeat : {false, true}) {
+        Term term(100, 30);
+        ScreenWriter w(ColorDepth::True);
+        w.SetCaps({repeat, true});
+        w.SetTerminalSize(100, 30);
+        Screen s(25);
+        s.Fill(2, 4, 78, 0xC4, 0x1F); // a box line
+        s.Fill(1, 8, 80, 0xB1, 0x13); // a shade field
+        s.Fill(11, 9, 40, ' ', 0x4F);
+        std::string out;
+        w.Render(s.frame, out);
+        term.Write(out);
+        ExpectShows(term, s.frame, 100, 30, repeat ? "with repeat" : "without repeat");
+        bool sentRep = out.find("\x1b[77b") != std::string::npos;
+        EXPECT_EQ(sentRep, repeat) << "the box line: " << testing::PrintToString(out);
+        if (repeat) {
+            EXPECT_LT(out.size(), 300u) << testing::PrintToString(out);
+        } else {
+            EXPECT_EQ(out.find('b'), std::string::npos) << testing::PrintToString(out);
+        }
+    }
+}
+
+// Inside GNU screen an erased cell shows the terminal's default background,
+// whatever colour was set: without colour erase every cell is written.
+TEST(ScreenWriter, WithoutColourEraseEveryCellIsWritten) {
+    for (bool repeat : {false, true}) {
+        PrintedCells term(100, 52);
+        ScreenWriter w(ColorDepth::Ansi16);
+        w.SetCaps({repeat, false});
+        w.SetTerminalSize(100, 52);
+        Screen before(25), after(50);
+        Busy(before, 4);
+        Busy(after, 5);
+        after.Fill(1, 7, 80, ' ', 0x10);
+        std::string out;
+        for (Screen* s : {&before, &after, &before}) {
+            w.Render(s->frame, out);
+            term.Write(out);
+            int erased = 0;
+            for (int y = 0; y < 52; ++y)
+                for (int x = 0; x < 100; ++x)
+                    erased += !term.Printed(x, y);
+            EXPECT_EQ(erased, 0) << "cells left to an erase, repeat " << repeat << ": "
+                                 << testing::PrintToString(out.substr(0, 400));
+            out.clear();
+        }
+    }
+}
+
+// The entries of ncurses-base, read with libtinfo as the reader reads them.
+TEST(ScreenWriter, TheTerminalsEntryIsRead) {
+    struct Case {
+        const char* term;
+        bool known, bce, rep;
+    };
+    const Case cases[] = {
+        {"xterm-256color", true, true, true},
+        {"screen", true, false, false},
+        {"no-such-terminal-here", false, false, false},
+    };
+    std::string term = std::getenv("TERM") ? std::getenv("TERM") : "";
+    std::string tmux = std::getenv("TMUX") ? std::getenv("TMUX") : "";
+    unsetenv("TMUX");
+    for (const Case& c : cases) {
+        setenv("TERM", c.term, 1);
+        TermDescription d = DescribeTerminal();
+        EXPECT_EQ(d.known, c.known) << c.term;
+        EXPECT_EQ(d.bce, c.bce) << c.term;
+        EXPECT_EQ(d.rep, c.rep) << c.term;
+        EXPECT_FALSE(d.tmux);
+    }
+    if (term.empty())
+        unsetenv("TERM");
+    else
+        setenv("TERM", term.c_str(), 1);
+    if (!tmux.empty()) setenv("TMUX", tmux.c_str(), 1);
+}
+
+TEST(ScreenWriter, TheShortcutsFollowTheTerminalsDescription) {
+    struct Case {
+        const char* terminal;
+        TermDescription d;
+        bool repeat, colourErase;
+    };
+    const Case cases[] = {
+        {"xterm, VTE, foot, mlterm, alacritty (bce and rep)", {true, true, true}, true, true},
+        {"rxvt-unicode, konsole's own entry (bce only)", {true, true, false}, false, true},
+        {"GNU screen (neither)", {true, false, false}, false, false},
+        {"tmux, whatever its TERM says", {true, false, false, true}, true, true},
+        {"tmux with no entry for its TERM", {false, false, false, true}, true, true},
+        {"kitty (rep, erases in colour without bce)", {true, false, true, false, true}, true, true},
+        {"no terminfo entry", {}, false, true},
+    };
+    for (const Case& c : cases) {
+        OutputCaps caps = OutputCapsOf(c.d);
+        EXPECT_EQ(caps.repeat, c.repeat) << c.terminal;
+        EXPECT_EQ(caps.colourErase, c.colourErase) << c.terminal;
+    }
+}
+
+// A run of blanks to erase starts where the cursor stands when the cells
+// before it are blanks of the same background already: no move to it.
+TEST(ScreenWriter, AnEraseStartsWhereTheCursorStands) {
+    Term term(80, 25);
+    ScreenWriter w(ColorDepth::Ansi16);
+    w.SetTerminalSize(80, 25);
+    Screen s(25);
+    s.Fill(1, 3, 80, '#', 0x07);
+    for (int y = 4; y <= 8; ++y)
+        s.Fill(3, y, 78, '#', 0x07);
+    s.frame.cursorShape = 0;
+    std::string out;
+    w.Render(s.frame, out);
+    term.Write(out);
+    for (int y = 3; y <= 8; ++y)
+        s.Fill(1, y, 80, ' ', 0x07);
+    out.clear();
+    w.Render(s.frame, out);
+    term.Write(out);
+    ExpectShows(term, s.frame, 80, 25, "the rows erased");
+    EXPECT_EQ(out, "\x1b[?2026h\x1b[3H\x1b[K\n\x1b[K\n\x1b[K\n\x1b[K\n\x1b[K\n\x1b[K\x1b[?2026l")
+        << testing::PrintToString(out);
 }
 
 TEST(ScreenWriter, ANewScreenSizeKeepsTheCellsThatMatch) {
@@ -626,15 +824,16 @@ TEST(ScreenWriter, EightBitTerminalsNeverGetUtf8OrControlBytes) {
         uint8_t latin1 = uint8_t((u[0] & 0x03) << 6 | (u[1] & 0x3F));
         EXPECT_EQ(uint8_t(cp437::kLatin1[c][0]), latin1) << "code 0x" << std::hex << c;
     }
-    // Blanks may be erased rather than written; every other cell is its one
+    // Blanks may be erased or sent as spaces; every other cell is its one
     // byte, in order, in the frame and again in the history.
     std::string want;
     for (int c = 0; c < 256; ++c)
-        if (cp437::kLatin1[c][0] != ' ') want += cp437::kLatin1[c];
+        if (cp437::kLatin1[c][0] != ' ' && cp437::kLatin1[c][0] != '\xA0')
+            want += cp437::kLatin1[c];
     for (const std::string* part : {&frame, &history}) {
         std::string sent;
         for (char c : TextIn(*part))
-            if (c != ' ') sent += c;
+            if (c != ' ' && c != '\xA0') sent += c;
         EXPECT_EQ(sent, want) << (part == &frame ? "frame" : "history") << " sent as "
                               << testing::PrintToString(TextIn(*part));
     }

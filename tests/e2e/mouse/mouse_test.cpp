@@ -26,7 +26,14 @@ int VgaIndex(const Rgb& c) {
 struct Look {
     std::string text;
     int fg = -1, bg = -1;
-    bool operator==(const Look&) const = default;
+    // What shows: a blank only its background, a full block only its
+    // foreground (the other colour is the writer's to choose).
+    bool operator==(const Look& o) const {
+        if (text != o.text) return false;
+        if (text == " ") return bg == o.bg;
+        if (text == "\u2588") return fg == o.fg;
+        return fg == o.fg && bg == o.bg;
+    }
 };
 
 std::ostream& operator<<(std::ostream& os, const Look& l) {

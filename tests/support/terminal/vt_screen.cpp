@@ -133,6 +133,21 @@ Cell VtScreen::CellAt(int col, int row) const {
     return cell;
 }
 
+Cell VtScreen::Pen() const {
+    Cell pen;
+    VTermState* state = vterm_obtain_state(vt_);
+    VTermValue v;
+    auto colour = [&](VTermAttr attr, Rgb& rgb, int& index, bool& isDefault, bool fg) {
+        vterm_state_get_penattr(state, attr, &v);
+        isDefault = fg ? VTERM_COLOR_IS_DEFAULT_FG(&v.color) : VTERM_COLOR_IS_DEFAULT_BG(&v.color);
+        if (VTERM_COLOR_IS_INDEXED(&v.color)) index = v.color.indexed.idx;
+        rgb = ToRgb(v.color);
+    };
+    colour(VTERM_ATTR_FOREGROUND, pen.fg, pen.fgIndex, pen.fgDefault, true);
+    colour(VTERM_ATTR_BACKGROUND, pen.bg, pen.bgIndex, pen.bgDefault, false);
+    return pen;
+}
+
 std::string VtScreen::Text(int col, int row, int len) const {
     std::string s;
     for (int c = col; c < col + len; ++c)

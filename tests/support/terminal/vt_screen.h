@@ -68,6 +68,8 @@ class VtScreen {
     // Scrollback and screen rows up to the last non-blank one.
     std::vector<std::string> History() const;
     std::pair<int, int> Cursor() const; // column, row, 1-based
+    // The colours the next glyph gets, as a blank cell in them.
+    Cell Pen() const;
     bool CursorVisible() const { return cursorVisible_; }
     bool AltScreen() const { return altScreen_; }
     int MouseMode() const { return mouseMode_; } // VTERM_PROP_MOUSE_*: 0 none

@@ -1,0 +1,23 @@
+// Two shortcuts of the screen writer that not every terminal carries out:
+// repeating the last glyph (REP, CSI n b) and erasing in the current
+// background colour (ECH, EL and ED filling with it, terminfo's "bce").
+// Which terminals do what, as measured, is in docs/TERMINAL-OUTPUT.md.
+#pragma once
+
+struct OutputCaps {
+    bool repeat = false;     // CSI n b repeats the glyph before it
+    bool colourErase = true; // erased cells take the current background
+};
+
+// What a terminal description says. known: the terminfo entry was found;
+// bce, rep: its flag and its string. tmux: running inside tmux ($TMUX),
+// which carries out both whatever its TERM's entry says; kitty: TERM is
+// kitty's own, whose erase fills with the background without saying so.
+struct TermDescription {
+    bool known = false, bce = false, rep = false;
+    bool tmux = false, kitty = false;
+};
+OutputCaps OutputCapsOf(const TermDescription& d);
+
+// $TERM's terminfo entry read with libtinfo, and the environment.
+TermDescription DescribeTerminal();

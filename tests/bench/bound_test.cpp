@@ -1,0 +1,114 @@
+// The benchmark's lower bound on output bytes is exact: on frames of a few
+// cells it finds what a search over every sequence of operations finds.
+#include "bench/bound.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace {
+
+vt::Colour Rgb(uint32_t v) {
+    return vt::Colour{vt::Colour::Rgb, v};
+}
+vt::Colour Index(uint32_t v) {
+    return vt::Colour{vt::Colour::Index, v};
+}
+
+vt::Screen Blank(int cols, int rows) {
+    vt::Screen s;
+    s.cols = cols;
+    s.rows = rows;
+    s.cells.resize(size_t(cols * rows));
+    s.cursorVisible = false;
+    return s;
+}
+
+// Screens of 3x2 cells from a few glyphs (blanks and full blocks among
+// them) and a few colours, 24-bit or palette ones.
+vt::Screen Random(std::mt19937& rng, bool palette) {
+    const uint32_t glyphs[] = {' ', 'A', 0x2588, 0x2500};
+    const vt::Colour fgs[] = {palette ? Index(7) : Rgb(0xAAAAAA),
+                              palette ? Index(14) : Rgb(0xFFFF55)};
+    const vt::Colour bgs[] = {palette ? Index(0) : Rgb(0x000000),
+                              palette ? Index(1) : Rgb(0x0000AA)};
+    vt::Screen s = Blank(3, 2);
+    for (vt::Cell& c : s.cells) {
+        c.ch = glyphs[rng() % 4];
+        c.fg = fgs[rng() % 2];
+        c.bg = bgs[rng() % 2];
+    }
+    return s;
+}
+
+TEST(Bound, EqualsASearchOfEverySequence) {
+    std::mt19937 rng(19);
+    int cases = 0;
+    for (int i = 0; i < 60; ++i) {
+        bool palette = i % 2;
+        vt::Screen before = Random(rng, palette), after = before;
+        // A few cells changed, or all of them.
+        if (i % 5 == 4) {
+            after = Random(rng, palette);
+        } else {
+            vt::Screen other = Random(rng, palette);
+            for (int k = 0; k < 1 + i % 3; ++k) {
+                size_t at = rng() % after.cells.size();
+                after.cells[at] = other.cells[at];
+            }
+        }
+        after.cursorVisible = i % 3 == 0;
+        after.cursorCol = int(rng() % 3);
+        after.cursorRow = int(rng() % 2);
+        bound::Start start;
+        if (i % 4) {
+            start.col = int(rng() % 3);
+            start.row = int(rng() % 2);
+            start.fg = before.cells[rng() % 6].fg;
+            start.bg = before.cells[rng() % 6].bg;
+        }
+        for (bound::Form form : {bound::Form{false, false}, bound::Form{true, false},
+                                 bound::Form{false, true}, bound::Form{true, true}}) {
+            uint64_t fast = bound::Bound(before, after, start, form);
+            uint64_t slow = bound::BruteForce(before, after, start, form);
+            ASSERT_EQ(fast, slow) << "case " << i << ", invisible free " << form.invisibleFree
+                                  << ", repeat " << form.repeat;
+            ++cases;
+        }
+    }
+    EXPECT_EQ(cases, 240);
+}
+
+// Figures worked out by hand, as a check on the costs themselves.
+TEST(Bound, KnownFrames) {
+    vt::Screen before = Blank(10, 3), after = before;
+    for (vt::Cell& c : before.cells)
+        c = vt::Cell{' ', Rgb(0xAAAAAA), Rgb(0)};
+    after = before;
+    bound::Start start{0, 0, Rgb(0xAAAAAA), Rgb(0)};
+    EXPECT_EQ(bound::Bound(before, after, start, {}), 0u) << "nothing changed";
+    // One glyph at row 2, column 5 in the pen's colours: "ESC[2;5H" is 6
+    // bytes, "LF ESC[4C" 5, then 'A'.
+    after.cells[size_t(1 * 10 + 4)].ch = 'A';
+    EXPECT_EQ(bound::Bound(before, after, start, {}), 6u);
+    // From an unknown cursor only CUP: 6 + 1.
+    EXPECT_EQ(bound::Bound(before, after, bound::Start{-1, -1, Rgb(0xAAAAAA), Rgb(0)}, {}), 7u);
+    // In another foreground: "ESC[38;2;255;255;85m" (18 bytes) more.
+    after.cells[size_t(1 * 10 + 4)].fg = Rgb(0xFFFF55);
+    EXPECT_EQ(bound::Bound(before, after, start, {}), 24u);
+    // A foreground change of blanks costs nothing when it does not show.
+    vt::Screen blanks = before;
+    for (vt::Cell& c : blanks.cells)
+        c.fg = Rgb(0x5555FF);
+    EXPECT_GT(bound::Bound(before, blanks, start, {}), 0u);
+    EXPECT_EQ(bound::Bound(before, blanks, start, {true, false}), 0u);
+    // A row of ten box lines (3 bytes each): one glyph and "ESC[9b" with REP.
+    vt::Screen line = before;
+    for (int x = 0; x < 10; ++x)
+        line.cells[size_t(x)].ch = 0x2500;
+    EXPECT_EQ(bound::Bound(before, line, start, {}), 30u);
+    EXPECT_EQ(bound::Bound(before, line, start, {false, true}), 3u + 4u);
+}
+
+} // namespace
