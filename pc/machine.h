@@ -52,6 +52,9 @@ struct Ansi {
 struct MouseEvent {
     int col = 0, row = 0;
     int buttons = 0; // bit 0 left, bit 1 right, bit 2 middle
+    // It came while the program waited in delay rather than while it
+    // polled (or wrote).
+    bool whileWaiting = false;
 };
 
 struct Machine {

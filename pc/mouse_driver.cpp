@@ -92,19 +92,28 @@ void TakeReport(const pc::MouseEvent& e) {
 }
 
 // Everything the terminal reported, up to a second button change that would
-// overtake one no status read has seen yet. A press reported somewhere else
-// than the pointer moves the pointer there first: a PC's pointer moved
-// before it clicked, and a terminal that sends no motion reports (mlterm)
-// sends only the press, which must count where it was made.
+// overtake one no status read has seen yet.
+//
+// A PC's pointer moved before it clicked, so a program polling the mouse saw
+// the pointer arrive before the button went down. A terminal sends the move
+// and the press in one read (xterm), or only the press (mlterm), so while
+// the program polls, a button change waits behind any move no status read
+// has seen yet, and a press reported somewhere else than the pointer moves
+// the pointer there first and waits. Reports that came while the program
+// waited in delay are taken as they come: a PC's program found the move and
+// the click both done after its wait (the logo prompt reads the button once
+// every 100 ms). See docs/INPUT.md, Mouse.
 void TakeReports() {
     auto& queue = pc::machine.mouse;
     while (!queue.empty()) {
         const pc::MouseEvent& e = queue.front();
         bool change = (e.buttons & 7) != d.buttons;
-        if (change && (d.changeUnread || d.moveUnread)) break;
+        bool polled = !e.whileWaiting;
+        if (change && (d.changeUnread || (polled && d.moveUnread))) break;
         int x = std::clamp(e.col * kPixelsPerCell, d.minX, d.maxX);
         int y = std::clamp(e.row * kPixelsPerCell, d.minY, d.maxY);
-        if (change && (x != d.x || y != d.y)) {
+        bool moved = x != d.x || y != d.y;
+        if (change && moved && polled) {
             pc::MouseEvent move = e;
             move.buttons = d.buttons;
             TakeReport(move);
@@ -113,6 +122,7 @@ void TakeReports() {
         }
         TakeReport(e);
         queue.pop_front();
+        if (moved) d.moveUnread = true;
     }
 }
 

@@ -59,9 +59,10 @@ struct Driver {
     // waits in the queue until one has, so a click whose press and release
     // come in one read is never lost.
     bool changeUnread = false;
-    // A report that changes the buttons somewhere else than the pointer is
-    // taken in two steps: the pointer goes there first, and the change
-    // waits until a status read has seen it there.
+    // The pointer has moved since the last status read. A button change
+    // that comes while the program polls waits until a status read has seen
+    // the pointer where it went; one reported somewhere else than the
+    // pointer is taken in two steps: the pointer goes there first.
     bool moveUnread = false;
     ButtonLog presses[3], releases[3]; // by button number: 0 left, 1 right, 2 middle
     int mickeysX = 0, mickeysY = 0;    // since the last function 0Bh call

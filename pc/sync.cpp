@@ -122,6 +122,11 @@ void MaybePresent(bool force) {
     PresentNow(now, blinkOn);
 }
 
+// Set while delay waits (not while output is paced): the mouse driver takes
+// the reports that come then as a PC's program found them after its wait,
+// all done.
+bool waiting = false;
+
 void Deliver(const std::vector<InputEvent>& events) {
     for (const InputEvent& e : events) {
         if (e.kind == InputEvent::Kind::Key) {
@@ -132,7 +137,7 @@ void Deliver(const std::vector<InputEvent>& events) {
             // Nobody may read the mouse for a long time (the title prompt):
             // keep the recent reports, which carry the whole state.
             if (machine.mouse.size() >= kMouseQueueLimit) machine.mouse.pop_front();
-            machine.mouse.push_back(MouseEvent{e.col, e.row, e.buttons});
+            machine.mouse.push_back(MouseEvent{e.col, e.row, e.buttons, waiting});
         }
     }
 }
@@ -222,20 +227,32 @@ void Sync() {
     MaybePresent(false);
 }
 
-void Sleep(unsigned ms) {
-    if (!host) return;
+namespace {
+
+// Waits ms milliseconds, keeping every key that arrives meanwhile; delay
+// marks the mouse reports that come then.
+void Wait(unsigned ms, bool programDelay) {
     MaybePresent(true);
     uint64_t end = host->NowMs() + ms;
     for (;;) {
         uint64_t now = host->NowMs();
         if (now >= end) break;
+        waiting = programDelay;
         Collect(NextDrawDueMs(int(end - now)));
+        waiting = false;
         MaybePresent(false);
     }
     // A delay has waited already: the polls right after it are a program's
     // checks between the steps of an animation (the logo prompt), not a
     // loop that spins, and must not stretch the step.
     freshPolls = kPollsAfterInput;
+}
+
+} // namespace
+
+void Sleep(unsigned ms) {
+    if (!host) return;
+    Wait(ms, true);
 }
 
 void WaitForKey() {
@@ -259,7 +276,7 @@ void PaceOutput() {
     }
     ++pacedBytes;
     uint64_t due = paceStartMs + pacedBytes * 1000 / kConsoleBytesPerSecond;
-    if (due > now + kFrameIntervalMs) Sleep(unsigned(due - now));
+    if (due > now + kFrameIntervalMs) Wait(unsigned(due - now), false);
 }
 
 int RunProgram(const std::vector<std::string>& argv) {

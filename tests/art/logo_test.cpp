@@ -199,6 +199,7 @@ TEST_F(Logo, AClickAtAnyMomentOfThePromptEndsItAtTheEndOfItsCycle) {
         bool driver;
         uint64_t press, release; // release 0: held
         uint64_t back;           // when the menu screen comes back; 0: never
+        bool reportsMotion = true;
     };
     const Case cases[] = {
         {"clicked in the white step", true, 20, 50, 400},
@@ -209,10 +210,14 @@ TEST_F(Logo, AClickAtAnyMomentOfThePromptEndsItAtTheEndOfItsCycle) {
         {"held from 250", true, 250, 0, 400},
         {"held across the reading at 200", true, 150, 350, 400},
         {"without a mouse driver", false, 250, 0, 0},
+        // The move and the press came while the prompt waited: both are
+        // done by its next read, whether the terminal sent the move or not.
+        {"clicked in the last step, no motion reports (mlterm)", true, 320, 350, 400, false},
     };
     ForEachCase(cases, [&](const Case& c) {
         host = ScriptHost();
         host.hasMouse = c.driver;
+        host.reportsMotion = c.reportsMotion;
         pc::SetHost(&host);
         ResetProgramState();
         OpenDataFile(Named);
@@ -252,9 +257,11 @@ TEST_F(Logo, TheButtonThatChoseTheEntryDoesNotEndThePrompt) {
         ResetProgramState();
         OpenDataFile(Named);
         EnterMenuScreen();
-        // The menu loop's read of the press that chose the entry.
+        // The menu loop's reads of the move and of the press that chose the
+        // entry.
         host.Mouse(10, 10, 1, host.now);
         int mx = 0, my = 0, button = 0;
+        GetTextMouseStatus(&mx, &my, &button);
         GetTextMouseStatus(&mx, &my, &button);
         ASSERT_EQ(button, 1);
         host.frames.clear();

@@ -74,14 +74,19 @@ const std::vector<Case>& Cases() {
           X(kEnter), X(kSpace)},
          1,
          2},
-        // Clicks in the box run the selected entry, wherever they land.
+        // Clicks in the box run the selected entry, wherever they land; one
+        // on an entry's row has moved the highlight there first.
         {"a click on the top-left corner", 1, 2, Click(28, 32), 1, 2, {{1, 2}}},
         {"a click on the bottom-right corner", 1, 2, Click(52, 40), 1, 2, {{1, 2}}},
         {"a click on the empty row between two entries", 1, 1, Click(40, 35), 1, 1, {{1, 1}}},
-        {"a click on another entry's row runs the selected one",
+        // The pointer moves onto the row before the press counts, as a PC's
+        // did, even when the terminal sends the move and the press in one
+        // read: the highlight follows it and the click runs that entry.
+        {"a click on another entry's row runs that entry", 1, 1, Click(40, 36), 1, 2, {{1, 2}}},
+        {"a click on an entry's row the arrows moved the highlight from runs the selected one",
          1,
          1,
-         Click(40, 36),
+         {Move(40, 36, 10), X(kDown, 100), X(kDown, 200), Press(40, 36, 300), Move(40, 36, 300)},
          1,
          1,
          {{1, 1}}},
@@ -237,8 +242,8 @@ TEST_F(MenuPassTest, EscEndsTheLoopAfterItsPass) {
 
 TEST_F(MenuPassTest, AButtonHeldInTheBoxRunsTheEntryAgainEachTimeItsHandlerReturns) {
     Show(2, 3);
-    MouseAt(40, 30, 1, 10);
-    MouseAt(40, 30, 0, 400);
+    MouseAt(40, 34, 1, 10); // on entry 3's row
+    MouseAt(40, 34, 0, 400);
     RunPasses();
     ASSERT_GE(handlerRuns.size(), 2u) << "ran " << Describe(handlerRuns);
     for (auto run : handlerRuns)
@@ -251,8 +256,8 @@ TEST_F(MenuPassTest, AnEmptySlotRunsNothing) {
     Action[0][1] = nullptr;
     Show(1, 2);
     host.Key(kEnter, At(10));
-    MouseAt(40, 34, 1, 20);
-    MouseAt(40, 34, 0, 20);
+    MouseAt(40, 36, 1, 20); // on entry 2's row
+    MouseAt(40, 36, 0, 20);
     RunPasses();
     EXPECT_TRUE(handlerRuns.empty()) << "ran " << Describe(handlerRuns);
     EXPECT_EQ(currentselect, 2);

@@ -290,12 +290,17 @@ TEST_F(Pmouse, MickeyRatioChecksItsBoundsAndReportsTheFirstFailure) {
 }
 
 // Over SSH and in tmux a click's press and release come in one read: the
-// press must be seen by a status read before the release counts.
+// press must be seen by a status read before the release counts. The move
+// the terminal sends before the press, in the same read, is seen by a status
+// read before the press: a PC's pointer moved before it clicked.
 TEST_F(Pmouse, EveryButtonChangeIsSeenByAStatusRead) {
     Start(C4350);
     host.Mouse(5, 6, 1);
     host.Mouse(5, 6, 0);
-    Status first = Cells(), second = Cells();
+    Status moved = Cells(), first = Cells(), second = Cells();
+    EXPECT_TRUE(moved.x == 6 && moved.y == 7 && moved.button == 0)
+        << "read (" << moved.x << ", " << moved.y << ") button " << moved.button
+        << " before the press, expected (6, 7) button 0";
     EXPECT_EQ(first.button, 1) << "the press was lost";
     EXPECT_EQ(second.button, 0);
 
@@ -308,7 +313,7 @@ TEST_F(Pmouse, EveryButtonChangeIsSeenByAStatusRead) {
     host.Mouse(7, 7, 0);
     struct Seen {
         int col, row, button;
-    } expected[] = {{7, 7, 1}, {8, 8, 0}, {8, 8, 2}, {8, 8, 0}, {8, 8, 0}};
+    } expected[] = {{5, 5, 0}, {7, 7, 1}, {8, 8, 0}, {8, 8, 2}, {8, 8, 0}, {8, 8, 0}};
     // (The move to (7, 7) the terminal reports before the right press comes
     // with the left release: it changes no button.)
     for (const Seen& e : expected) {
@@ -325,6 +330,8 @@ TEST_F(Pmouse, EveryButtonChangeIsSeenByAStatusRead) {
     pc::Sync();
     HideMouse();
     ShowMouse();
+    Status there = Pixels();
+    EXPECT_TRUE(there.x == 72 && there.y == 72 && there.button == 0);
     EXPECT_EQ(Pixels().button, 4);
     EXPECT_EQ(Pixels().button, 0);
 
@@ -362,6 +369,7 @@ TEST_F(Pmouse, APressWithoutAMoveBeforeItCountsWhereItWasMade) {
 TEST_F(Pmouse, AResetKeepsOnlyButtonsAReportStillSays) {
     Start();
     host.Mouse(10, 10, 1);
+    Pixels(); // the move before the press
     ASSERT_EQ(Pixels().button, 1);
     InitMouse();
     EXPECT_EQ(Pixels().button, 0) << "a button with no report behind it stayed down";
@@ -487,6 +495,8 @@ TEST_F(Pmouse, GraphicArrowHandsTheDriverBothMaskTables) {
 
 TEST_F(Pmouse, FieldsAnOperationDoesNotSetKeepThePreviousValues) {
     Start(C4350);
+    host.Mouse(5, 6, 0);
+    Pixels(); // the pointer there, so the press below counts at once
     SetMouseProtectPosition(600, 300, 610, 310);
     EXPECT_TRUE(reg.r_ax == 0x10 && reg.r_cx == 600 && reg.r_dx == 300 && reg.r_si == 610 &&
                 reg.r_di == 310);

@@ -139,6 +139,7 @@ TEST_F(Sync, WhileAMouseButtonIsHeldAnIdlePollLooksAgainSoon) {
     host.Key('k', 0);
     host.Mouse(10, 10, 0, 1000);
     int x = 0, y = 0, button = 0;
+    GetTextMouseStatus(&x, &y, &button); // the move before the press
     GetTextMouseStatus(&x, &y, &button);
     ASSERT_EQ(button, 1);
     int polls = 0;

@@ -14,6 +14,9 @@ void ResetProgramState() {
     if (dfp) std::fclose(dfp);
     InitGlobals();
     mouse::PowerOn();
+    // Reports a run left unread (one without a mouse driver reads none) are
+    // not the next run's.
+    pc::machine.mouse.clear();
 }
 
 int RunProgram(ScriptHost& host) {

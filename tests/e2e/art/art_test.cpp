@@ -187,6 +187,10 @@ TEST(Art, AClickWithNoMoveBeforeItRunsTheEntryItLandsOn) {
     Terminal t(Reader(mag.path()));
     StartMenuScreen(t);
     OPEN_MENU_OR_SKIP(t, 3);
+    // Clicked once entry 3 shows, not while the box still zooms open.
+    ASSERT_TRUE(t.WaitFor(
+        [&] { return t.Text(Col(18), Row50(33), 45).find("640x480x16") != std::string::npos; },
+        "entry 3 of the box"));
     t.Write(SgrMouse(0, Col(40), Row50(33)) + SgrMouse(0, Col(40), Row50(33), false));
     ASSERT_TRUE(t.WaitForText("STAND-IN VIEWER"));
     std::vector<std::string> noted = mag.Noted();

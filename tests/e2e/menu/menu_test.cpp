@@ -138,4 +138,48 @@ TEST_F(Menus, AClickBelowTheScreenIsNoClick) {
     EXPECT_TRUE(ShowsIn(t, 20, 50, "Information", kOpenTitle)) << "the click below opened Logos";
 }
 
+// xterm, 80x50, as measured: the pointer rests on entry 4 of Logos, which is
+// highlighted; then the move to entry 3 and the click there come in one
+// write. The pointer moves onto entry 3 before the press counts, as a PC's
+// did, so the click runs entry 3, not the entry that was highlighted.
+TEST(MenuClick, AMoveAndAClickInOneWriteRunTheEntryClickedOn) {
+    Options o = Reader();
+    o.cols = 80;
+    o.rows = 50; // the screen fills the terminal: terminal cells are screen cells
+    Terminal t(o);
+    auto shows = [&](int col, int row, std::string_view text, Colours c) {
+        std::ostringstream what;
+        what << "\"" << text << "\" at column " << col << ", row " << row;
+        return t.WaitFor(
+            [&] {
+                if (t.Text(col, row, int(text.size())) != text) return false;
+                for (int i = 0; i < int(text.size()); ++i) {
+                    Cell cell = t.CellAt(col + i, row);
+                    if (!(cell.fg == c.fg) || !(cell.bg == c.bg)) return false;
+                }
+                return true;
+            },
+            what.str());
+    };
+    ASSERT_TRUE(t.WaitForText("Yer' Choice:"));
+    t.Write("Y");
+    ASSERT_TRUE(shows(30, 34, "Our Humble Beginning", kSelected));
+    t.Write(keys::kRight);
+    ASSERT_TRUE(shows(33, 30, "by Krait [Opal]", kSelected)) << "Logos did not open";
+
+    t.Write("\x1b[<35;32;36M");
+    // The pointer stands on column 32, inside the label from column 28.
+    ASSERT_TRUE(shows(28, 36, "by T", kSelected)) << "the pointer did not highlight entry 4";
+    t.Write("\x1b[<35;35;34M\x1b[<0;35;34M\x1b[<0;35;34m");
+    ASSERT_TRUE(t.WaitForText("PRESS A KEY")) << "no logo opened";
+    t.Write("k");
+    // Back on the menu screen, the entry that ran is the selected one. The
+    // pointer goes beside the labels, on the same row.
+    t.Write("\x1b[<35;29;34M");
+    EXPECT_TRUE(shows(31, 34, "by Cinder [Apiary]", kSelected)) << "another entry ran\n" << t.Dump();
+    EXPECT_TRUE(shows(28, 36, "by Thessaly [Sable Wire]", kEntry));
+    t.Write(keys::kEsc);
+    EXPECT_EQ(PassClosingPicture(t), ExitStatus::Exited(0));
+}
+
 } // namespace
