@@ -6,9 +6,12 @@
 #   the pointer moved over the open menu box without a click opens nothing;
 #   a click on entry 3 of Logos opens entry 3 (the logo that Enter on it opens),
 #   with the pointer moved there first, and moved there from entry 4 and
-#   pressed at once (the move and the press in one read);
+#   pressed at once (the move and the press in one read), but inside GNU
+#   screen, where the reader reports no mouse so that Esc works;
 #   Esc leaves (the closing picture, then the farewell lines);
-#   the shell's screen is as it was, with the farewell lines once below it.
+#   the shell's screen is as it was, with the farewell lines once below it
+#   (inside GNU screen, which has no alternate screen as it comes, the
+#   farewell lines once).
 # What the reader wrote is read back through libvterm (look text), what the
 # terminal shows from its screenshots (look picture/bands/same). Every wait is
 # for a condition (a whole frame, the same two screenshots running), with a
@@ -368,6 +371,10 @@ smoke_one() {
   grep -qF "by Krait [Opal]" "$work/moved.txt" && ! viewer_running ||
     fail "moving the pointer over the menu box without a click opened something (moved.txt)"
 
+  # Inside GNU screen the reader turns no mouse reporting on: screen holds
+  # a lone Esc back while any mouse mode is on, and Esc is the way out. No
+  # click can reach it there.
+  if [ "$name" != screen ]; then
   # A click on entry 3, the pointer moved there first.
   read -r row col <<<"$cinder"
   point $((col + 4)) "$row"
@@ -382,6 +389,7 @@ smoke_one() {
   read -r row col <<<"$cinder"
   xdotool mousemove --window "$wid" $((padx + (col + 3) * cw + cw / 2)) $((pady + (row - 1) * ch + ch / 2)) click 1
   click_opens_entry_3 "a click on entry 3 of Logos moved to and pressed in one read" clicked-quick
+  fi
 
   # A picture of the gallery, still there a whole frame later, until a key.
   keys Right
@@ -414,13 +422,23 @@ smoke_one() {
   last=${last#* } last=${last% *}
   for band in "${before[@]}"; do tops_before+="${band%% *} "; done
   for band in "${after[@]:0:${#before[@]}}"; do tops_after+="${band%% *} "; done
-  "$look" same "$work/shell.ppm" "$work/after.ppm" 4 0 $((WIDTH - 8)) $((last - 1)) &&
-    [ "$tops_after" = "$tops_before" ] ||
-    fault "the shell's screen was not kept (after.ppm against shell.ppm)"
-  [ $((${#after[@]} - ${#before[@]})) -eq 2 ] ||
-    fault "$((${#after[@]} - ${#before[@]})) lines below the shell's, not the two farewell lines once (after.ppm)"
+  local kept=${#before[@]}
+  if [ "$name" = screen ]; then
+    # GNU screen as it comes has no alternate screen (altscreen off): the
+    # reader drew over the shell's lines, which cannot come back; the
+    # farewell lines stand once, alone.
+    kept=0
+    [ ${#after[@]} -eq 2 ] ||
+      fault "${#after[@]} lines on the screen, not the two farewell lines once (after.ppm)"
+  else
+    "$look" same "$work/shell.ppm" "$work/after.ppm" 4 0 $((WIDTH - 8)) $((last - 1)) &&
+      [ "$tops_after" = "$tops_before" ] ||
+      fault "the shell's screen was not kept (after.ppm against shell.ppm)"
+    [ $((${#after[@]} - ${#before[@]})) -eq 2 ] ||
+      fault "$((${#after[@]} - ${#before[@]})) lines below the shell's, not the two farewell lines once (after.ppm)"
+  fi
   # Each farewell line starts in the first column, as the shell's lines do.
-  for band in "${after[@]:${#before[@]}}"; do
+  for band in "${after[@]:$kept}"; do
     [ "${band##* }" -lt $((padx + cw)) ] ||
       fault "a farewell line is indented (it starts at pixel ${band##* }: after.ppm)"
   done
