@@ -459,9 +459,10 @@ describe() {
   [ -n "$split" ] || split=$(stat -c %s "$work/out.log")
   head -c "$split" "$work/out.log" >"$work/reader.log"
   tail -c +$((split + 1)) "$work/out.log" >"$work/viewer.log"
-  # (The reader's own colour query is one 24-bit colour.)
+  # (Both programs' colour query sets the 24-bit colour 1;2;3, which says
+  # nothing of what they draw with.)
   colours() {
-    if [ "$(grep -aoF '8;2;' "$1" | wc -l)" -gt 1 ]; then echo 24-bit
+    if grep -aoE '8;2;[0-9]+;[0-9]+;[0-9]+m' "$1" | grep -qvx '8;2;1;2;3m'; then echo 24-bit
     elif grep -qaF '8;5;' "$1"; then echo 256
     else echo 16
     fi
