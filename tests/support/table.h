@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <source_location>
 #include <string>
 #include <type_traits>
 
@@ -20,12 +19,13 @@ template <class Case> std::string CaseName(const Case& c) {
 }
 
 // Runs check(c) on every case, each under its name; a fatal failure ends
-// that case only.
+// that case only. The trace names the line of the call (the builtins, since
+// clang 14, which the fuzz build uses, has no std::source_location).
 template <class Cases, class Check>
-void ForEachCase(const Cases& cases, Check&& check,
-                 std::source_location where = std::source_location::current()) {
+void ForEachCase(const Cases& cases, Check&& check, const char* file = __builtin_FILE(),
+                 int line = __builtin_LINE()) {
     for (const auto& c : cases) {
-        ::testing::ScopedTrace trace(where.file_name(), int(where.line()), CaseName(c));
+        ::testing::ScopedTrace trace(file, line, CaseName(c));
         check(c);
     }
 }

@@ -16,9 +16,10 @@
 // Each of `set` in order, replacing a variable of the same name.
 inline void SetVariables(std::vector<std::string>& env,
                          const std::vector<std::pair<std::string, std::string>>& set) {
-    for (const auto& [name, value] : set) {
-        std::erase_if(env, [&](const std::string& e) { return e.rfind(name + "=", 0) == 0; });
-        env.push_back(name + "=" + value);
+    for (const auto& variable : set) {
+        const std::string prefix = variable.first + "=";
+        std::erase_if(env, [&](const std::string& e) { return e.rfind(prefix, 0) == 0; });
+        env.push_back(prefix + variable.second);
     }
 }
 
