@@ -55,6 +55,16 @@ void RaiseDefault(int sig) {
     raise(sig);
 }
 
+bool StopHere(void (*handler)(int), const volatile sig_atomic_t& continues) {
+    sig_atomic_t before = continues;
+    RaiseDefault(SIGTSTP);
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTSTP, &sa, nullptr);
+    return continues != before;
+}
+
 bool WriteAll(int fd, const char* data, size_t size) {
     int waited = 0;
     while (size > 0) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <csignal>
 #include <functional>
 #include <span>
 #include <string_view>
@@ -40,6 +41,15 @@ bool InForeground(int fd);
 // or at once when the stop was thrown away (an orphaned process group).
 // Async-signal-safe.
 void RaiseDefault(int sig);
+
+// From a SIGTSTP handler: stops as the default action would, and once
+// continued puts `handler` back for the next stop. `continues` is the
+// program's count of SIGCONTs, which its SIGCONT handler raises; false when
+// it did not move, so the stop was thrown away (an orphaned process group:
+// a program started as a session leader, by exec or as a terminal's
+// command) and no SIGCONT will come to take the terminal back.
+// Async-signal-safe.
+bool StopHere(void (*handler)(int), const volatile sig_atomic_t& continues);
 
 // Writes all of it to fd, going on after EINTR and partial writes. On
 // EAGAIN (a terminal someone set non-blocking) it waits until the terminal

@@ -71,20 +71,14 @@ void OnStop(int) {
         GiveBack();
         stopped = 1;
     }
-    sig_atomic_t before = continues;
-    ::term::RaiseDefault(SIGTSTP);
     // A stop thrown away (an orphaned process group) is never continued.
-    if (continues == before) OnContinue(SIGCONT);
+    if (!::term::StopHere(OnStop, continues)) OnContinue(SIGCONT);
     errno = e;
 }
 
 void OnContinue(int) {
     int e = errno;
     continues = continues + 1;
-    struct sigaction sa {};
-    sa.sa_handler = OnStop;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGTSTP, &sa, nullptr);
     if (!closing && stopped && Foreground()) {
         if (opened) tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
         WriteRaw(redo, redoLen);

@@ -134,24 +134,14 @@ void OnStop(int) {
         RestoreModes(true, false);
         givenBack = 1;
     }
-    sig_atomic_t before = continues;
-    term::RaiseDefault(SIGTSTP);
-    if (continues == before) {
-        // The stop was thrown away (an orphaned process group: the reader
-        // started as a session leader, by exec or as a terminal's command),
-        // so no SIGCONT will come to take the terminal back: take it now.
-        OnContinue(SIGCONT);
-    }
+    // A stop thrown away is never continued: take the terminal back now.
+    if (!term::StopHere(OnStop, continues)) OnContinue(SIGCONT);
     errno = e;
 }
 
 void OnContinue(int) {
     int e = errno;
     continues = continues + 1;
-    struct sigaction sa {};
-    sa.sa_handler = OnStop;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGTSTP, &sa, nullptr);
     // Continued in the background (bg), the terminal stays the shell's;
     // the next fg continues the reader again in the foreground.
     if (entered && givenBack && !suspended && Foreground()) {
