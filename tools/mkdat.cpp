@@ -69,7 +69,10 @@ int Unpack(const std::string& datPath, const std::string& folder) {
     // Written into a folder of its own beside the new one, which takes its
     // name when all is written.
     fs::path target = fs::absolute(folder);
-    std::string temp = (target.parent_path() / ("." + target.filename().string() + "-XXXXXX"));
+    std::string leaf = ".";
+    leaf += target.filename().string();
+    leaf += "-XXXXXX";
+    std::string temp = target.parent_path() / leaf;
     if (!mkdtemp(temp.data())) throw std::runtime_error(temp + ": cannot make the folder");
     try {
         fs::permissions(temp, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
