@@ -1,7 +1,5 @@
 #include "host/terminal/output_caps.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <curses.h>
 #include <term.h>
 
@@ -15,17 +13,15 @@ OutputCaps OutputCapsOf(const TermDescription& d) {
     return caps;
 }
 
-TermDescription DescribeTerminal() {
+TermDescription DescribeTerminal(const std::string& termName, bool tmux) {
     TermDescription d;
-    const char* tmux = std::getenv("TMUX");
-    d.tmux = tmux && *tmux;
-    const char* term = std::getenv("TERM");
-    if (!term || !*term) return d;
-    d.kitty = std::strcmp(term, "xterm-kitty") == 0;
+    d.tmux = tmux;
+    if (termName.empty()) return d;
+    d.kitty = termName == "xterm-kitty";
     // Read the entry only: no fd, so nothing about the terminal is asked.
     int err = 0;
     TERMINAL* previous = cur_term;
-    if (setupterm(term, -1, &err) != OK) {
+    if (setupterm(termName.c_str(), -1, &err) != OK) {
         set_curterm(previous);
         return d;
     }

@@ -4,6 +4,8 @@
 // Which terminals do what, as measured, is in docs/TERMINAL-OUTPUT.md.
 #pragma once
 
+#include <string>
+
 struct OutputCaps {
     bool repeat = false;     // CSI n b repeats the glyph before it
     bool colourErase = true; // erased cells take the current background
@@ -19,5 +21,6 @@ struct TermDescription {
 };
 OutputCaps OutputCapsOf(const TermDescription& d);
 
-// $TERM's terminfo entry read with libtinfo, and the environment.
-TermDescription DescribeTerminal();
+// The terminfo entry of TERM, read with libtinfo; tmux: inside tmux
+// (both as the kit's term::Environment read them at the start).
+TermDescription DescribeTerminal(const std::string& termName, bool tmux);

@@ -23,7 +23,7 @@
 TerminalHost::TerminalHost()
     : env_(term::EnvironmentNow()), writer_(term::DepthFromEnvironment(env_)),
       decoder_(term::InputTokenizer::EscTimeoutForSession()) {
-    writer_.SetCaps(OutputCapsOf(DescribeTerminal()));
+    writer_.SetCaps(OutputCapsOf(DescribeTerminal(env_.term, env_.tmux)));
 }
 
 bool TerminalHost::Start() {

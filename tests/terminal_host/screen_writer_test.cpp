@@ -560,22 +560,14 @@ TEST(ScreenWriter, TheTerminalsEntryIsRead) {
         {"screen", true, false, false},
         {"no-such-terminal-here", false, false, false},
     };
-    std::string term = std::getenv("TERM") ? std::getenv("TERM") : "";
-    std::string tmux = std::getenv("TMUX") ? std::getenv("TMUX") : "";
-    unsetenv("TMUX");
     for (const Case& c : cases) {
-        setenv("TERM", c.term, 1);
-        TermDescription d = DescribeTerminal();
+        TermDescription d = DescribeTerminal(c.term, false);
         EXPECT_EQ(d.known, c.known) << c.term;
         EXPECT_EQ(d.bce, c.bce) << c.term;
         EXPECT_EQ(d.rep, c.rep) << c.term;
         EXPECT_FALSE(d.tmux);
+        EXPECT_TRUE(DescribeTerminal(c.term, true).tmux) << "inside tmux, " << c.term;
     }
-    if (term.empty())
-        unsetenv("TERM");
-    else
-        setenv("TERM", term.c_str(), 1);
-    if (!tmux.empty()) setenv("TMUX", tmux.c_str(), 1);
 }
 
 TEST(ScreenWriter, TheShortcutsFollowTheTerminalsDescription) {
