@@ -224,10 +224,14 @@ const Ending kEndings[] = {
 INSTANTIATE_TEST_SUITE_P(Endings, WhileTheViewerRuns, ::testing::ValuesIn(kEndings),
                          NameOf<Ending>);
 
-// A stop sent to the reader while a picture is up stops the viewer too,
-// each giving the terminal back; fg brings the picture back as it was, in
-// raw mode, and the menu after it.
-TEST(PictureStopped, TheViewerStopsWithTheReaderAndFgBringsThePictureBack) {
+// A stop while a picture is up, sent to the reader or to the viewer alone:
+// both stop, each giving the terminal back before the shell takes it (the
+// shell knows the reader as its job); fg brings the picture back as it
+// was, in raw mode, and the menu after it.
+class PictureStopped : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PictureStopped, BothStopAndFgBringsThePictureBack) {
+    const bool viewerAlone = std::string(GetParam()) == "viewer";
     Options o = Reader();
     o.argv = {"/bin/bash", "-c", "set -m; \"$0\"; echo \"stopped: $?\"; fg", MRV_E2E_PROGRAM};
     Terminal t(o);
@@ -242,7 +246,7 @@ TEST(PictureStopped, TheViewerStopsWithTheReaderAndFgBringsThePictureBack) {
     ASSERT_EQ(viewer.size(), 1u);
 
     from = t.Output().size();
-    kill(reader[0], SIGTSTP);
+    kill(viewerAlone ? viewer[0] : reader[0], SIGTSTP);
     const std::string report = "stopped: 148"; // 128 + SIGTSTP
     ASSERT_TRUE(t.WaitFor([&] { return t.Output().find(report, from) != std::string::npos; },
                           "the shell's report of the stopped job"));
@@ -269,44 +273,11 @@ TEST(PictureStopped, TheViewerStopsWithTheReaderAndFgBringsThePictureBack) {
     EXPECT_NE(t.MouseMode(), 0) << "mouse reports not taken back";
     EXPECT_TRUE(Gone(viewer[0]));
 }
-
-// A stop sent to the viewer alone: the viewer gives the terminal back and
-// the reader stops with it, so that the shell, which knows the reader as its
-// job, has the terminal again; fg brings the picture back.
-TEST(PictureStopped, AViewerStoppedAloneStopsTheReaderToo) {
-    Options o = Reader();
-    o.argv = {"/bin/bash", "-c", "set -m; \"$0\"; echo \"stopped: $?\"; fg", MRV_E2E_PROGRAM};
-    Terminal t(o);
-    ASSERT_TRUE(ToTheMenuScreen(t));
-    std::vector<pid_t> reader = ChildrenOf(t.pid());
-    ASSERT_EQ(reader.size(), 1u);
-    OpenMenuByKeys(t, 1, 3);
-    size_t from = t.Output().size();
-    ChooseByKeys(t, EntryAt(3, 1), 1);
-    ASSERT_TRUE(ViewerDrawing(t, from));
-    std::vector<pid_t> viewer = ChildrenOf(reader[0]);
-    ASSERT_EQ(viewer.size(), 1u);
-
-    from = t.Output().size();
-    kill(viewer[0], SIGTSTP);
-    const std::string report = "stopped: 148"; // 128 + SIGTSTP
-    ASSERT_TRUE(t.WaitFor([&] { return t.Output().find(report, from) != std::string::npos; },
-                          "the shell's report of the stopped job"));
-    size_t stopped = t.Output().find(report, from);
-    EXPECT_EQ(DecModeIn(t.Output().substr(from, stopped - from), 1049), std::optional(false))
-        << "the terminal was not given back before the shell took it";
-    ASSERT_TRUE(t.WaitFor(
-        [&] {
-            std::string_view out = std::string_view(t.Output()).substr(stopped);
-            size_t back = out.find("\x1b[?1049h");
-            return back != out.npos && out.find("\x1b[?2026l", back) != out.npos &&
-                   out.size() - back > 2000;
-        },
-        "the picture drawn again after fg"));
-    t.Write("k");
-    ASSERT_TRUE(AtMenuScreen(t));
-    EXPECT_NE(t.MouseMode(), 0) << "mouse reports not taken back";
+std::string WhoIsStopped(const ::testing::TestParamInfo<const char*>& p) {
+    return p.param;
 }
+INSTANTIATE_TEST_SUITE_P(Sent, PictureStopped, ::testing::Values("reader", "viewer"),
+                         WhoIsStopped);
 
 TEST(TerminalGone, AHangupOnTheMenuScreenEndsTheReader) {
     Terminal t(Reader());
