@@ -39,6 +39,26 @@ class Logo : public ArtTest {
             if (s.rows == 50 && s.at >= from) return s.at - from;
         return UINT64_MAX;
     }
+    // A fresh host with the named entries, on the menu screen.
+    void AtTheMenuScreen(const ScriptHost& fresh) {
+        host = fresh;
+        pc::SetHost(&host);
+        ResetProgramState();
+        OpenDataFile(Named);
+        EnterMenuScreen();
+    }
+    // Logo 1 of menu 2 played to its prompt: the prompt ends and the menu
+    // comes back `back` ms after `start`, or (back 0) it never ends.
+    void ExpectThePromptEndsAt(uint64_t start, uint64_t back) {
+        host.idleLimitMs = 3000;
+        bool ended = Run(ShowAAscii, 2, 1);
+        if (back) {
+            ASSERT_TRUE(ended) << "the prompt did not end";
+            EXPECT_EQ(MenuBackAt(start), back);
+        } else {
+            EXPECT_FALSE(ended) << "the prompt ended after " << MenuBackAt(start) << " ms";
+        }
+    }
 };
 
 TEST_F(Logo, EachMenuPositionPlaysItsOwnEntry) {
@@ -215,24 +235,14 @@ TEST_F(Logo, AClickAtAnyMomentOfThePromptEndsItAtTheEndOfItsCycle) {
         {"clicked in the last step, no motion reports (mlterm)", true, 320, 350, 400, false},
     };
     ForEachCase(cases, [&](const Case& c) {
-        host = ScriptHost();
-        host.hasMouse = c.driver;
-        host.reportsMotion = c.reportsMotion;
-        pc::SetHost(&host);
-        ResetProgramState();
-        OpenDataFile(Named);
-        EnterMenuScreen();
+        ScriptHost fresh;
+        fresh.hasMouse = c.driver;
+        fresh.reportsMotion = c.reportsMotion;
+        AtTheMenuScreen(fresh);
         uint64_t start = host.now;
         host.Mouse(10, 10, 1, start + c.press);
         if (c.release) host.Mouse(10, 10, 0, start + c.release);
-        host.idleLimitMs = 3000;
-        bool ended = Run(ShowAAscii, 2, 1);
-        if (c.back) {
-            ASSERT_TRUE(ended) << "the prompt did not end";
-            EXPECT_EQ(MenuBackAt(start), c.back);
-        } else {
-            EXPECT_FALSE(ended) << "the prompt ended after " << MenuBackAt(start) << " ms";
-        }
+        ExpectThePromptEndsAt(start, c.back);
     });
 }
 
@@ -250,13 +260,8 @@ TEST_F(Logo, TheButtonThatChoseTheEntryDoesNotEndThePrompt) {
         {"held on", 0, 0, 0},
         {"released, then pressed again", 30, 520, 800},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        host = ScriptHost();
-        pc::SetHost(&host);
-        ResetProgramState();
-        OpenDataFile(Named);
-        EnterMenuScreen();
+    ForEachCase(cases, [&](const Case& c) {
+        AtTheMenuScreen(ScriptHost());
         // The menu loop's reads of the move and of the press that chose the
         // entry.
         host.Mouse(10, 10, 1, host.now);
@@ -268,15 +273,8 @@ TEST_F(Logo, TheButtonThatChoseTheEntryDoesNotEndThePrompt) {
         uint64_t start = host.now;
         if (c.release) host.Mouse(10, 10, 0, start + c.release);
         if (c.pressAgain) host.Mouse(10, 10, 1, start + c.pressAgain);
-        host.idleLimitMs = 3000;
-        bool ended = Run(ShowAAscii, 2, 1);
-        if (c.back) {
-            ASSERT_TRUE(ended) << "the prompt did not end";
-            EXPECT_EQ(MenuBackAt(start), c.back);
-        } else {
-            EXPECT_FALSE(ended) << "the prompt ended after " << MenuBackAt(start) << " ms";
-        }
-    }
+        ExpectThePromptEndsAt(start, c.back);
+    });
 }
 
 // A key that stops the logo inside an escape sequence: the colour reset
