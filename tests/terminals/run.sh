@@ -462,7 +462,10 @@ describe() {
   # (Both programs' colour query sets the 24-bit colour 1;2;3, which says
   # nothing of what they draw with.)
   colours() {
-    if grep -aoE '8;2;[0-9]+;[0-9]+;[0-9]+m' "$1" | grep -qvx '8;2;1;2;3m'; then echo 24-bit
+    # (Counted, not grep -q: under pipefail a -q that stops reading early
+    # fails the pipe.)
+    if [ "$(grep -aoE '8;2;[0-9]+;[0-9]+;[0-9]+m' "$1" | grep -cvx '8;2;1;2;3m')" -gt 0 ]; then
+      echo 24-bit
     elif grep -qaF '8;5;' "$1"; then echo 256
     else echo 16
     fi
