@@ -2,7 +2,9 @@
 // key to its complete frame, for the reader and for a curses program drawing
 // the very same screens.
 //
-//   bench_updates [samples]     (default 200 samples of each timed change)
+//   bench_updates [samples] [series]    (default 200 samples of each timed
+//                                        change, 5 series of key to frame)
+//   bench_updates --latency [samples] [series]    key to frame only
 //
 // The real mrv runs in a pseudo-terminal of 100x52 read through libvterm; the
 // benchmark types what a reader types (Y, Down, Right, Enter on the article,
@@ -13,6 +15,11 @@
 // is checked against the reader's after every frame. All of it runs once per
 // colour depth: 24-bit, 256 colours and 16 colours. With MRV_BENCH_DUMP=folder
 // the bytes of each change, the reader's and the peer's, are kept there.
+//
+// Key to frame is timed against the harness's floor, a program that answers
+// each key with one write: the reader and the floor take their keys in turn,
+// so that both meet the same load, in series of samples pairs after a quiet
+// 60 ms and with keys 3 ms apart.
 #include "bench/bound.h"
 #include "bench/peer/frames_file.h"
 #include "bench/vt.h"
@@ -167,24 +174,6 @@ class Reader {
     Clock::time_point lastFrame_, lastAny_;
 };
 
-// Key to complete frame with each key gap after the one before (less than
-// the reader's frame interval), not after a quiet screen.
-std::vector<double> QuickKeys(vt::Pty& p, const std::function<Clock::time_point()>& lastFrame,
-                              const std::function<std::string(int)>& key, int samples,
-                              std::chrono::microseconds gap) {
-    p.WaitQuiet(150ms, 5s);
-    std::vector<double> ms;
-    for (int i = 0; i < samples; ++i) {
-        uint64_t before = p.frames();
-        auto start = Clock::now();
-        p.Write(key(i));
-        if (!p.WaitFor([&] { return p.frames() > before; }, 2s)) break;
-        ms.push_back(Ms(lastFrame() - start));
-        std::this_thread::sleep_until(start + gap);
-    }
-    return ms;
-}
-
 std::string SelfPath() {
     char path[4096];
     ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
@@ -207,28 +196,137 @@ int Floor() {
     }
 }
 
-// The floor's key to frame, keys after a quiet screen and keys gap apart.
-std::string FloorFigures(int samples) {
-    std::string out;
-    for (auto gap : {std::chrono::microseconds(60000), std::chrono::microseconds(3000)}) {
-        vt::Options o;
-        o.argv = {SelfPath(), "--floor"};
-        vt::Pty p(o);
-        Clock::time_point shown;
-        p.onFrame = [&] { shown = Clock::now(); };
-        std::vector<double> ms = QuickKeys(
-            p, [&] { return shown; }, [](int) { return std::string("k"); }, samples, gap);
-        char line[200];
-        std::snprintf(
-            line, sizeof line,
-            "    floor (one write a key), keys %.0f ms apart, %zu samples: median %.2f ms, "
-            "p99 %.2f ms\n",
-            double(gap.count()) / 1000, ms.size(), Median(ms), P99(ms));
-        out += line;
-        p.Write("q");
-        p.WaitExit(5s);
+// A program whose key to frame is timed: its terminal, and when its last
+// frame reached the screen.
+struct Timed {
+    vt::Pty& pty;
+    const Clock::time_point& shown;
+};
+
+// With MRV_BENCH_SAMPLES=file, each sample is also written there: who, the
+// key's time on the monotonic clock in nanoseconds (perf's -k
+// CLOCK_MONOTONIC), and the milliseconds to the frame.
+FILE* SampleLog() {
+    static FILE* log = [] {
+        const char* path = std::getenv("MRV_BENCH_SAMPLES");
+        return path && *path ? std::fopen(path, "w") : nullptr;
+    }();
+    return log;
+}
+
+// Types key and waits for the frame it brings: the time from the key to
+// that frame, or -1 when none came.
+double KeyToFrame(const Timed& t, const std::string& key, const char* who) {
+    uint64_t before = t.pty.frames();
+    auto start = Clock::now();
+    t.pty.Write(key);
+    if (!t.pty.WaitFor([&] { return t.pty.frames() > before; }, 2s)) return -1;
+    double ms = Ms(t.shown - start);
+    if (FILE* log = SampleLog())
+        std::fprintf(log, "%s %lld %.3f\n", who,
+                     (long long)std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         start.time_since_epoch())
+                         .count(),
+                     ms);
+    return ms;
+}
+
+// Key to complete frame for the reader and the floor in turn, key by key,
+// so that both meet the same load on a shared machine: each pair of
+// samples is one key to each, the reader first in one pair and the floor
+// first in the next. quiet: both screens still for that long before each
+// pair; else a pair starts gap after the one before.
+struct Interleaved {
+    std::vector<double> reader, floor;
+};
+
+Interleaved KeysInTurn(const Timed& reader, const Timed& floor, int samples,
+                       std::chrono::microseconds gap, bool quiet) {
+    Interleaved out;
+    reader.pty.WaitQuiet(150ms, 5s);
+    for (int i = 0; i < samples; ++i) {
+        if (quiet) {
+            auto q = std::chrono::duration_cast<std::chrono::milliseconds>(gap);
+            reader.pty.WaitQuiet(q, 5s);
+            floor.pty.WaitQuiet(q, 5s);
+        }
+        auto start = Clock::now();
+        std::string key = i / 2 % 2 ? "\x1b[A" : "\x1b[B";
+        double r = -1, f = -1;
+        if (i % 2) {
+            f = KeyToFrame(floor, "k", "floor");
+            r = KeyToFrame(reader, key, "reader");
+        } else {
+            r = KeyToFrame(reader, key, "reader");
+            f = KeyToFrame(floor, "k", "floor");
+        }
+        if (r < 0 || f < 0) break;
+        out.reader.push_back(r);
+        out.floor.push_back(f);
+        if (!quiet) std::this_thread::sleep_until(start + gap);
     }
     return out;
+}
+
+std::string Figures(const Interleaved& s) {
+    std::vector<double> diff;
+    for (size_t i = 0; i < s.reader.size(); ++i)
+        diff.push_back(s.reader[i] - s.floor[i]);
+    char line[300];
+    std::snprintf(line, sizeof line,
+                  "%4zu pairs: reader %.2f / %.2f ms, floor %.2f / %.2f ms; p99 over the floor's "
+                  "%+.2f ms; reader minus floor key by key %+.2f / %+.2f ms",
+                  s.reader.size(), Median(s.reader), P99(s.reader), Median(s.floor), P99(s.floor),
+                  P99(s.reader) - P99(s.floor), Median(diff), P99(diff));
+    return line;
+}
+
+// The reader's highlight move against the floor, quiet keys and keys 3 ms
+// apart, in several series and all of them together (median / p99).
+void Latency(const Depth& depth, int samples, int series) {
+    Reader r(depth);
+    vt::Pty& p = r.pty();
+    if (!p.WaitFor([&] { return r.AtTitlePrompt(); }, 10s)) {
+        std::printf("%s: the reader never showed its title prompt\n", depth.name);
+        return;
+    }
+    p.WaitQuiet(300ms, 5s);
+    p.Write("y");
+    if (!p.WaitFor([&] { return r.AtMenuScreen(); }, 10s)) {
+        std::printf("%s: no menu screen after Y\n", depth.name);
+        return;
+    }
+    vt::Options o;
+    o.argv = {SelfPath(), "--floor"};
+    vt::Pty floorPty(o);
+    Clock::time_point readerShown, floorShown;
+    // After the reader's own bookkeeping, which only the first frame needs.
+    auto readerFrame = p.onFrame;
+    p.onFrame = [&] {
+        readerShown = Clock::now();
+        readerFrame();
+    };
+    floorPty.onFrame = [&] { floorShown = Clock::now(); };
+    Timed reader{p, readerShown}, floor{floorPty, floorShown};
+    std::printf("    key to complete frame, highlight move, the reader and the floor in turn "
+                "(median / p99):\n");
+    struct Kind {
+        const char* name;
+        std::chrono::microseconds gap;
+        bool quiet;
+    };
+    for (Kind k : {Kind{"quiet 60 ms", 60000us, true}, Kind{"keys 3 ms apart", 3000us, false}}) {
+        Interleaved all;
+        for (int s = 0; s < series; ++s) {
+            Interleaved one = KeysInTurn(reader, floor, samples, k.gap, k.quiet);
+            std::printf("      %-16s series %d, %s\n", k.name, s + 1, Figures(one).c_str());
+            all.reader.insert(all.reader.end(), one.reader.begin(), one.reader.end());
+            all.floor.insert(all.floor.end(), one.floor.begin(), one.floor.end());
+        }
+        std::printf("      %-16s all,      %s\n", k.name, Figures(all).c_str());
+    }
+    floorPty.Write("q");
+    floorPty.WaitExit(5s);
 }
 
 int32_t Number(const vt::Colour& c) {
@@ -436,7 +534,10 @@ void Report(const Depth& depth, const std::vector<Change>& changes, const std::s
 
 int main(int argc, char** argv) {
     if (argc > 1 && !std::strcmp(argv[1], "--floor")) return Floor();
+    bool latencyOnly = argc > 1 && !std::strcmp(argv[1], "--latency");
+    if (latencyOnly) --argc, ++argv;
     int samples = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+    int series = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     char scratch[] = "/tmp/mrv-bench-updates-XXXXXX";
     if (!mkdtemp(scratch)) return 1;
     const Depth depths[] = {
@@ -449,17 +550,22 @@ int main(int argc, char** argv) {
         // REP gets.
         {"256 colours, no REP", {{"TERM", "rxvt-unicode-256color"}}, "xterm-256color"},
     };
-    std::printf("bytes written per change; \"differ\": cells where the peer's screen is not the "
-                "reader's (0 is a fair match)\n");
+    if (!latencyOnly)
+        std::printf("bytes written per change; \"differ\": cells where the peer's screen is not "
+                    "the reader's (0 is a fair match)\n");
     int status = 0;
     // MRV_BENCH_ONLY: only the colour depths whose name has this in it.
     const char* only = std::getenv("MRV_BENCH_ONLY");
     for (const Depth& depth : depths) {
         if (only && *only && !std::strstr(depth.name, only)) continue;
+        if (latencyOnly) {
+            std::printf("\n== %s\n", depth.name);
+            Latency(depth, samples, series);
+            continue;
+        }
         Reader r(depth);
         vt::Pty& p = r.pty();
         std::vector<Change> changes;
-        std::string notes;
         Change title{"title screen (first frame)", {}, false};
         if (!p.WaitFor([&] { return r.AtTitlePrompt(); }, 10s)) {
             std::printf("%s: the reader never showed its title prompt\n", depth.name);
@@ -492,16 +598,6 @@ int main(int argc, char** argv) {
         for (int i = 0; i < samples; ++i)
             move.steps.push_back(r.Record([&] { p.Write(i % 2 ? "\x1b[A" : "\x1b[B"); }, 60ms));
         changes.push_back(move);
-        std::vector<double> quick = QuickKeys(
-            p, [&] { return r.lastFrameAt(); },
-            [](int i) { return std::string(i % 2 ? "\x1b[A" : "\x1b[B"); }, samples, 3ms);
-        char quickLine[200];
-        std::snprintf(
-            quickLine, sizeof quickLine,
-            "    reader highlight move, keys 3 ms apart, %zu samples: median %.2f ms, p99 "
-            "%.2f ms\n",
-            quick.size(), Median(quick), P99(quick));
-        notes += quickLine;
         if (samples % 2) r.Record([&] { p.Write("\x1b[A"); }, 60ms);
         Change sw{"menu switch with animation (Right)", {r.Record([&] { p.Write("\x1b[C"); })}};
         changes.push_back(sw);
@@ -531,7 +627,7 @@ int main(int argc, char** argv) {
         }
         changes.push_back(Change{"full redraw (menu screen)", {redraw}});
         Report(depth, changes, scratch);
-        std::printf("%s%s", notes.c_str(), FloorFigures(samples).c_str());
+        Latency(depth, samples, series);
     }
     std::string rm = std::string("rm -rf ") + scratch;
     if (std::system(rm.c_str()) != 0) status = 1;

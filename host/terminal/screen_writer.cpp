@@ -261,6 +261,7 @@ void ScreenWriter::Clear(std::string& out) {
     termX_ = termY_ = -1;
     shown_.assign(size_t(cols_) * size_t(rows_), cleared);
     want_.resize(size_t(cols_));
+    drawnCells_.clear();
     screenRows_ = 0;
     cursorShape_ = -1;
     cursorVisible_ = -1;
@@ -478,8 +479,17 @@ void ScreenWriter::Render(const Frame& frame, std::string& out) {
     if (!visible) cursorRow = -1;
     int top = moved ? 0 : std::max(0, originY_),
         bottom = moved ? rows_ : std::min(rows_, originY_ + screenRows_);
+    // A key's answer changes a few rows: the others are passed over without
+    // looking at their cells, which is most of the time a frame takes.
+    const size_t screenCells = size_t(screenRows_) * 80;
+    int pointerRow = frame.pointerShown ? originY_ + frame.pointerRow : -1;
+    bool still = !moved && drawnCells_.size() == screenCells && drawnBlinkOn_ == frame.blinkOn;
     for (int y = top; y < bottom; ++y) {
         int sy = y - originY_;
+        if (still && sy >= 0 && sy < screenRows_ && y != cursorRow && y != pointerRow &&
+            y != drawnPointerRow_ &&
+            std::memcmp(frame.cells + sy * 80, drawnCells_.data() + sy * 80, 80 * 2) == 0)
+            continue;
         for (int x = 0; x < cols_; ++x) {
             int sx = x - originX_;
             Drawn& w = want_[size_t(x)];
@@ -493,6 +503,9 @@ void ScreenWriter::Render(const Frame& frame, std::string& out) {
         }
         DrawRow(y, y == cursorRow ? cursorCol : -1, out);
     }
+    drawnCells_.assign(frame.cells, frame.cells + screenCells);
+    drawnBlinkOn_ = frame.blinkOn;
+    drawnPointerRow_ = pointerRow;
     if (visible) {
         MoveTo(cursorCol, cursorRow, out);
         if (frame.cursorShape != cursorShape_) {

@@ -110,6 +110,14 @@ class ScreenWriter {
     int screenRows_ = 0, originX_ = 0, originY_ = 0;
     std::vector<Drawn> shown_; // every cell of the terminal, row by row
     std::vector<Drawn> want_;  // the row being drawn, as it should look
+    // The screen's cells as the last frame drew them, its blink phase and
+    // the terminal row its pointer stood on (-1 none): a row of the same
+    // cells again, with the pointer neither on it then nor now and not the
+    // cursor's row (whose cell is always written), is still as the terminal
+    // shows it. Empty after a clear.
+    std::vector<uint16_t> drawnCells_;
+    bool drawnBlinkOn_ = true;
+    int drawnPointerRow_ = -1;
     int curFg_ = -1, curBg_ = -1;
     int termX_ = -1, termY_ = -1; // where the terminal's cursor is, -1 unknown
     int cursorShape_ = -1;

@@ -342,6 +342,64 @@ TEST(ScreenWriter, RandomChangesMatchAFreshDrawing) {
         }
 }
 
+// The answer to a key: one small change on a screen that otherwise stays,
+// the cursor, the pointer or the blink phase coming to or leaving rows
+// whose cells did not change. The terminal shows what a fresh drawing does.
+TEST(ScreenWriter, SmallChangesOnAStillScreenMatchAFreshDrawing) {
+    for (ColorDepth depth : {ColorDepth::True, ColorDepth::Indexed256, ColorDepth::Ansi16})
+        for (const OutputCaps& caps : kEveryCaps) {
+            Term term(100, 52);
+            ScreenWriter w(depth);
+            w.SetCaps(caps);
+            w.SetTerminalSize(100, 52);
+            Screen s(50);
+            Busy(s, 4);
+            s.Text(20, 30, "PRESS A KEY", 0x8E);
+            s.frame.cursorShape = 2;
+            std::mt19937 rng(6);
+            const char* const kinds[] = {"the cursor moved", "the pointer moved",
+                                         "the pointer shown or hidden", "the blink phase",
+                                         "one cell changed"};
+            for (int step = 0; step < 60; ++step) {
+                int kind = step % 5;
+                switch (kind) {
+                case 0:
+                    s.frame.cursorX = 1 + int(rng() % 80);
+                    s.frame.cursorY = 1 + int(rng() % 50);
+                    break;
+                case 1:
+                    s.frame.pointerCol = int(rng() % 80);
+                    s.frame.pointerRow = int(rng() % 50);
+                    break;
+                case 2:
+                    s.frame.pointerShown = !s.frame.pointerShown;
+                    break;
+                case 3:
+                    s.frame.blinkOn = !s.frame.blinkOn;
+                    break;
+                default:
+                    s.cells[rng() % s.cells.size()] = uint16_t(rng());
+                }
+                std::string out;
+                w.Render(s.frame, out);
+                term.Write(out);
+                Term fresh(100, 52);
+                ScreenWriter f(depth);
+                f.SetCaps(caps);
+                f.SetTerminalSize(100, 52);
+                std::string all;
+                f.Render(s.frame, all);
+                fresh.Write(all);
+                std::string what = "step " + std::to_string(step) + " (" + kinds[kind] +
+                                   "), colour depth " + std::to_string(int(depth)) + ", repeat " +
+                                   std::to_string(caps.repeat) + ", colour erase " +
+                                   std::to_string(caps.colourErase);
+                ASSERT_EQ(CellsDiffering(term, fresh, 100, 52), 0) << what;
+                if (depth == ColorDepth::True) ExpectShows(term, s.frame, 100, 52, what);
+            }
+        }
+}
+
 // Which cells of a terminal last got a glyph, and which were last erased.
 struct PrintedCells {
     PrintedCells(int width, int height)
