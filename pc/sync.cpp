@@ -148,10 +148,14 @@ void Deliver(const std::vector<InputEvent>& events) {
 int freshPolls = 0;
 constexpr int kPollsAfterInput = 2;
 
+// Kept from one poll to the next, so that taking a key in allocates
+// nothing.
+std::vector<InputEvent> collected;
+
 bool Collect(int timeoutMs) {
-    std::vector<InputEvent> events;
-    bool got = host->WaitInput(timeoutMs, events) && !events.empty();
-    Deliver(events);
+    collected.clear();
+    bool got = host->WaitInput(timeoutMs, collected) && !collected.empty();
+    Deliver(collected);
     if (got) freshPolls = answerPolls = kPollsAfterInput;
     return got;
 }
