@@ -32,6 +32,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <termios.h>
 #include <thread>
@@ -79,12 +80,20 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// The value that 99% of the samples do not exceed (nearest rank).
-double P99(std::vector<double> v) {
+// The value that share percent of the samples do not exceed (nearest rank).
+double Percentile(std::vector<double> v, size_t share) {
     if (v.empty()) return -1;
     std::sort(v.begin(), v.end());
-    size_t rank = (v.size() * 99 + 99) / 100;
+    size_t rank = (v.size() * share + 99) / 100;
     return v[std::min(v.size(), std::max<size_t>(rank, 1)) - 1];
+}
+
+double P99(const std::vector<double>& v) {
+    return Percentile(v, 99);
+}
+
+double P90(const std::vector<double>& v) {
+    return Percentile(v, 90);
 }
 
 // The reader's synchronized-update wrapper, per frame.
@@ -203,9 +212,10 @@ struct Timed {
     const Clock::time_point& shown;
 };
 
-// With MRV_BENCH_SAMPLES=file, each sample is also written there: who, the
-// key's time on the monotonic clock in nanoseconds (perf's -k
-// CLOCK_MONOTONIC), and the milliseconds to the frame.
+// With MRV_BENCH_SAMPLES=file, each sample is also written there: who, its
+// process id, the key's time on the monotonic clock in nanoseconds (perf's
+// -k CLOCK_MONOTONIC), and the milliseconds to the frame
+// (bench/latency_trace.py reads them).
 FILE* SampleLog() {
     static FILE* log = [] {
         const char* path = std::getenv("MRV_BENCH_SAMPLES");
@@ -223,7 +233,7 @@ double KeyToFrame(const Timed& t, const std::string& key, const char* who) {
     if (!t.pty.WaitFor([&] { return t.pty.frames() > before; }, 2s)) return -1;
     double ms = Ms(t.shown - start);
     if (FILE* log = SampleLog())
-        std::fprintf(log, "%s %lld %.3f\n", who,
+        std::fprintf(log, "%s %d %lld %.3f\n", who, int(t.pty.pid()),
                      (long long)std::chrono::duration_cast<std::chrono::nanoseconds>(
                          start.time_since_epoch())
                          .count(),
@@ -246,9 +256,11 @@ Interleaved KeysInTurn(const Timed& reader, const Timed& floor, int samples,
     reader.pty.WaitQuiet(150ms, 5s);
     for (int i = 0; i < samples; ++i) {
         if (quiet) {
+            // The floor writes only when it gets a key: still since its
+            // last frame.
             auto q = std::chrono::duration_cast<std::chrono::milliseconds>(gap);
             reader.pty.WaitQuiet(q, 5s);
-            floor.pty.WaitQuiet(q, 5s);
+            std::this_thread::sleep_until(floor.pty.lastOutput() + q);
         }
         auto start = Clock::now();
         std::string key = i / 2 % 2 ? "\x1b[A" : "\x1b[B";
@@ -274,15 +286,38 @@ std::string Figures(const Interleaved& s) {
         diff.push_back(s.reader[i] - s.floor[i]);
     char line[300];
     std::snprintf(line, sizeof line,
-                  "%4zu pairs: reader %.2f / %.2f ms, floor %.2f / %.2f ms; p99 over the floor's "
-                  "%+.2f ms; reader minus floor key by key %+.2f / %+.2f ms",
-                  s.reader.size(), Median(s.reader), P99(s.reader), Median(s.floor), P99(s.floor),
-                  P99(s.reader) - P99(s.floor), Median(diff), P99(diff));
+                  "%4zu pairs: reader %.2f / %.2f / %.2f ms, floor %.2f / %.2f / %.2f ms; p99 over "
+                  "the floor's %+.2f ms; reader minus floor key by key %+.2f / %+.2f ms",
+                  s.reader.size(), Median(s.reader), P90(s.reader), P99(s.reader), Median(s.floor),
+                  P90(s.floor), P99(s.floor), P99(s.reader) - P99(s.floor), Median(diff),
+                  P99(diff));
+    return line;
+}
+
+// How far the reader's p99 over the floor's can be trusted: the 5th and
+// 95th percentiles of it over pairs drawn again at random (a bootstrap).
+std::string Spread(const Interleaved& s) {
+    std::mt19937 rng(19);
+    std::vector<double> over, r(s.reader.size()), f(s.floor.size());
+    for (int round = 0; round < 1000 && !r.empty(); ++round) {
+        for (size_t i = 0; i < r.size(); ++i) {
+            size_t k = rng() % r.size();
+            r[i] = s.reader[k];
+            f[i] = s.floor[k];
+        }
+        over.push_back(P99(r) - P99(f));
+    }
+    std::sort(over.begin(), over.end());
+    if (over.empty()) return "";
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "p99 over the floor's, 90%% of pairs drawn again: %+.2f to %+.2f ms",
+                  over[over.size() / 20], over[over.size() * 19 / 20]);
     return line;
 }
 
 // The reader's highlight move against the floor, quiet keys and keys 3 ms
-// apart, in several series and all of them together (median / p99).
+// apart, in several series and all of them together (median / p90 / p99).
 void Latency(const Depth& depth, int samples, int series) {
     Reader r(depth);
     vt::Pty& p = r.pty();
@@ -309,7 +344,7 @@ void Latency(const Depth& depth, int samples, int series) {
     floorPty.onFrame = [&] { floorShown = Clock::now(); };
     Timed reader{p, readerShown}, floor{floorPty, floorShown};
     std::printf("    key to complete frame, highlight move, the reader and the floor in turn "
-                "(median / p99):\n");
+                "(median / p90 / p99):\n");
     struct Kind {
         const char* name;
         std::chrono::microseconds gap;
@@ -324,6 +359,7 @@ void Latency(const Depth& depth, int samples, int series) {
             all.floor.insert(all.floor.end(), one.floor.begin(), one.floor.end());
         }
         std::printf("      %-16s all,      %s\n", k.name, Figures(all).c_str());
+        std::printf("      %-16s           %s\n", "", Spread(all).c_str());
     }
     floorPty.Write("q");
     floorPty.WaitExit(5s);
