@@ -335,7 +335,7 @@ void Latency(const Depth& depth, int samples, int series) {
     o.argv = {SelfPath(), "--floor"};
     vt::Pty floorPty(o);
     Clock::time_point readerShown, floorShown;
-    // After the reader's own bookkeeping, which only the first frame needs.
+    // The time is taken first, then the reader's own bookkeeping is done.
     auto readerFrame = p.onFrame;
     p.onFrame = [&] {
         readerShown = Clock::now();
