@@ -239,7 +239,9 @@ Module.mrv = (function () {
         };
         if (!mrv.frames++) {
             mrv.firstFrameAt = performance.now();
-            if (!textMeasured) setTimeout(measureText, 0);
+            // Measured once the browser has drawn the first frame: a task
+            // queued in the next animation frame runs after its paint.
+            if (!textMeasured) requestAnimationFrame(() => setTimeout(measureText, 0));
         }
         if (mrv.state === 'loading') mrv.state = 'running';
     };
