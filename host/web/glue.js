@@ -8,7 +8,13 @@
 // (a data: URL), so that the page opens from disk. This emscripten would
 // fetch that URL, which costs the browser some 10 ms for the megabyte;
 // decoded here it costs a few (docs/WEB.md, "Its first frame").
+// A build with the WebAssembly beside mrv.js gets it compiled as it streams in.
 Module.instantiateWasm = function (imports, receive) {
+    const done = r => receive(r.instance, r.module);
+    if (!wasmBinaryFile.startsWith('data:')) {
+        WebAssembly.instantiateStreaming(fetch(wasmBinaryFile), imports).then(done, abort);
+        return {};
+    }
     const base64 = wasmBinaryFile.slice(wasmBinaryFile.indexOf(',') + 1);
     let bytes;
     if (Uint8Array.fromBase64) {
@@ -18,7 +24,7 @@ Module.instantiateWasm = function (imports, receive) {
         bytes = new Uint8Array(binary.length);
         for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
     }
-    WebAssembly.instantiate(bytes, imports).then(r => receive(r.instance, r.module), abort);
+    WebAssembly.instantiate(bytes, imports).then(done, abort);
     return {};
 };
 
