@@ -7,8 +7,9 @@
 // The WebAssembly is inside mrv.js as base64, in emscripten's wasmBinaryFile
 // (a data: URL), so that the page opens from disk. This emscripten would
 // fetch that URL, which costs the browser some 10 ms for the megabyte;
-// decoded here it costs a few (docs/WEB.md, "Its first frame").
-// A build with the WebAssembly beside mrv.js gets it compiled as it streams in.
+// decoded here it costs about one (docs/WEB.md, "Its first frame and
+// size"). A build with the WebAssembly beside mrv.js gets it compiled as it
+// streams in.
 Module.instantiateWasm = function (imports, receive) {
     const done = r => receive(r.instance, r.module);
     if (!wasmBinaryFile.startsWith('data:')) {

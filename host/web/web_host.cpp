@@ -52,8 +52,8 @@ InputEvent MouseReport(int col, int row, int buttons) {
 std::vector<InputEvent> tapButtons;
 bool tapMoveGiven = false;
 uint64_t tapGiveUpAt = 0;
-constexpr int kTapWaitMs = 10;       // the longest a wait lasts while a tap's press is held back
-constexpr int kTapHoldMaxMs = 1000;  // and the longest the press is held back
+constexpr int kTapWaitMs = 10;      // the longest a wait lasts while a tap's press is held back
+constexpr int kTapHoldMaxMs = 1000; // and the longest the press is held back
 
 // The program has seen the pointer where the tap put it.
 bool TapMoveSeen() {
