@@ -87,6 +87,7 @@ testterm::TerminalOptions TerminalFor(const Options& options, const TempDir& log
     t.utf8 = options.utf8;
     t.answersStatusRequests = options.answersStatusRequests;
     t.kittyKeyboard = options.kittyKeyboard;
+    t.synchronizedUpdate = options.synchronizedUpdate;
     t.answerTimeout = kTimeout;
     return t;
 }

@@ -109,6 +109,9 @@ struct Options {
     // keyboard query ("CSI ? u") as kitty does.
     bool answersStatusRequests = true;
     bool kittyKeyboard = false;
+    // Says it carries synchronized updates out (CSI ? 2026 $ p answered 2);
+    // false: libvterm's own answer, 0, as xterm and rxvt-unicode answer.
+    bool synchronizedUpdate = true;
     // false: a terminal that shows one byte a cell (xterm in 8-bit mode),
     // Latin-1 above 0x9F.
     bool utf8 = true;

@@ -140,6 +140,44 @@ TEST(TerminalSignals, ASignalMidFrameEndsTheSynchronizedUpdate) {
     ExpectModesGivenBack(out);
 }
 
+// A terminal that says it holds synchronized updates back gets one around
+// each frame too large for one read (the menu screen), none around a small
+// one (a highlight move); a terminal that does not say so gets none. Both
+// show the same screen.
+TEST(TerminalOutput, SynchronizedUpdatesOnlyWhereTheTerminalHoldsThemAndAFrameCouldTear) {
+    std::vector<std::string> screens;
+    for (bool sync : {true, false}) {
+        SCOPED_TRACE(sync ? "the terminal holds updates" : "the terminal does not");
+        Options o = Reader();
+        o.synchronizedUpdate = sync;
+        Terminal t(o);
+        ASSERT_TRUE(ToTheMenuScreen(t));
+        EXPECT_EQ(t.Output().find("\x1b[?2026h") != std::string::npos, sync);
+        ASSERT_TRUE(t.WaitForText("Our Humble Beginning"));
+        auto look = [&](int y) {
+            std::string s;
+            for (int x = 1; x <= t.cols(); ++x) {
+                Cell c = t.CellAt(x, y);
+                s += c.text + std::to_string(c.fg.hex()) + "/" + std::to_string(c.bg.hex()) + " ";
+            }
+            return s;
+        };
+        const int row = t.FindRow("Our Humble Beginning");
+        const std::string before = look(row);
+        size_t from = t.Output().size();
+        t.Write(keys::kDown);
+        ASSERT_TRUE(t.WaitFor([&] { return look(row) != before; },
+                              "the highlight moved off the first entry"));
+        EXPECT_EQ(t.Output().find("\x1b[?2026", from), std::string::npos)
+            << testing::PrintToString(t.Output().substr(from));
+        std::string screen;
+        for (int y = 1; y <= t.rows(); ++y)
+            screen += look(y) + "\n";
+        screens.push_back(screen);
+    }
+    EXPECT_EQ(screens[0], screens[1]);
+}
+
 // The terminal took the size the reader asked for; every way out asks for
 // the old size again.
 TEST(TerminalSignals, EveryWayOutGivesBackTheWindowSize) {

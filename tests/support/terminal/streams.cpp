@@ -4,10 +4,33 @@
 
 namespace testterm {
 
+namespace {
+
+constexpr std::string_view kBeginUpdate = "\x1b[?2026h", kEndUpdate = "\x1b[?2026l";
+
+} // namespace
+
+void FrameCutter::TakeRead(std::string_view chunk, const Show& show,
+                           const std::function<void()>& frame) {
+    if (chunk.empty()) return;
+    show(chunk);
+    // The last begin or end in the read decides; one split over the reads
+    // is found in the tail kept from the read before.
+    std::string seen = tail_;
+    seen.append(chunk);
+    size_t begun = seen.rfind(kBeginUpdate), ended = seen.rfind(kEndUpdate);
+    if (begun != std::string::npos || ended != std::string::npos)
+        open_ = begun != std::string::npos && (ended == std::string::npos || begun > ended);
+    tail_ = seen.substr(seen.size() - std::min(seen.size(), kBeginUpdate.size() - 1));
+    if (open_) return;
+    ++frames_;
+    if (frame) frame();
+}
+
 void FrameCutter::Take(std::string_view chunk, const Show& show,
                        const std::function<void()>& frame) {
     if (end_.empty()) {
-        show(chunk);
+        TakeRead(chunk, show, frame);
         return;
     }
     std::string buf = std::move(held_);

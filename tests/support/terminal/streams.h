@@ -11,24 +11,35 @@
 
 namespace testterm {
 
-// Cuts output into frames at a marker that may come split over reads. The
-// bytes go on to `show` as soon as they cannot be part of a marker; a
-// marker goes with the frame it ends, and `frame` is called after it.
+// Cuts output into frames, one read at a time. With a marker, a frame ends
+// with it (the marker may come split over reads); the bytes go on to `show`
+// as soon as they cannot be part of a marker, a marker with the frame it
+// ends, and `frame` is called after it. Without one, as a terminal that
+// carries synchronized updates out draws: a frame ends at the end of a read
+// that leaves no update (CSI ? 2026 h without its CSI ? 2026 l) open, and
+// every byte goes on to `show` at once.
 class FrameCutter {
   public:
     using Show = std::function<void(std::string_view)>;
-    explicit FrameCutter(std::string end) : end_(std::move(end)) {}
+    explicit FrameCutter(std::string marker) : end_(std::move(marker)) {}
 
+    // One read's bytes.
     void Take(std::string_view chunk, const Show& show, const std::function<void()>& frame);
     // The output has ended: what was held back as a possible start of a
     // marker goes on to `show`.
     void Finish(const Show& show);
     uint64_t frames() const { return frames_; }
+    // A synchronized update has begun and not ended (without a marker).
+    bool updateOpen() const { return open_; }
 
   private:
+    void TakeRead(std::string_view chunk, const Show& show, const std::function<void()>& frame);
+
     std::string end_;
     std::string held_;
     uint64_t frames_ = 0;
+    bool open_ = false;
+    std::string tail_; // the last bytes read, for an update's begin or end split over reads
 };
 
 // libvterm's answers without the DCS strings (DECRQSS answers, "ESC P ...

@@ -15,6 +15,9 @@ Terminal::Terminal(TerminalOptions options)
 
 void Terminal::Answer(std::string_view answer) {
     std::string out = options_.answersStatusRequests ? std::string(answer) : dcs_.Filter(answer);
+    static constexpr std::string_view kNotKnown = "\x1b[?2026;0$y";
+    if (options_.synchronizedUpdate && out.find(kNotKnown) != std::string::npos)
+        out.replace(out.find(kNotKnown), kNotKnown.size(), "\x1b[?2026;2$y");
     // Written while libvterm reads: no reading meanwhile.
     answersLost_ += process_.WriteAll(out, options_.answerTimeout);
 }
