@@ -2,6 +2,8 @@
 # The reader in real terminals: each terminal of the list is started on a
 # display of its own under Xvfb, with the shell's screen of inside.sh, and
 # driven with xdotool as a reader would drive it:
+#   highlight moves, watched by screenshots back to back, never show part
+#   of a frame;
 #   a picture of the gallery is shown, and still shown until a key;
 #   the pointer moved over the open menu box without a click opens nothing;
 #   a click on entry 3 of Logos opens entry 3 (the logo that Enter on it opens),
@@ -23,7 +25,8 @@
 # default). Each terminal ends on a line PASS, FAIL (with the check that
 # failed) or SKIP (with why); the screenshots and both sides' bytes stay in
 # BUILD/terminals/NAME/. The status is 1 when any terminal failed.
-# MRV_SMOKE_TIMEOUT (seconds, 60 by default) is the limit of each wait.
+# MRV_SMOKE_TIMEOUT (seconds, 60 by default) is the limit of each wait;
+# MRV_SMOKE_MOVES (20) how many Up-Down pairs the screenshots watch.
 # Checks read "all of these || the fault", never as if-then-else.
 # shellcheck disable=SC2015
 set -uo pipefail
@@ -31,6 +34,7 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 all_terminals=(xterm konsole mlterm alacritty urxvt foot screen)
 timeout=${MRV_SMOKE_TIMEOUT:-60}
+moves=${MRV_SMOKE_MOVES:-20}
 
 arg=${1:-build/test}
 [ $# -gt 0 ] && shift
@@ -225,6 +229,41 @@ menu_on_black() {
     fault "the menu screen stands on #$background, not black (cells erased in the terminal's own background: menu.ppm)"
 }
 
+# A whole frame unlike the one in OTHER, left in FILE.
+settled_unlike() { settled "$1" && ! cmp -s "$1" "$2"; }
+settled_like() { settled "$1" && cmp -s "$1" "$2"; }
+
+# Highlight moves, one a key, while screenshots are taken back to back:
+# every screenshot must show one whole state, the highlight on the first
+# entry or on the second, as the moves settle (menu.ppm, down.ppm), never a
+# frame partly drawn. Starts and ends on the first entry; the screenshots
+# that showed something else are kept in moves/.
+no_torn_frames() {
+  local shots=$work/moves shooter torn
+  keys Down
+  wait_for "$timeout" "Down did not move the highlight" settled_unlike "$work/down.ppm" "$work/menu.ppm"
+  mkdir -p "$shots"
+  (
+    n=0
+    while [ ! -e "$shots/stop" ]; do
+      shot "$shots/$n.ppm"
+      n=$((n + 1))
+    done
+  ) &
+  shooter=$!
+  # shellcheck disable=SC2046 # the keys, as words
+  xdotool key --delay 30 $(for _ in $(seq "$moves"); do echo Up Down; done) Up
+  sleep 0.3
+  touch "$shots/stop"
+  wait "$shooter"
+  "$look" which 0 0 "$WIDTH" "$HEIGHT" "$work/menu.ppm" "$work/down.ppm" -- "$shots"/*.ppm >"$work/moves.txt"
+  torn=$(awk '$2 == 0' "$work/moves.txt" | wc -l)
+  awk '$2 != 0 { print $1 }' "$work/moves.txt" | xargs rm -f
+  echo "     $name: $((2 * moves + 1)) highlight moves, $(wc -l <"$work/moves.txt") screenshots, $torn showing part of a frame"
+  [ "$torn" -eq 0 ] || fault "$torn screenshots during highlight moves show part of a frame (moves/, moves.txt)"
+  wait_for "$timeout" "the highlight did not come back to the first entry" settled_like "$work/back.ppm" "$work/menu.ppm"
+}
+
 # The menu screen with the given entry in its open box, and no viewer.
 menu_shows() {
   ! viewer_running && shows "Feature VGA Art" && shows "$1" && settled "$work/menu.ppm"
@@ -342,6 +381,7 @@ smoke_one() {
   keys y
   wait_for "$timeout" "no menu screen after Y" menu_shows "Our Humble Beginning"
   menu_on_black "$work/menu.ppm"
+  no_torn_frames
 
   # Entry 3 of Logos opened by Enter: the logo the click must open too.
   keys Right
