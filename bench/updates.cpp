@@ -116,6 +116,7 @@ class Reader {
     explicit Reader(const Depth& depth) : pty_(Make(depth)) {
         pty_.onOutput = [this](std::string_view bytes) {
             if (recording_) step_.output += bytes;
+            if (!recorded_) start_ += bytes;
         };
         pty_.onFrame = [this] {
             auto now = Clock::now();
@@ -130,6 +131,8 @@ class Reader {
 
     vt::Pty& pty() { return pty_; }
     Clock::time_point lastFrameAt() const { return lastAny_; }
+    // Everything written before the first recording (the title screen).
+    const std::string& startOutput() const { return start_; }
 
     bool AtTitlePrompt() const { return pty_.Text(11 + 53, 14 + 22, 12) == "Yer' Choice:"; }
     bool AtMenuScreen() const { return pty_.Text(11 + 25, 2 + 24, 17) == "Press ESC to QUIT"; }
@@ -139,6 +142,7 @@ class Reader {
     // quiet.
     Step Record(const std::function<void()>& what, std::chrono::milliseconds quiet = 300ms) {
         pty_.WaitQuiet(quiet, 5s);
+        recorded_ = true;
         step_ = Step{};
         step_.before = pty_.Snapshot();
         uint64_t bytes = pty_.bytes();
@@ -168,8 +172,9 @@ class Reader {
     }
 
     vt::Pty pty_;
-    bool recording_ = false;
+    bool recording_ = false, recorded_ = false;
     Step step_;
+    std::string start_;
     std::optional<Clock::time_point> firstFrame_;
     Clock::time_point lastFrame_, lastAny_;
 };
@@ -483,6 +488,7 @@ int main(int argc, char** argv) {
             s.frames.push_back(p.Snapshot());
             s.framesRgb.push_back(p.Snapshot(true));
             s.bytes = p.bytes();
+            s.output = r.startOutput();
             title.steps.push_back(s);
         }
         changes.push_back(title);

@@ -12,9 +12,13 @@
 //                             x0 its leftmost ink), 4 pixels in from the sides
 //   look same A B X Y W H     whether two screenshots agree in that rectangle
 //   look which X Y W H REF... -- SHOT...
-//                             for each SHOT a line "SHOT N": the first REF it
-//                             agrees with in that rectangle (1 the first), 0
-//                             for none
+//                             for each SHOT a line "SHOT N D": the REF nearest
+//                             to it in that rectangle (1 the first) and the
+//                             pixels they differ in; N is 0 where D is more
+//                             than an eighth of the fewest pixels two REFs
+//                             differ in (a terminal whose glyphs blend into
+//                             what was drawn before them, mlterm, differs
+//                             from itself in a few pixels)
 //   look picture PPM          how a screenshot looks: its distinct colours, how
 //                             dark the surround of a centred picture is, and
 //                             its most common colour
@@ -228,6 +232,16 @@ int Same(const char* a, const char* b, int x0, int y0, int w, int h) {
     return Agree(one, two, x0, y0, w, h) ? 0 : 1;
 }
 
+// Pixels two screenshots of one size differ in within the rectangle.
+long Differing(const Ppm& one, const Ppm& two, int x0, int y0, int w, int h) {
+    if (one.width != two.width || one.height != two.height) return long(w) * h;
+    long n = 0;
+    for (int y = std::max(0, y0); y < std::min(one.height, y0 + h); ++y)
+        for (int x = std::max(0, x0); x < std::min(one.width, x0 + w); ++x)
+            n += one.Pixel(x, y) != two.Pixel(x, y);
+    return n;
+}
+
 // Which of the whole states a screenshot shows, if any.
 int Which(const std::vector<std::string>& a) {
     const int x0 = std::atoi(a[1].c_str()), y0 = std::atoi(a[2].c_str()),
@@ -239,13 +253,20 @@ int Which(const std::vector<std::string>& a) {
         refs.emplace_back();
         if (!ReadPpm(it->c_str(), refs.back())) return 2;
     }
+    long apart = long(w) * h;
+    for (size_t i = 0; i < refs.size(); ++i)
+        for (size_t j = i + 1; j < refs.size(); ++j)
+            apart = std::min(apart, Differing(refs[i], refs[j], x0, y0, w, h));
     for (auto it = split + 1; it != a.end(); ++it) {
         Ppm shot;
-        size_t found = 0;
+        size_t nearest = 0;
+        long best = long(w) * h;
         if (ReadPpm(it->c_str(), shot))
-            for (size_t i = 0; i < refs.size() && !found; ++i)
-                if (Agree(shot, refs[i], x0, y0, w, h)) found = i + 1;
-        std::printf("%s %zu\n", it->c_str(), found);
+            for (size_t i = 0; i < refs.size() && best > 0; ++i) {
+                long d = Agree(shot, refs[i], x0, y0, w, h) ? 0 : Differing(shot, refs[i], x0, y0, w, h);
+                if (d < best) best = d, nearest = i + 1;
+            }
+        std::printf("%s %zu %ld\n", it->c_str(), best * 8 <= apart ? nearest : 0, best);
     }
     return 0;
 }

@@ -231,12 +231,16 @@ menu_on_black() {
 
 # A whole frame unlike the one in OTHER, left in FILE.
 settled_unlike() { settled "$1" && ! cmp -s "$1" "$2"; }
-settled_like() { settled "$1" && cmp -s "$1" "$2"; }
+# A whole frame showing the first of the two states, FIRST and SECOND (as
+# look which tells them apart), left in FILE.
+settled_as_first() {
+  settled "$1" && [ "$("$look" which 0 0 "$WIDTH" "$HEIGHT" "$2" "$3" -- "$1" | cut -d' ' -f2)" = 1 ]
+}
 
 # Highlight moves, one a key, while screenshots are taken back to back:
 # every screenshot must show one whole state, the highlight on the first
 # entry or on the second, as the moves settle (menu.ppm, down.ppm), never a
-# frame partly drawn. Starts and ends on the first entry; the screenshots
+# frame partly drawn (look which: within a few pixels of one of them). Starts and ends on the first entry; the screenshots
 # that showed something else are kept in moves/.
 no_torn_frames() {
   local shots=$work/moves shooter torn
@@ -258,10 +262,11 @@ no_torn_frames() {
   wait "$shooter"
   "$look" which 0 0 "$WIDTH" "$HEIGHT" "$work/menu.ppm" "$work/down.ppm" -- "$shots"/*.ppm >"$work/moves.txt"
   torn=$(awk '$2 == 0' "$work/moves.txt" | wc -l)
-  awk '$2 != 0 { print $1 }' "$work/moves.txt" | xargs rm -f
+  awk '$2 != 0 { print $1 }' "$work/moves.txt" | xargs rm -f --
   echo "     $name: $((2 * moves + 1)) highlight moves, $(wc -l <"$work/moves.txt") screenshots, $torn showing part of a frame"
   [ "$torn" -eq 0 ] || fault "$torn screenshots during highlight moves show part of a frame (moves/, moves.txt)"
-  wait_for "$timeout" "the highlight did not come back to the first entry" settled_like "$work/back.ppm" "$work/menu.ppm"
+  wait_for "$timeout" "the highlight did not come back to the first entry" \
+    settled_as_first "$work/back.ppm" "$work/menu.ppm" "$work/down.ppm"
 }
 
 # The menu screen with the given entry in its open box, and no viewer.
