@@ -2,8 +2,8 @@
 # The reader in real terminals: each terminal of the list is started on a
 # display of its own under Xvfb, with the shell's screen of inside.sh, and
 # driven with xdotool as a reader would drive it:
-#   highlight moves, watched by screenshots back to back, never show part
-#   of a frame;
+#   highlight moves and an article's page steps, watched by screenshots back
+#   to back, never show part of a frame;
 #   a picture of the gallery is shown, and still shown until a key;
 #   the pointer moved over the open menu box without a click opens nothing;
 #   a click on entry 3 of Logos opens entry 3 (the logo that Enter on it opens),
@@ -26,7 +26,8 @@
 # failed) or SKIP (with why); the screenshots and both sides' bytes stay in
 # BUILD/terminals/NAME/. The status is 1 when any terminal failed.
 # MRV_SMOKE_TIMEOUT (seconds, 60 by default) is the limit of each wait;
-# MRV_SMOKE_MOVES (20) how many Up-Down pairs the screenshots watch.
+# MRV_SMOKE_MOVES (20) how many pairs of highlight moves and of page steps
+# the screenshots watch.
 # Checks read "all of these || the fault", never as if-then-else.
 # shellcheck disable=SC2015
 set -uo pipefail
@@ -237,15 +238,19 @@ settled_as_first() {
   settled "$1" && [ "$("$look" which 0 0 "$WIDTH" "$HEIGHT" "$2" "$3" -- "$1" | cut -d' ' -f2)" = 1 ]
 }
 
-# Highlight moves, one a key, while screenshots are taken back to back:
-# every screenshot must show one whole state, the highlight on the first
-# entry or on the second, as the moves settle (menu.ppm, down.ppm), never a
-# frame partly drawn (look which: within a few pixels of one of them). Starts and ends on the first entry; the screenshots
-# that showed something else are kept in moves/.
-no_torn_frames() {
-  local shots=$work/moves shooter torn
-  keys Down
-  wait_for "$timeout" "Down did not move the highlight" settled_unlike "$work/down.ppm" "$work/menu.ppm"
+# watch_moves WHAT LABEL FORWARD BACK: from a whole frame (left in
+# WHAT-1.ppm), FORWARD leads to a second state (WHAT-2.ppm); then BACK and
+# FORWARD in turn, $moves times, and BACK, one key each, while screenshots
+# are taken back to back. Every screenshot must show one of the two states whole
+# (look which: within a few pixels of one of them), never a frame partly
+# drawn; those that showed something else are kept in WHAT/. Ends on the
+# first state.
+watch_moves() {
+  local what=$1 label=$2 forward=$3 back=$4 shots=$work/$1 shooter torn
+  local first=$work/$1-1.ppm second=$work/$1-2.ppm
+  wait_for "$timeout" "the screen did not settle before the $label" settled "$first"
+  keys "$forward"
+  wait_for "$timeout" "$forward changed nothing" settled_unlike "$second" "$first"
   mkdir -p "$shots"
   (
     n=0
@@ -256,17 +261,17 @@ no_torn_frames() {
   ) &
   shooter=$!
   # shellcheck disable=SC2046 # the keys, as words
-  xdotool key --delay 30 $(for _ in $(seq "$moves"); do echo Up Down; done) Up
+  xdotool key --delay 30 $(for _ in $(seq "$moves"); do echo "$back" "$forward"; done) "$back"
   sleep 0.3
   touch "$shots/stop"
   wait "$shooter"
-  "$look" which 0 0 "$WIDTH" "$HEIGHT" "$work/menu.ppm" "$work/down.ppm" -- "$shots"/*.ppm >"$work/moves.txt"
-  torn=$(awk '$2 == 0' "$work/moves.txt" | wc -l)
-  awk '$2 != 0 { print $1 }' "$work/moves.txt" | xargs rm -f --
-  echo "     $name: $((2 * moves + 1)) highlight moves, $(wc -l <"$work/moves.txt") screenshots, $torn showing part of a frame"
-  [ "$torn" -eq 0 ] || fault "$torn screenshots during highlight moves show part of a frame (moves/, moves.txt)"
-  wait_for "$timeout" "the highlight did not come back to the first entry" \
-    settled_as_first "$work/back.ppm" "$work/menu.ppm" "$work/down.ppm"
+  "$look" which 0 0 "$WIDTH" "$HEIGHT" "$first" "$second" -- "$shots"/*.ppm >"$work/$what.txt"
+  torn=$(awk '$2 == 0' "$work/$what.txt" | wc -l)
+  awk '$2 != 0 { print $1 }' "$work/$what.txt" | xargs rm -f --
+  echo "     $name: $((2 * moves + 1)) $label, $(wc -l <"$work/$what.txt") screenshots, $torn showing part of a frame"
+  [ "$torn" -eq 0 ] || fault "$torn screenshots during $label show part of a frame ($what/, $what.txt)"
+  wait_for "$timeout" "$back did not bring the first state back" \
+    settled_as_first "$work/$what-back.ppm" "$first" "$second"
 }
 
 # The menu screen with the given entry in its open box, and no viewer.
@@ -386,7 +391,15 @@ smoke_one() {
   keys y
   wait_for "$timeout" "no menu screen after Y" menu_shows "Our Humble Beginning"
   menu_on_black "$work/menu.ppm"
-  no_torn_frames
+
+  # Highlight moves and an article's page steps (the largest frame that
+  # goes out unwrapped) never show in part.
+  watch_moves moves "highlight moves" Down Up
+  keys Return
+  wait_for "$timeout" "Enter on the first entry opened no article" shows "Quillon of Apiary"
+  watch_moves pages "page steps" Next Prior
+  keys Escape
+  wait_for "$timeout" "Esc did not leave the article" menu_shows "Our Humble Beginning"
 
   # Entry 3 of Logos opened by Enter: the logo the click must open too.
   keys Right
