@@ -196,7 +196,8 @@ class Terminal {
 
   private:
     bool Finished() const;
-    // Inside a synchronized update (?2026) that has not ended yet.
+    // The last read ended inside a frame: a synchronized update (?2026)
+    // not ended yet, or a read that filled the kernel's buffer.
     bool MidFrame() const;
 
     TempDir logs_;

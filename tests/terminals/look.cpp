@@ -261,11 +261,12 @@ int Which(const std::vector<std::string>& a) {
         Ppm shot;
         size_t nearest = 0;
         long best = long(w) * h;
-        if (ReadPpm(it->c_str(), shot))
-            for (size_t i = 0; i < refs.size() && best > 0; ++i) {
-                long d = Agree(shot, refs[i], x0, y0, w, h) ? 0 : Differing(shot, refs[i], x0, y0, w, h);
-                if (d < best) best = d, nearest = i + 1;
-            }
+        if (ReadPpm(it->c_str(), shot)) {
+            for (size_t i = 0; i < refs.size() && best > 0; ++i)
+                if (Agree(shot, refs[i], x0, y0, w, h)) best = 0, nearest = i + 1;
+            for (size_t i = 0; i < refs.size() && best > 0; ++i)
+                if (long d = Differing(shot, refs[i], x0, y0, w, h); d < best) best = d, nearest = i + 1;
+        }
         std::printf("%s %zu %ld\n", it->c_str(), best * 8 <= apart ? nearest : 0, best);
     }
     return 0;

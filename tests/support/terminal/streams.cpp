@@ -22,7 +22,8 @@ void FrameCutter::TakeRead(std::string_view chunk, const Show& show,
     if (begun != std::string::npos || ended != std::string::npos)
         open_ = begun != std::string::npos && (ended == std::string::npos || begun > ended);
     tail_ = seen.substr(seen.size() - std::min(seen.size(), kBeginUpdate.size() - 1));
-    if (open_) return;
+    full_ = chunk.size() >= kFullRead;
+    if (open_ || full_) return;
     ++frames_;
     if (frame) frame();
 }
@@ -54,6 +55,14 @@ void FrameCutter::Take(std::string_view chunk, const Show& show,
         }
     if (all.size() - keep > from) show(all.substr(from, all.size() - from - keep));
     held_ = std::string(all.substr(all.size() - keep));
+}
+
+void FrameCutter::Quiet(const std::function<void()>& frame) {
+    if (!full_) return;
+    full_ = false;
+    if (open_) return;
+    ++frames_;
+    if (frame) frame();
 }
 
 void FrameCutter::Finish(const Show& show) {

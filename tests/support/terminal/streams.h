@@ -17,7 +17,9 @@ namespace testterm {
 // ends, and `frame` is called after it. Without one, as a terminal that
 // carries synchronized updates out draws: a frame ends at the end of a read
 // that leaves no update (CSI ? 2026 h without its CSI ? 2026 l) open, and
-// every byte goes on to `show` at once.
+// every byte goes on to `show` at once. A read that filled the kernel's
+// read buffer ends no frame: only there can a read end inside one write
+// (docs/TERMINAL-OUTPUT.md).
 class FrameCutter {
   public:
     using Show = std::function<void(std::string_view)>;
@@ -28,9 +30,16 @@ class FrameCutter {
     // The output has ended: what was held back as a possible start of a
     // marker goes on to `show`.
     void Finish(const Show& show);
+    // Nothing more came for a while: a read that filled the kernel's buffer
+    // ended with its write after all.
+    void Quiet(const std::function<void()>& frame);
     uint64_t frames() const { return frames_; }
-    // A synchronized update has begun and not ended (without a marker).
-    bool updateOpen() const { return open_; }
+    // Without a marker: the last read ended inside a frame (an update is
+    // open, or the read filled the kernel's buffer).
+    bool midFrame() const { return open_ || full_; }
+    // The most a pseudo-terminal's reader gets in one read (n_tty's buffer
+    // of 4096 bytes keeps one free).
+    static constexpr size_t kFullRead = 4095;
 
   private:
     void TakeRead(std::string_view chunk, const Show& show, const std::function<void()>& frame);
@@ -38,7 +47,7 @@ class FrameCutter {
     std::string end_;
     std::string held_;
     uint64_t frames_ = 0;
-    bool open_ = false;
+    bool open_ = false, full_ = false;
     std::string tail_; // the last bytes read, for an update's begin or end split over reads
 };
 

@@ -97,10 +97,26 @@ TEST(FrameCutter, WithoutAMarkerAFrameEndsWithAReadThatLeavesNoUpdateOpen) {
             cutter.Take(p, [&](std::string_view b) { shown.append(b); },
                         [&] { frames.push_back(shown.size()); });
             EXPECT_EQ(shown, stream.substr(0, read)) << "every byte is shown as it comes";
-            EXPECT_EQ(cutter.updateOpen(), openAfter(read));
+            EXPECT_EQ(cutter.midFrame(), openAfter(read));
         }
         EXPECT_EQ(frames, want);
     }
+    // A read that filled the kernel's buffer may end inside a write: the
+    // frame ends with the next read that does not.
+    FrameCutter cutter("");
+    int frames = 0;
+    auto count = [&] { ++frames; };
+    cutter.Take(std::string(FrameCutter::kFullRead, 'x'), [](std::string_view) {}, count);
+    EXPECT_TRUE(cutter.midFrame());
+    EXPECT_EQ(frames, 0);
+    cutter.Take("y", [](std::string_view) {}, count);
+    EXPECT_FALSE(cutter.midFrame());
+    EXPECT_EQ(frames, 1);
+    // Or with nothing more for a while: it ended with its write after all.
+    cutter.Take(std::string(FrameCutter::kFullRead, 'x'), [](std::string_view) {}, count);
+    cutter.Quiet(count);
+    EXPECT_FALSE(cutter.midFrame());
+    EXPECT_EQ(frames, 2);
 }
 
 TEST(DcsHolder, StatusAnswersAreHeldBackAndTheRestPassesHoweverTheAnswersAreCut) {

@@ -40,7 +40,15 @@ void Terminal::Take(std::string_view chunk) {
 }
 
 bool Terminal::Pump(std::chrono::milliseconds timeout) {
-    bool more = process_.Read(timeout, [this](std::string_view chunk) { Take(chunk); });
+    bool read = false;
+    bool more = process_.Read(timeout, [&](std::string_view chunk) {
+        read = true;
+        Take(chunk);
+    });
+    if (!read && more && timeout.count() > 0)
+        frames_.Quiet([this] {
+            if (onFrame) onFrame();
+        });
     if (!more) frames_.Finish([this](std::string_view bytes) { Show(bytes); });
     if (screen_) screen_->Flush();
     return more;

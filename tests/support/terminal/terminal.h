@@ -72,8 +72,8 @@ class Terminal {
     const std::string& output() const { return output_; }
     uint64_t bytes() const { return bytes_; }
     uint64_t frames() const { return frames_.frames(); }
-    // Inside a synchronized update that has not ended yet.
-    bool updateOpen() const { return frames_.updateOpen(); }
+    // The last read ended inside a frame (without a frame marker).
+    bool midFrame() const { return frames_.midFrame(); }
     // Bytes of answers the program did not take in time.
     size_t answersLost() const { return answersLost_; }
 
