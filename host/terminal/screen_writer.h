@@ -37,9 +37,9 @@ class ScreenWriter {
 
     // Which frames go out as synchronized updates (term::Decide says).
     void SetSyncFrames(term::SyncFrames sync) { sync_ = sync; }
-    term::SyncFrames syncFrames() const { return sync_; }
     // The largest write that reaches the terminal in one read through a
-    // Linux pseudo-terminal, so that it cannot show part of it.
+    // Linux pseudo-terminal, so that it cannot show part of it
+    // (docs/TERMINAL-OUTPUT.md).
     static constexpr size_t kOneReadBytes = 1792;
 
     // The terminal's size; a change makes the next frame a full redraw.
