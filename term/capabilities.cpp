@@ -1,5 +1,6 @@
 #include "term/capabilities.h"
 
+#include "term/input_tokenizer.h"
 #include "term/locale.h"
 
 #include <cstdlib>
@@ -163,6 +164,10 @@ Capabilities Decide(const Environment& env, const Answers& answers) {
 
 int ProbeTimeoutMs(const Environment& env) {
     return env.ssh ? kProbeTimeoutSshMs : kProbeTimeoutMs;
+}
+
+int EscTimeoutMs(const Environment& env) {
+    return env.ssh ? InputTokenizer::kEscTimeoutSshMs : InputTokenizer::kEscTimeoutMs;
 }
 
 } // namespace term

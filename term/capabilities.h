@@ -94,5 +94,8 @@ Capabilities Decide(const Environment& env, const Answers& answers);
 constexpr int kProbeTimeoutMs = 300;
 constexpr int kProbeTimeoutSshMs = 1000;
 int ProbeTimeoutMs(const Environment& env);
+// How long a lone ESC waits for the byte after it: longer over SSH, where
+// the bytes of one key can come apart.
+int EscTimeoutMs(const Environment& env);
 
 } // namespace term

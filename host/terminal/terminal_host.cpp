@@ -22,7 +22,7 @@
 // trip over the network.
 TerminalHost::TerminalHost()
     : env_(term::EnvironmentNow()), writer_(term::DepthFromEnvironment(env_)),
-      decoder_(term::InputTokenizer::EscTimeoutForSession()) {
+      decoder_(term::EscTimeoutMs(env_)) {
     writer_.SetCaps(OutputCapsOf(DescribeTerminal(env_.term, env_.tmux)));
 }
 

@@ -202,11 +202,13 @@ TEST(CapabilityRule, SynchronizedUpdatesOnlyWhereTheTerminalSaysItHoldsThem) {
     }
 }
 
-TEST(CapabilityRule, AnswersAreWaitedForLongerOverSsh) {
+TEST(CapabilityRule, AnswersAndTheEscTimeAreLongerOverSsh) {
     Environment local = Env("xterm"), remote = Env("xterm");
     remote.ssh = true;
     EXPECT_EQ(ProbeTimeoutMs(local), 300);
     EXPECT_EQ(ProbeTimeoutMs(remote), 1000);
+    EXPECT_EQ(EscTimeoutMs(local), 50);
+    EXPECT_EQ(EscTimeoutMs(remote), 200);
 }
 
 } // namespace
