@@ -265,7 +265,12 @@ watch_moves() {
   sleep 0.3
   touch "$shots/stop"
   wait "$shooter"
-  "$look" which 0 0 "$WIDTH" "$HEIGHT" "$first" "$second" -- "$shots"/*.ppm >"$work/$what.txt"
+  local taken=("$shots"/*.ppm)
+  if [ ! -e "${taken[0]}" ]; then
+    fault "no screenshot could be taken during the $label"
+    return
+  fi
+  "$look" which 0 0 "$WIDTH" "$HEIGHT" "$first" "$second" -- "${taken[@]}" >"$work/$what.txt"
   torn=$(awk '$2 == 0' "$work/$what.txt" | wc -l)
   awk '$2 != 0 { print $1 }' "$work/$what.txt" | xargs rm -f --
   echo "     $name: $((2 * moves + 1)) $label, $(wc -l <"$work/$what.txt") screenshots, $torn showing part of a frame"
