@@ -178,6 +178,30 @@ TEST(CapabilityRule, NoMouseReportsInsideGnuScreen) {
     }
 }
 
+// DECRPM's value for mode 2026 (as measured: foot 2; xterm, mlterm,
+// rxvt-unicode and libvterm 0; konsole, alacritty, tmux, GNU screen no
+// answer).
+TEST(CapabilityRule, SynchronizedUpdatesOnlyWhereTheTerminalSaysItHoldsThem) {
+    struct Case {
+        int answer;
+        bool ssh;
+        SyncFrames sync;
+    } cases[] = {
+        {0, false, SyncFrames::None}, // not known, or no answer
+        {1, false, SyncFrames::Large}, {2, false, SyncFrames::Large},
+        {3, false, SyncFrames::None}, {4, false, SyncFrames::None},
+        {2, true, SyncFrames::Every}, // over SSH writes are joined and cut again
+        {0, true, SyncFrames::None},
+    };
+    for (const Case& c : cases) {
+        Environment e = Env("xterm-256color");
+        e.ssh = c.ssh;
+        Answers a;
+        a.syncUpdate = c.answer;
+        EXPECT_EQ(int(Decide(e, a).sync), int(c.sync)) << "answer " << c.answer << " ssh " << c.ssh;
+    }
+}
+
 TEST(CapabilityRule, AnswersAndTheEscTimeAreLongerOverSsh) {
     Environment local = Env("xterm"), remote = Env("xterm");
     remote.ssh = true;
