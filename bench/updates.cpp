@@ -96,8 +96,15 @@ double P90(const std::vector<double>& v) {
     return Percentile(v, 90);
 }
 
-// The reader's synchronized-update wrapper, per frame.
-constexpr uint64_t kWrapperBytes = 16;
+// The bytes of the synchronized-update wrappers in the reader's output (on
+// the frames too large for one read, where the terminal carries them out).
+uint64_t WrapperBytes(std::string_view output) {
+    uint64_t n = 0;
+    for (std::string_view mark : {"\x1b[?2026h", "\x1b[?2026l"})
+        for (size_t at = output.find(mark); at != output.npos; at = output.find(mark, at + 1))
+            n += mark.size();
+    return n;
+}
 
 // The lower bound for a step: each frame from the one before it, starting
 // from the cursor and colours that frame left; a repaint from a cleared
@@ -125,6 +132,7 @@ class Reader {
     explicit Reader(const Depth& depth) : pty_(Make(depth)) {
         pty_.onOutput = [this](std::string_view bytes) {
             if (recording_) step_.output += bytes;
+            if (!recorded_) start_ += bytes;
         };
         pty_.onFrame = [this] {
             auto now = Clock::now();
@@ -139,6 +147,8 @@ class Reader {
 
     vt::Pty& pty() { return pty_; }
     Clock::time_point lastFrameAt() const { return lastAny_; }
+    // Everything written before the first recording (the title screen).
+    const std::string& startOutput() const { return start_; }
 
     bool AtTitlePrompt() const { return pty_.Text(11 + 53, 14 + 22, 12) == "Yer' Choice:"; }
     bool AtMenuScreen() const { return pty_.Text(11 + 25, 2 + 24, 17) == "Press ESC to QUIT"; }
@@ -148,6 +158,7 @@ class Reader {
     // quiet.
     Step Record(const std::function<void()>& what, std::chrono::milliseconds quiet = 300ms) {
         pty_.WaitQuiet(quiet, 5s);
+        recorded_ = true;
         step_ = Step{};
         step_.before = pty_.Snapshot();
         uint64_t bytes = pty_.bytes();
@@ -177,8 +188,9 @@ class Reader {
     }
 
     vt::Pty pty_;
-    bool recording_ = false;
+    bool recording_ = false, recorded_ = false;
     Step step_;
+    std::string start_;
     std::optional<Clock::time_point> firstFrame_;
     Clock::time_point lastFrame_, lastAny_;
 };
@@ -190,13 +202,14 @@ std::string SelfPath() {
 }
 
 // The harness's floor: a program that answers each key with one write of
-// one cell and the reader's frame end.
+// one cell, a frame as small as the reader's, which go out without a
+// synchronized update.
 int Floor() {
     termios t{};
     tcgetattr(STDIN_FILENO, &t);
     cfmakeraw(&t);
     tcsetattr(STDIN_FILENO, TCSANOW, &t);
-    const char frame[] = "\x1b[1;1Hx\x1b[?2026l";
+    const char frame[] = "\x1b[1;1Hx";
     char buf[256];
     for (;;) {
         ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
@@ -511,7 +524,7 @@ void Report(const Depth& depth, const std::vector<Change>& changes, const std::s
             continue;
         }
         const Step& first = c.steps.front();
-        uint64_t bare = first.bytes - kWrapperBytes * first.frames.size();
+        uint64_t bare = first.bytes - WrapperBytes(first.output);
         uint64_t today = StepBound(first, {false, false}), free = StepBound(first, {true, false}),
                  rep = StepBound(first, {false, true}), both = StepBound(first, {true, true});
         if (c.peer) {
@@ -544,10 +557,10 @@ void Report(const Depth& depth, const std::vector<Change>& changes, const std::s
                         (unsigned long long)rep, (unsigned long long)both);
         }
         auto over = [&](uint64_t b) {
-            return b ? 100.0 * (double(bare) - double(b)) / double(b) : 0.0;
+            return b ? 100.0 * (double(first.bytes) - double(b)) / double(b) : 0.0;
         };
         std::printf(
-            "    reader without wrapper over the bound: %+.1f%%, with free invisible colours "
+            "    reader over the bound: %+.1f%%, with free invisible colours "
             "%+.1f%%, with REP %+.1f%%, with both %+.1f%%\n",
             over(today), over(free), over(rep), over(both));
         if (!c.timed && FrameCount(c) > 1)
@@ -618,6 +631,7 @@ int main(int argc, char** argv) {
             s.frames.push_back(p.Snapshot());
             s.framesRgb.push_back(p.Snapshot(true));
             s.bytes = p.bytes();
+            s.output = r.startOutput();
             title.steps.push_back(s);
         }
         changes.push_back(title);

@@ -1,8 +1,9 @@
 // A program in a pseudo-terminal of its own, its output read into libvterm,
 // for the benchmarks: the bytes it writes are counted, the screen can be
-// read cell by cell, and the stream is cut into frames at a marker (the
-// reader ends each frame with the end of a synchronized update). The
-// benchmarks' face of tests/support/terminal.
+// read cell by cell, and the stream is cut into frames as a terminal that
+// carries synchronized updates out shows them (at the end of a read that
+// leaves no update open), or at a marker. The benchmarks' face of
+// tests/support/terminal.
 #pragma once
 
 #include "tests/support/terminal/terminal.h"
@@ -20,9 +21,6 @@
 namespace vt {
 
 using Clock = std::chrono::steady_clock;
-
-// Where the reader ends a frame.
-inline constexpr std::string_view kReaderFrameEnd = "\x1b[?2026l";
 
 // A colour as the terminal holds it: default, a palette index, or 24-bit.
 struct Colour {
@@ -56,7 +54,9 @@ struct Options {
     std::string cwd = ".";
     int cols = 100, rows = 52;
     std::vector<std::pair<std::string, std::string>> env; // TERM and so on
-    std::string frameEnd = std::string(kReaderFrameEnd);
+    // A marker the program writes after each frame; empty: as a terminal
+    // that carries synchronized updates out (and says so) shows them.
+    std::string frameEnd;
     bool screen = true; // false: count bytes only, no libvterm
     // false: libvterm's DCS answers (DECRQSS) are held back, as a terminal
     // of 256 or 16 colours that cannot say it draws 24-bit colour; the

@@ -1,5 +1,6 @@
 #include "term/capabilities.h"
 
+#include "term/input_tokenizer.h"
 #include "term/locale.h"
 
 #include <cstdlib>
@@ -154,11 +155,19 @@ Capabilities Decide(const Environment& env, const Answers& answers) {
     // is the way out; tmux, which also names itself screen, does not.
     bool insideScreen = env.screen || (!env.tmux && StartsWith(env.term, "screen"));
     c.mouse = !insideScreen;
+    // Only set or reset says the mode is there to be used; a terminal that
+    // does not know it answers 0 or nothing.
+    if (answers.syncUpdate == 1 || answers.syncUpdate == 2)
+        c.sync = env.ssh ? SyncFrames::Every : SyncFrames::Large;
     return c;
 }
 
 int ProbeTimeoutMs(const Environment& env) {
     return env.ssh ? kProbeTimeoutSshMs : kProbeTimeoutMs;
+}
+
+int EscTimeoutMs(const Environment& env) {
+    return env.ssh ? InputTokenizer::kEscTimeoutSshMs : InputTokenizer::kEscTimeoutMs;
 }
 
 } // namespace term

@@ -1,6 +1,7 @@
 // What a terminal can do, decided once for both programs from its
 // environment and its answers: colour depth, UTF-8 or one byte a cell,
-// whether mouse reporting may be on, how long to wait for answers. A pure
+// whether mouse reporting may be on, which frames go out as synchronized
+// updates, how long to wait for answers. A pure
 // rule that tests drive with tables; docs/PROBE.md has it as a table, with
 // the questions each program asks and the answers read here.
 #pragma once
@@ -49,20 +50,37 @@ constexpr std::string_view kUtf8Question = "\x1b[2;1H\xC3\xA9\x1b[6n\x1b[2;1H\x1
 enum class Charset { Unknown, Utf8, EightBit };
 Charset CharsetIn(std::string_view cpr);
 
+// Asks whether the terminal carries out synchronized updates (DECRQM of
+// mode 2026); the answer is "CSI ? 2026 ; value $ y" (DECRPM).
+constexpr std::string_view kSyncUpdateQuestion = "\x1b[?2026$p";
+constexpr int kSyncUpdateMode = 2026;
+
 // What the terminal answered to the questions (what was not asked or not
 // answered stays at its default).
 struct Answers {
     bool attributes = false; // primary device attributes came: all answers are in
     ReadBack colour = ReadBack::None;
     Charset charset = Charset::Unknown;
+    // DECRPM's value for mode 2026: 1 set, 2 reset (both: carried out),
+    // 0 not known, 3 and 4 permanently set or reset; 0 also without an
+    // answer.
+    int syncUpdate = 0;
 };
 
 enum class ColourDepth { True, Indexed256, Ansi16 };
+
+// Which frames go out inside CSI ? 2026 h ... CSI ? 2026 l, so that the
+// terminal shows them only whole (docs/TERMINAL-OUTPUT.md says why these):
+// none where the terminal does not say it holds such an update back; over
+// SSH every frame, as the way there may cut the stream anywhere; else
+// only a frame too large to reach the terminal in one read.
+enum class SyncFrames { None, Large, Every };
 
 struct Capabilities {
     ColourDepth depth = ColourDepth::Ansi16;
     bool oneByteCells = false; // write code page 437 bytes, not UTF-8
     bool mouse = true;         // mouse reports may be turned on
+    SyncFrames sync = SyncFrames::None;
 };
 
 // Before any answer: what the environment says (for the reader's first
@@ -76,5 +94,8 @@ Capabilities Decide(const Environment& env, const Answers& answers);
 constexpr int kProbeTimeoutMs = 300;
 constexpr int kProbeTimeoutSshMs = 1000;
 int ProbeTimeoutMs(const Environment& env);
+// How long a lone ESC waits for the byte after it: longer over SSH, where
+// the bytes of one key can come apart.
+int EscTimeoutMs(const Environment& env);
 
 } // namespace term

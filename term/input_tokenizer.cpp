@@ -3,7 +3,6 @@
 // (rxvt's "ESC [ n $"); docs/INPUT.md has the table.
 #include "term/input_tokenizer.h"
 
-#include <cstdlib>
 
 namespace term {
 
@@ -20,11 +19,6 @@ bool IsStringIntro(uint8_t b) {
 }
 
 } // namespace
-
-int InputTokenizer::EscTimeoutForSession() {
-    const char* ssh = std::getenv("SSH_CONNECTION");
-    return ssh && *ssh ? kEscTimeoutSshMs : kEscTimeoutMs;
-}
 
 uint64_t InputTokenizer::DeadlineMs() const {
     switch (state_) {

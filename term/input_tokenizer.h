@@ -73,9 +73,6 @@ class InputTokenizer {
 
     explicit InputTokenizer(int escTimeoutMs = kEscTimeoutMs) : escTimeoutMs_(escTimeoutMs) {}
 
-    // The escape time for this session: longer over SSH (SSH_CONNECTION set).
-    static int EscTimeoutForSession();
-
     void Feed(const uint8_t* data, size_t n, uint64_t nowMs, std::vector<Token>& out);
     void Feed(std::string_view s, uint64_t nowMs, std::vector<Token>& out) {
         Feed(reinterpret_cast<const uint8_t*>(s.data()), s.size(), nowMs, out);

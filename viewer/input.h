@@ -6,6 +6,7 @@
 // Alt+] and the like) and ends it.
 #pragma once
 
+#include "term/capabilities.h"
 #include "term/input_tokenizer.h"
 
 #include <cstddef>
@@ -20,7 +21,7 @@ class InputScanner {
         : tokens_(escTimeoutMs) {}
     // With the escape time of this session, the reader's: longer over SSH.
     static InputScanner ForSession() {
-        return InputScanner(::term::InputTokenizer::EscTimeoutForSession());
+        return InputScanner(::term::EscTimeoutMs(::term::EnvironmentNow()));
     }
 
     // Takes bytes as they came from the terminal, at nowMs.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <algorithm>
 #include <cstdint>
 #include <utility>
@@ -461,8 +462,25 @@ void ScreenWriter::DrawRow(int row, int cursorCol, std::string& out) {
     }
 }
 
+namespace {
+
+constexpr std::string_view kBeginUpdate = "\x1b[?2026h", kEndUpdate = "\x1b[?2026l";
+
+} // namespace
+
+// A write of at most kOneReadBytes reaches the terminal whole, in one read,
+// and terminals draw after a read: wrapping it gains nothing. Over SSH
+// (SyncFrames::Every) writes are joined and cut again on the way, so every
+// frame is wrapped.
+void ScreenWriter::Wrap(std::string& out, size_t begin) const {
+    if (out.size() == begin || sync_ == term::SyncFrames::None) return;
+    if (sync_ == term::SyncFrames::Large && out.size() <= kOneReadBytes) return;
+    out.insert(begin, kBeginUpdate);
+    out += kEndUpdate;
+}
+
 void ScreenWriter::Render(const Frame& frame, std::string& out) {
-    out += "\x1b[?2026h";
+    const size_t begin = out.size();
     if (!valid_) Clear(out);
     int originX = this->originX(), originY = this->originY(frame.rows);
     // A screen of another height, or elsewhere on the terminal: the cells
@@ -519,7 +537,7 @@ void ScreenWriter::Render(const Frame& frame, std::string& out) {
         out += visible ? "\x1b[?25h" : "\x1b[?25l";
         cursorVisible_ = visible;
     }
-    out += "\x1b[?2026l";
+    Wrap(out, begin);
 }
 
 void ScreenWriter::RenderTooSmall(int needCols, int needRows, std::string& out) {
@@ -531,7 +549,8 @@ void ScreenWriter::RenderTooSmall(int needCols, int needRows, std::string& out) 
     std::snprintf(line, sizeof line, "Morvane needs a terminal of %d x %d; this one is %d x %d.",
                   needCols, needRows, cols_, rows_);
     const char* hint = "Please make the window larger.";
-    out += "\x1b[?2026h\x1b[0m\x1b[2J\x1b[?25l";
+    const size_t begin = out.size();
+    out += "\x1b[0m\x1b[2J\x1b[?25l";
     auto centred = [&](const char* text, int row) {
         int len = int(std::strlen(text));
         if (len > cols_) len = cols_;
@@ -546,7 +565,7 @@ void ScreenWriter::RenderTooSmall(int needCols, int needRows, std::string& out) 
     int top = rows_ / 2 - 1 < 0 ? 0 : rows_ / 2 - 1;
     centred(line, top);
     if (top + 1 < rows_) centred(hint, top + 1);
-    out += "\x1b[?2026l";
+    Wrap(out, begin);
 }
 
 std::string ScreenWriter::RenderHistory(const Frame& frame) const {

@@ -1,6 +1,7 @@
 // Frames to terminal output: only what changed since the last frame, cursor
-// moves only where needed, colours only where they change, wrapped in a
-// synchronized update so the terminal never shows half a frame.
+// moves only where needed, colours only where they change, and wrapped in a
+// synchronized update where the terminal could otherwise show half of one
+// (docs/TERMINAL-OUTPUT.md).
 #pragma once
 
 #include "host/terminal/output_caps.h"
@@ -34,13 +35,21 @@ class ScreenWriter {
     void SetCaps(const OutputCaps& caps);
     const OutputCaps& caps() const { return caps_; }
 
+    // Which frames go out as synchronized updates (term::Decide says).
+    void SetSyncFrames(term::SyncFrames sync) { sync_ = sync; }
+    // The largest write that reaches the terminal in one read through a
+    // Linux pseudo-terminal, so that it cannot show part of it
+    // (docs/TERMINAL-OUTPUT.md).
+    static constexpr size_t kOneReadBytes = 1792;
+
     // The terminal's size; a change makes the next frame a full redraw.
     void SetTerminalSize(int cols, int rows);
     // The next frame draws everything (the terminal was cleared or handed
     // back).
     void Invalidate() { valid_ = false; }
 
-    // Output for this frame, appended to out.
+    // Output for this frame, appended to out, which goes to the terminal in
+    // one write: its whole size decides whether the frame is wrapped.
     void Render(const Frame& frame, std::string& out);
 
     // Output that turns the terminal into the too-small notice.
@@ -88,6 +97,9 @@ class ScreenWriter {
     // needs that colour (a blank's foreground, a full block's background).
     static void PenFor(const Drawn& want, int curFg, int curBg, int hint, int& fg, int& bg);
     void Clear(std::string& out);
+    // Wraps what was appended to out from begin in a synchronized update,
+    // where sync_ asks for it.
+    void Wrap(std::string& out, size_t begin) const;
     // cursorCol: the column of the visible cursor on this row, else -1.
     void DrawRow(int row, int cursorCol, std::string& out);
     // The shortest way to take the terminal's cursor from one cell to
@@ -103,6 +115,7 @@ class ScreenWriter {
 
     ColorDepth depth_;
     OutputCaps caps_;
+    term::SyncFrames sync_ = term::SyncFrames::None;
     const char* const* glyphs_ = cp437::kUtf8; // what each code page 437 byte is sent as
     std::string fgSgr_[16], bgSgr_[8]; // the colours' SGR parameters, made once
     int cols_ = 80, rows_ = 25;

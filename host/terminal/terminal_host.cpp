@@ -22,7 +22,7 @@
 // trip over the network.
 TerminalHost::TerminalHost()
     : env_(term::EnvironmentNow()), writer_(term::DepthFromEnvironment(env_)),
-      decoder_(term::InputTokenizer::EscTimeoutForSession()) {
+      decoder_(term::EscTimeoutMs(env_)) {
     writer_.SetCaps(OutputCapsOf(DescribeTerminal(env_.term, env_.tmux)));
 }
 
@@ -62,6 +62,7 @@ void TerminalHost::Probe() {
 // Every answer goes through the one rule; what it adds is taken.
 void TerminalHost::Apply() {
     term::Capabilities c = term::Decide(env_, answers_);
+    writer_.SetSyncFrames(c.sync);
     if (c.depth != writer_.depth()) {
         writer_.SetDepth(c.depth);
         redraw_ = true;
@@ -85,6 +86,12 @@ void TerminalHost::TakeReplies() {
                 }
             }
             if (int style = term::CursorStyleIn(r.body); style >= 0) tty::SetCursorStyle(style);
+            break;
+        case Kind::Mode:
+            if (r.numbers[0] == term::kSyncUpdateMode) {
+                answers_.syncUpdate = r.numbers[1];
+                Apply();
+            }
             break;
         case Kind::KittyKeyboard:
             if (!kitty_) tty::SetKittyKeyboard(true);

@@ -8,6 +8,7 @@ std::string ProbeQuestions(bool askColour, bool askUtf8, bool askSize) {
     if (askColour) q += term::ColourReadBackQuestion();
     q += "\x1bP$q q\x1b\\"; // DECSCUSR, the cursor style
     q += "\x1b[?u";         // kitty keyboard flags
+    q += term::kSyncUpdateQuestion;
     // The screen is cleared before the first frame, and the UTF-8 question
     // erases its row itself for a terminal that never answers.
     if (askUtf8) q += term::kUtf8Question;

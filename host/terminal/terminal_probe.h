@@ -4,7 +4,8 @@
 //
 // One round trip before the first frame: a 24-bit background set and asked
 // back with DECRQSS, the cursor style asked with DECRQSS, the kitty keyboard
-// flags asked, where the locale is not UTF-8 whether the terminal decodes
+// flags asked, whether synchronized updates (mode 2026) are carried out,
+// where the locale is not UTF-8 whether the terminal decodes
 // UTF-8 anyway, where the kernel does not know the window's size the
 // cursor's furthest position, and primary device attributes last, which
 // every terminal answers, so its answer marks the end of the others.

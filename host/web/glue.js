@@ -4,6 +4,31 @@
 // Included before the program's own JavaScript; the host calls Module.mrv.
 'use strict';
 
+// The WebAssembly is inside mrv.js as base64, in emscripten's wasmBinaryFile
+// (a data: URL), so that the page opens from disk. This emscripten would
+// fetch that URL, which costs the browser some 10 ms for the megabyte;
+// decoded here it costs about one (docs/WEB.md, "Its first frame and
+// size"). A build with the WebAssembly beside mrv.js gets it compiled as it
+// streams in.
+Module.instantiateWasm = function (imports, receive) {
+    const done = r => receive(r.instance, r.module);
+    if (!wasmBinaryFile.startsWith('data:')) {
+        WebAssembly.instantiateStreaming(fetch(wasmBinaryFile), imports).then(done, abort);
+        return {};
+    }
+    const base64 = wasmBinaryFile.slice(wasmBinaryFile.indexOf(',') + 1);
+    let bytes;
+    if (Uint8Array.fromBase64) {
+        bytes = Uint8Array.fromBase64(base64);
+    } else {
+        const binary = atob(base64);
+        bytes = new Uint8Array(binary.length);
+        for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    }
+    WebAssembly.instantiate(bytes, imports).then(done, abort);
+    return {};
+};
+
 Module.mrv = (function () {
     const DOTS_WIDTH = 720, DOTS_HEIGHT = 400; // the VGA's text screen, in 9-dot cells
     const CURSOR_HALF_PERIOD_MS = 114; // 8 frames at 70 Hz
@@ -221,7 +246,9 @@ Module.mrv = (function () {
         };
         if (!mrv.frames++) {
             mrv.firstFrameAt = performance.now();
-            if (!textMeasured) setTimeout(measureText, 0);
+            // Measured once the browser has drawn the first frame: a task
+            // queued in the next animation frame runs after its paint.
+            if (!textMeasured) requestAnimationFrame(() => setTimeout(measureText, 0));
         }
         if (mrv.state === 'loading') mrv.state = 'running';
     };

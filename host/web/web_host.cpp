@@ -7,6 +7,8 @@
 #include "host/web/browser_keys.h"
 #include "host/web/picture_args.h"
 #include "host/web/vga_text.h"
+#include "pc/machine.h"
+#include "pc/mouse_driver.h"
 
 #include <algorithm>
 #include <cstring>
@@ -42,13 +44,21 @@ InputEvent MouseReport(int col, int row, int buttons) {
 // A touch screen has no hover, so a tap is a pointer move to the cell and
 // then a press and a release there. The menu picks its entry from where
 // the pointer is when no button is down, so the press waits until the
-// program has looked at the pointer in its new place: the wait that hands
-// over the move, and two more (the program reads the mouse and then the
-// keyboard in each pass).
+// program has looked at the pointer in its new place: the move has been
+// handed over, the mouse driver has taken it, and a status read has seen
+// it. A wait or an animation (the menu's box opening, in delay) sees
+// nothing, however many waits it takes. A program that never reads the
+// mouse (the title prompt) gets the press after a while all the same.
 std::vector<InputEvent> tapButtons;
-int tapWaits = 0;
-constexpr int kTapWaits = 3;
-constexpr int kTapWaitMs = 10; // the longest a wait lasts while a tap's press is held back
+bool tapMoveGiven = false;
+uint64_t tapGiveUpAt = 0;
+constexpr int kTapWaitMs = 10;      // the longest a wait lasts while a tap's press is held back
+constexpr int kTapHoldMaxMs = 1000; // and the longest the press is held back
+
+// The program has seen the pointer where the tap put it.
+bool TapMoveSeen() {
+    return tapMoveGiven && pc::machine.mouse.empty() && !mouse::State().moveUnread;
+}
 
 // The program's pointer cell is not drawn while the pointer is a finger: a
 // PC mouse pointer has no place on a touch screen.
@@ -194,7 +204,8 @@ EMSCRIPTEN_KEEPALIVE void mrv_touch(int col, int row, int tap) {
     Push(MouseReport(col, row, 0));
     if (!tap) return;
     tapButtons = {MouseReport(col, row, 1), MouseReport(col, row, 0)};
-    tapWaits = kTapWaits;
+    tapMoveGiven = false;
+    tapGiveUpAt = uint64_t(emscripten_get_now()) + kTapHoldMaxMs;
 }
 }
 
@@ -214,7 +225,7 @@ bool WebHost::NeedsRedraw() {
 
 bool WebHost::WaitInput(int timeoutMs, std::vector<InputEvent>& events) {
     if (!tapButtons.empty()) {
-        if (--tapWaits <= 0) {
+        if (TapMoveSeen() || NowMs() >= tapGiveUpAt) {
             for (const InputEvent& e : tapButtons)
                 Push(e);
             tapButtons.clear();
@@ -226,6 +237,8 @@ bool WebHost::WaitInput(int timeoutMs, std::vector<InputEvent>& events) {
     bool got = !queue.empty();
     events.insert(events.end(), queue.begin(), queue.end());
     queue.clear();
+    // The tap's move goes with these events, or went before them.
+    if (!tapButtons.empty()) tapMoveGiven = true;
     return got;
 }
 

@@ -87,6 +87,7 @@ testterm::TerminalOptions TerminalFor(const Options& options, const TempDir& log
     t.utf8 = options.utf8;
     t.answersStatusRequests = options.answersStatusRequests;
     t.kittyKeyboard = options.kittyKeyboard;
+    t.synchronizedUpdate = options.synchronizedUpdate;
     t.answerTimeout = kTimeout;
     return t;
 }
@@ -168,11 +169,7 @@ bool Terminal::Finished() const {
 }
 
 bool Terminal::MidFrame() const {
-    const std::string& out = Output();
-    size_t begun = out.rfind("\x1b[?2026h");
-    if (begun == std::string::npos) return false;
-    size_t ended = out.rfind("\x1b[?2026l");
-    return ended == std::string::npos || ended < begun;
+    return term_.midFrame();
 }
 
 ::testing::AssertionResult Terminal::WaitForText(std::string_view text,

@@ -109,6 +109,9 @@ struct Options {
     // keyboard query ("CSI ? u") as kitty does.
     bool answersStatusRequests = true;
     bool kittyKeyboard = false;
+    // Says it carries synchronized updates out (CSI ? 2026 $ p answered 2);
+    // false: libvterm's own answer, 0, as xterm and rxvt-unicode answer.
+    bool synchronizedUpdate = true;
     // false: a terminal that shows one byte a cell (xterm in 8-bit mode),
     // Latin-1 above 0x9F.
     bool utf8 = true;
@@ -193,7 +196,8 @@ class Terminal {
 
   private:
     bool Finished() const;
-    // Inside a synchronized update (?2026) that has not ended yet.
+    // The last read ended inside a frame: a synchronized update (?2026)
+    // not ended yet, or a read that filled the kernel's buffer.
     bool MidFrame() const;
 
     TempDir logs_;

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -179,16 +178,6 @@ TEST(InputTokenizer, EscWaitsLongerOverSsh) {
     std::vector<Read> reads = {{0, "\x1b"}, {120, "1"}};
     EXPECT_EQ(Tokens(reads, InputTokenizer::kEscTimeoutMs), "Esc 1");
     EXPECT_EQ(Tokens(reads, InputTokenizer::kEscTimeoutSshMs), "Alt+1");
-    const char* saved = std::getenv("SSH_CONNECTION");
-    std::string keep = saved ? saved : "";
-    setenv("SSH_CONNECTION", "10.0.0.1 50000 10.0.0.2 22", 1);
-    EXPECT_EQ(InputTokenizer::EscTimeoutForSession(), InputTokenizer::kEscTimeoutSshMs);
-    setenv("SSH_CONNECTION", "", 1);
-    EXPECT_EQ(InputTokenizer::EscTimeoutForSession(), InputTokenizer::kEscTimeoutMs);
-    if (saved)
-        setenv("SSH_CONNECTION", keep.c_str(), 1);
-    else
-        unsetenv("SSH_CONNECTION");
 }
 
 TEST(InputTokenizer, DeadlinesAreTheWaits) {

@@ -178,11 +178,37 @@ TEST(CapabilityRule, NoMouseReportsInsideGnuScreen) {
     }
 }
 
-TEST(CapabilityRule, AnswersAreWaitedForLongerOverSsh) {
+// DECRPM's value for mode 2026 (as measured: foot 2; xterm, mlterm,
+// rxvt-unicode and libvterm 0; konsole, alacritty, tmux, GNU screen no
+// answer).
+TEST(CapabilityRule, SynchronizedUpdatesOnlyWhereTheTerminalSaysItHoldsThem) {
+    struct Case {
+        int answer;
+        bool ssh;
+        SyncFrames sync;
+    } cases[] = {
+        {0, false, SyncFrames::None}, // not known, or no answer
+        {1, false, SyncFrames::Large}, {2, false, SyncFrames::Large},
+        {3, false, SyncFrames::None}, {4, false, SyncFrames::None},
+        {2, true, SyncFrames::Every}, // over SSH writes are joined and cut again
+        {0, true, SyncFrames::None},
+    };
+    for (const Case& c : cases) {
+        Environment e = Env("xterm-256color");
+        e.ssh = c.ssh;
+        Answers a;
+        a.syncUpdate = c.answer;
+        EXPECT_EQ(int(Decide(e, a).sync), int(c.sync)) << "answer " << c.answer << " ssh " << c.ssh;
+    }
+}
+
+TEST(CapabilityRule, AnswersAndTheEscTimeAreLongerOverSsh) {
     Environment local = Env("xterm"), remote = Env("xterm");
     remote.ssh = true;
     EXPECT_EQ(ProbeTimeoutMs(local), 300);
     EXPECT_EQ(ProbeTimeoutMs(remote), 1000);
+    EXPECT_EQ(EscTimeoutMs(local), 50);
+    EXPECT_EQ(EscTimeoutMs(remote), 200);
 }
 
 } // namespace

@@ -327,7 +327,7 @@ TEST(InputDecoder, SgrMouseReports) {
 // the edge.
 TEST(InputDecoder, APressOutsideTheScreenIsNoPress) {
     Screen centred{10, 5, 50}; // 100x60
-    struct Case {
+    struct PressCase {
         const char* name;
         std::string bytes;
         const char* events;
@@ -341,7 +341,7 @@ TEST(InputDecoder, APressOutsideTheScreenIsNoPress) {
          "M(9,4,1) M(0,4,1) M(0,4,0)"},
         {"inside", "\x1b[<0;11;6M", "M(0,0,1)"},
     };
-    for (const Case& c : cases)
+    for (const PressCase& c : cases)
         EXPECT_EQ(Decode({{0, c.bytes}}, InputDecoder::kEscTimeoutMs, centred), c.events) << c.name;
 }
 

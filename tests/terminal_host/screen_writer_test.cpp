@@ -3,6 +3,7 @@
 #include "host/terminal/screen_writer.h"
 
 #include "term/cp437.h"
+#include "tests/support/table.h"
 #include "tests/support/terminal/utf8.h"
 #include "tests/support/terminal/vt_screen.h"
 #include "tests/support/vga_colours.h"
@@ -183,7 +184,77 @@ TEST(ScreenWriter, AOneCellChangeIsAFewBytes) {
     EXPECT_LT(change.size(), 80u) << "one changed cell cost " << change.size() << " bytes";
     std::string none;
     w.Render(s.frame, none);
-    EXPECT_EQ(none, "\x1b[?2026h\x1b[?2026l") << "an unchanged frame writes no cells";
+    EXPECT_EQ(none, "") << "an unchanged frame writes nothing";
+}
+
+// A frame goes out inside a synchronized update only where the terminal
+// carries such updates out and could show part of the frame otherwise: the
+// write (with whatever went before the frame in it) is larger than one read,
+// or every frame over SSH. The terminal shows the frame either way.
+TEST(ScreenWriter, ASynchronizedUpdateWrapsOnlyAFrameThatCouldTear) {
+    using term::SyncFrames;
+    enum Change { OneCell, WholeScreen, Nothing };
+    struct Case {
+        const char* what;
+        SyncFrames sync;
+        Change change;
+        int over; // bytes before the frame in the same write: -1 none,
+                  // else as many as bring the write to the limit and over
+        bool wrapped;
+    };
+    const Case cases[] = {
+        {"not carried out, a whole screen", SyncFrames::None, WholeScreen, -1, false},
+        {"a whole screen", SyncFrames::Large, WholeScreen, -1, true},
+        {"one cell", SyncFrames::Large, OneCell, -1, false},
+        {"one cell filling the write to the limit", SyncFrames::Large, OneCell, 0, false},
+        {"one cell in a write one byte over", SyncFrames::Large, OneCell, 1, true},
+        {"one cell, every frame", SyncFrames::Every, OneCell, -1, true},
+        {"nothing changed, every frame", SyncFrames::Every, Nothing, -1, false},
+    };
+    ForEachCase(cases, [](const Case& c) {
+        Term term(80, 50);
+        ScreenWriter w(ColorDepth::True);
+        w.SetTerminalSize(80, 50);
+        w.SetSyncFrames(c.sync);
+        Screen s(50);
+        Busy(s, 7);
+        std::string out;
+        if (c.change != WholeScreen) {
+            w.Render(s.frame, out);
+            term.Write(out);
+            if (c.change == OneCell) s.Put(40, 20, '#', 0x2F);
+        }
+        out.clear();
+        if (c.over >= 0) {
+            ScreenWriter alone = w;
+            std::string bare;
+            alone.Render(s.frame, bare);
+            out.assign(ScreenWriter::kOneReadBytes - bare.size() + size_t(c.over), '\a');
+        }
+        const size_t begin = out.size();
+        w.Render(s.frame, out);
+        term.Write(out);
+        ExpectShows(term, s.frame, 80, 50, c.what);
+        std::string_view frame = std::string_view(out).substr(begin);
+        if (c.wrapped) {
+            EXPECT_EQ(frame.substr(0, 8), "\x1b[?2026h");
+            EXPECT_EQ(frame.substr(frame.size() - 8), "\x1b[?2026l");
+        } else {
+            EXPECT_EQ(frame.find("\x1b[?2026"), std::string_view::npos) << frame.size() << " bytes";
+        }
+        if (c.change == Nothing) {
+            EXPECT_EQ(frame, "");
+        }
+    });
+    // The notice of a terminal too small: a small write.
+    for (SyncFrames sync : {SyncFrames::Large, SyncFrames::Every}) {
+        ScreenWriter w(ColorDepth::True);
+        w.SetTerminalSize(60, 20);
+        w.SetSyncFrames(sync);
+        std::string out;
+        w.RenderTooSmall(80, 50, out);
+        EXPECT_EQ(out.find("\x1b[?2026h") == 0, sync == SyncFrames::Every) << out;
+    }
 }
 
 // One frame after another, each drawn over what the terminal shows, must
@@ -525,7 +596,7 @@ TEST(ScreenWriter, ColoursThatDoNotShowAreNotSent) {
     out.clear();
     w.Render(s.frame, out);
     term.Write(out);
-    EXPECT_EQ(out, "\x1b[?2026h\x1b[?2026l") << "invisible colours were sent";
+    EXPECT_EQ(out, "") << "invisible colours were sent";
     ExpectShows(term, s.frame, 80, 25, "invisible colours changed");
     // Blanks on blue between yellow words: one foreground for the row.
     s.Text(1, 6, "Road", 0x1E);
@@ -670,7 +741,7 @@ TEST(ScreenWriter, AnEraseStartsWhereTheCursorStands) {
     w.Render(s.frame, out);
     term.Write(out);
     ExpectShows(term, s.frame, 80, 25, "the rows erased");
-    EXPECT_EQ(out, "\x1b[?2026h\x1b[3H\x1b[K\n\x1b[K\n\x1b[K\n\x1b[K\n\x1b[K\n\x1b[K\x1b[?2026l")
+    EXPECT_EQ(out, "\x1b[3H\x1b[K\n\x1b[K\n\x1b[K\n\x1b[K\n\x1b[K\n\x1b[K")
         << testing::PrintToString(out);
 }
 

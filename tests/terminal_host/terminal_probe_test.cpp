@@ -1,6 +1,7 @@
 // What the reader's start asks the terminal, and in what order.
 #include "host/terminal/terminal_probe.h"
 
+#include "term/capabilities.h"
 #include "term/tty.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@ TEST(TerminalProbe, DeviceAttributesComeLastSoTheyMarkTheEnd) {
         std::string q = ProbeQuestions(colour, false);
         EXPECT_EQ(q.rfind("\x1b[c"), q.size() - 3) << "asked after the device attributes";
         EXPECT_EQ(q.find("\x1bP$qm\x1b\\") != std::string::npos, colour);
+        EXPECT_LT(q.find(term::kSyncUpdateQuestion), q.size() - 3) << "synchronized updates asked";
         // The colour set for the question is reset before anything is drawn.
         if (colour) {
             EXPECT_LT(q.find("\x1bP$qm"), q.find("\x1b[0m"));

@@ -11,6 +11,14 @@
 //                             text on a shell's screen ("y0 y1 x0" a band,
 //                             x0 its leftmost ink), 4 pixels in from the sides
 //   look same A B X Y W H     whether two screenshots agree in that rectangle
+//   look which X Y W H REF... -- SHOT...
+//                             for each SHOT a line "SHOT N D": the REF nearest
+//                             to it in that rectangle (1 the first) and the
+//                             pixels they differ in; N is 0 where D is more
+//                             than an eighth of the fewest pixels two REFs
+//                             differ in (a terminal whose glyphs blend into
+//                             what was drawn before them, mlterm, differs
+//                             from itself in a few pixels)
 //   look picture PPM          how a screenshot looks: its distinct colours, how
 //                             dark the surround of a centred picture is, and
 //                             its most common colour
@@ -22,6 +30,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -33,14 +42,19 @@ namespace {
 
 int Usage() {
     std::fputs("usage: look text LOG ROWS COLS | find LOG ROWS COLS TEXT | winsize | bands PPM | same A B X Y W H | "
-               "picture PPM\n",
+               "which X Y W H REF... -- SHOT... | picture PPM\n",
                stderr);
     return 2;
 }
 
+// In one read: screenshots are megabytes, and the test build is unoptimised.
 std::string ReadAll(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::string bytes(in ? size_t(in.tellg()) : 0, '\0');
+    in.seekg(0);
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    bytes.resize(size_t(in.gcount()));
+    return bytes;
 }
 
 void PutUtf8(std::string& out, uint32_t c) {
@@ -192,14 +206,69 @@ int Bands(const char* path) {
     return 0;
 }
 
-int Same(const char* a, const char* b, int x0, int y0, int w, int h) {
-    Ppm one, two;
-    if (!ReadPpm(a, one) || !ReadPpm(b, two)) return 2;
+bool Agree(const Ppm& one, const Ppm& two, int x0, int y0, int w, int h) {
+    // Shots of one window: a row at a time.
+    if (one.width == two.width && one.height == two.height) {
+        x0 = std::clamp(x0, 0, one.width);
+        y0 = std::clamp(y0, 0, one.height);
+        int x1 = std::clamp(x0 + w, x0, one.width), y1 = std::clamp(y0 + h, y0, one.height);
+        for (int y = y0; y < y1; ++y) {
+            size_t at = (size_t(y) * size_t(one.width) + size_t(x0)) * 3;
+            if (std::memcmp(&one.rgb[at], &two.rgb[at], size_t(x1 - x0) * 3) != 0) return false;
+        }
+        return true;
+    }
     for (int y = y0; y < y0 + h; ++y)
         for (int x = x0; x < x0 + w; ++x) {
             bool inOne = x < one.width && y < one.height, inTwo = x < two.width && y < two.height;
-            if (inOne != inTwo || (inOne && one.Pixel(x, y) != two.Pixel(x, y))) return 1;
+            if (inOne != inTwo || (inOne && one.Pixel(x, y) != two.Pixel(x, y))) return false;
         }
+    return true;
+}
+
+int Same(const char* a, const char* b, int x0, int y0, int w, int h) {
+    Ppm one, two;
+    if (!ReadPpm(a, one) || !ReadPpm(b, two)) return 2;
+    return Agree(one, two, x0, y0, w, h) ? 0 : 1;
+}
+
+// Pixels two screenshots of one size differ in within the rectangle.
+long Differing(const Ppm& one, const Ppm& two, int x0, int y0, int w, int h) {
+    if (one.width != two.width || one.height != two.height) return long(w) * h;
+    long n = 0;
+    for (int y = std::max(0, y0); y < std::min(one.height, y0 + h); ++y)
+        for (int x = std::max(0, x0); x < std::min(one.width, x0 + w); ++x)
+            n += one.Pixel(x, y) != two.Pixel(x, y);
+    return n;
+}
+
+// Which of the whole states a screenshot shows, if any.
+int Which(const std::vector<std::string>& a) {
+    const int x0 = std::atoi(a[1].c_str()), y0 = std::atoi(a[2].c_str()),
+              w = std::atoi(a[3].c_str()), h = std::atoi(a[4].c_str());
+    auto split = std::find(a.begin() + 5, a.end(), "--");
+    if (split == a.end()) return Usage();
+    std::vector<Ppm> refs;
+    for (auto it = a.begin() + 5; it != split; ++it) {
+        refs.emplace_back();
+        if (!ReadPpm(it->c_str(), refs.back())) return 2;
+    }
+    long apart = long(w) * h;
+    for (size_t i = 0; i < refs.size(); ++i)
+        for (size_t j = i + 1; j < refs.size(); ++j)
+            apart = std::min(apart, Differing(refs[i], refs[j], x0, y0, w, h));
+    for (auto it = split + 1; it != a.end(); ++it) {
+        Ppm shot;
+        size_t nearest = 0;
+        long best = long(w) * h;
+        if (ReadPpm(it->c_str(), shot)) {
+            for (size_t i = 0; i < refs.size() && best > 0; ++i)
+                if (Agree(shot, refs[i], x0, y0, w, h)) best = 0, nearest = i + 1;
+            for (size_t i = 0; i < refs.size() && best > 0; ++i)
+                if (long d = Differing(shot, refs[i], x0, y0, w, h); d < best) best = d, nearest = i + 1;
+        }
+        std::printf("%s %zu %ld\n", it->c_str(), best * 8 <= apart ? nearest : 0, best);
+    }
     return 0;
 }
 
@@ -239,5 +308,6 @@ int main(int argc, char** argv) {
         return Same(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]),
                     std::atoi(argv[7]));
     if (a.size() == 2 && a[0] == "picture") return Picture(argv[2]);
+    if (a.size() >= 7 && a[0] == "which") return Which(a);
     return Usage();
 }

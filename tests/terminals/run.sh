@@ -2,6 +2,8 @@
 # The reader in real terminals: each terminal of the list is started on a
 # display of its own under Xvfb, with the shell's screen of inside.sh, and
 # driven with xdotool as a reader would drive it:
+#   highlight moves and an article's page steps, watched by screenshots back
+#   to back, never show part of a frame;
 #   a picture of the gallery is shown, and still shown until a key;
 #   the pointer moved over the open menu box without a click opens nothing;
 #   a click on entry 3 of Logos opens entry 3 (the logo that Enter on it opens),
@@ -23,7 +25,9 @@
 # default). Each terminal ends on a line PASS, FAIL (with the check that
 # failed) or SKIP (with why); the screenshots and both sides' bytes stay in
 # BUILD/terminals/NAME/. The status is 1 when any terminal failed.
-# MRV_SMOKE_TIMEOUT (seconds, 60 by default) is the limit of each wait.
+# MRV_SMOKE_TIMEOUT (seconds, 60 by default) is the limit of each wait;
+# MRV_SMOKE_MOVES (20) how many pairs of highlight moves and of page steps
+# the screenshots watch.
 # Checks read "all of these || the fault", never as if-then-else.
 # shellcheck disable=SC2015
 set -uo pipefail
@@ -31,6 +35,7 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 all_terminals=(xterm konsole mlterm alacritty urxvt foot screen)
 timeout=${MRV_SMOKE_TIMEOUT:-60}
+moves=${MRV_SMOKE_MOVES:-20}
 
 arg=${1:-build/test}
 [ $# -gt 0 ] && shift
@@ -225,6 +230,58 @@ menu_on_black() {
     fault "the menu screen stands on #$background, not black (cells erased in the terminal's own background: menu.ppm)"
 }
 
+# A whole frame unlike the one in OTHER, left in FILE.
+settled_unlike() { settled "$1" && ! cmp -s "$1" "$2"; }
+# A whole frame showing the first of the two states, FIRST and SECOND (as
+# look which tells them apart), left in FILE.
+settled_as_first() {
+  settled "$1" && [ "$("$look" which 0 0 "$WIDTH" "$HEIGHT" "$2" "$3" -- "$1" | cut -d' ' -f2)" = 1 ]
+}
+
+# watch_moves WHAT LABEL FORWARD BACK [counted]: from a whole frame (left in
+# WHAT-1.ppm), FORWARD leads to a second state (WHAT-2.ppm); then BACK and
+# FORWARD in turn, $moves times, and BACK, one key each, while screenshots
+# are taken back to back. Every screenshot must show one of the two states whole
+# (look which: within a few pixels of one of them), never a frame partly
+# drawn; those that showed something else are kept in WHAT/. With
+# "counted", such screenshots are counted and kept but are no fault (a
+# terminal that redraws the reader's frames in writes of its own). Ends on
+# the first state.
+watch_moves() {
+  local what=$1 label=$2 forward=$3 back=$4 counted=${5:-} shots=$work/$1 shooter torn
+  local first=$work/$1-1.ppm second=$work/$1-2.ppm
+  wait_for "$timeout" "the screen did not settle before the $label" settled "$first"
+  keys "$forward"
+  wait_for "$timeout" "$forward changed nothing" settled_unlike "$second" "$first"
+  mkdir -p "$shots"
+  (
+    n=0
+    while [ ! -e "$shots/stop" ]; do
+      shot "$shots/$n.ppm"
+      n=$((n + 1))
+    done
+  ) &
+  shooter=$!
+  # shellcheck disable=SC2046 # the keys, as words
+  xdotool key --delay 30 $(for _ in $(seq "$moves"); do echo "$back" "$forward"; done) "$back"
+  sleep 0.3
+  touch "$shots/stop"
+  wait "$shooter"
+  local taken=("$shots"/*.ppm)
+  if [ ! -e "${taken[0]}" ]; then
+    fault "no screenshot could be taken during the $label"
+    return
+  fi
+  "$look" which 0 0 "$WIDTH" "$HEIGHT" "$first" "$second" -- "${taken[@]}" >"$work/$what.txt"
+  torn=$(awk '$2 == 0' "$work/$what.txt" | wc -l)
+  awk '$2 != 0 { print $1 }' "$work/$what.txt" | xargs rm -f --
+  echo "     $name: $((2 * moves + 1)) $label, $(wc -l <"$work/$what.txt") screenshots, $torn showing part of a frame"
+  [ "$torn" -eq 0 ] || [ "$counted" = counted ] ||
+    fault "$torn screenshots during $label show part of a frame ($what/, $what.txt)"
+  wait_for "$timeout" "$back did not bring the first state back" \
+    settled_as_first "$work/$what-back.ppm" "$first" "$second"
+}
+
 # The menu screen with the given entry in its open box, and no viewer.
 menu_shows() {
   ! viewer_running && shows "Feature VGA Art" && shows "$1" && settled "$work/menu.ppm"
@@ -342,6 +399,22 @@ smoke_one() {
   keys y
   wait_for "$timeout" "no menu screen after Y" menu_shows "Our Humble Beginning"
   menu_on_black "$work/menu.ppm"
+
+  # Highlight moves and an article's page steps (the largest frame that
+  # goes out unwrapped) never show in part. GNU screen reads the reader's
+  # output and writes its own redraw of the window to xterm, in writes that
+  # need not keep to the reader's frames, and it carries out no synchronized
+  # update to hold one back: now and then a screenshot there shows a frame
+  # in part, with the wrapper or without (docs/TERMINALS.md). Counted there,
+  # not a fault.
+  local in_part=
+  [ "$name" = screen ] && in_part=counted
+  watch_moves moves "highlight moves" Down Up $in_part
+  keys Return
+  wait_for "$timeout" "Enter on the first entry opened no article" shows "Quillon of Apiary"
+  watch_moves pages "page steps" Next Prior $in_part
+  keys Escape
+  wait_for "$timeout" "Esc did not leave the article" menu_shows "Our Humble Beginning"
 
   # Entry 3 of Logos opened by Enter: the logo the click must open too.
   keys Right

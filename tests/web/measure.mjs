@@ -1,30 +1,73 @@
-// The page's figures: time to the first frame (median of cold loads), CPU
-// idle at the menu, and the page's size.
-//   node measure.mjs [loads] [idle seconds]     (MRV_PAGE_DIR names the page)
-import { statSync } from 'node:fs';
-import { join } from 'node:path';
+// The page's figures: time to the first frame (median and range of cold
+// loads), CPU idle at the menu, and the size of the page's files. The first
+// frame is timed twice: when the host has handed it to the canvas
+// (Module.mrv.firstFrameAt), and when the browser has drawn the page with
+// it (its layout and paint done: a task queued from the next animation
+// frame runs after them).
+//   node measure.mjs [loads] [idle seconds] [page folder...]
+// With more than one folder (two builds of the page, say), the loads and
+// the idle runs take turns between them, so that whatever else the machine
+// is doing weighs on each alike. MRV_PAGE_DIR, or the build's page, when no
+// folder is named.
+import { readdirSync, statSync } from 'node:fs';
+import { join, resolve } from 'node:path';
 import { browserCpuMs, openPage, pageDir, rowText, waitFor } from './support.mjs';
 
 const loads = Number(process.argv[2] || 10), idleSeconds = Number(process.argv[3] || 10);
-const firsts = [];
-for (let i = 0; i < loads; ++i) {
-    const { browser, page } = await openPage();
-    await waitFor(page, 'the first frame', f => f.rows > 0);
-    firsts.push(await page.evaluate(() => Module.mrv.firstFrameAt));
-    await browser.close();
+const dirs = process.argv.length > 4 ? process.argv.slice(4).map(d => resolve(d)) : [pageDir];
+const IDLE_RUNS = 3;
+
+function timeShown() {
+    const look = () => {
+        if (typeof Module === 'object' && Module.mrv && Module.mrv.frames > 0)
+            setTimeout(() => { window.shownAt = performance.now(); });
+        else
+            requestAnimationFrame(look);
+    };
+    requestAnimationFrame(look);
 }
-firsts.sort((a, b) => a - b);
-const { browser, page } = await openPage();
-await waitFor(page, 'the title prompt', f => f.rows === 25 && rowText(f, 23).includes("Yer' Choice:"));
-await page.keyboard.press('y');
-await waitFor(page, 'the menu screen', f => f.rows === 50 && rowText(f, 50).includes('Information'));
-await new Promise(r => setTimeout(r, 1000));
-const before = browserCpuMs(browser), start = Date.now();
-await new Promise(r => setTimeout(r, idleSeconds * 1000));
-const idle = 100 * (browserCpuMs(browser) - before) / (Date.now() - start);
-await browser.close();
-const size = f => statSync(join(pageDir, f)).size;
-console.log(`first frame: median ${firsts[Math.floor(firsts.length / 2)].toFixed(0)} ms of ${loads} cold loads ` +
-            `(${firsts[0].toFixed(0)}-${firsts[firsts.length - 1].toFixed(0)})`);
-console.log(`idle at the menu: ${idle.toFixed(2)}% of a core over ${idleSeconds} s (all of Chromium's processes)`);
-console.log(`page: index.html ${size('index.html')} + mrv.js ${size('mrv.js')} bytes`);
+
+async function firstFrame(dir) {
+    const { browser, page } = await openPage({ dir, atStart: timeShown });
+    try {
+        await waitFor(page, 'the first frame', f => f.rows > 0);
+        await page.waitForFunction(() => window.shownAt > 0);
+        return await page.evaluate(() => ({ handed: Module.mrv.firstFrameAt, shown: window.shownAt }));
+    } finally {
+        await browser.close();
+    }
+}
+
+// Percent of a core over idleSeconds at the menu, all of Chromium's processes.
+async function idle(dir) {
+    const { browser, page } = await openPage({ dir });
+    try {
+        await waitFor(page, 'the title prompt', f => f.rows === 25 && rowText(f, 23).includes("Yer' Choice:"));
+        await page.keyboard.press('y');
+        await waitFor(page, 'the menu screen', f => f.rows === 50 && rowText(f, 50).includes('Information'));
+        await new Promise(r => setTimeout(r, 1000));
+        const before = browserCpuMs(browser), start = Date.now();
+        await new Promise(r => setTimeout(r, idleSeconds * 1000));
+        return 100 * (browserCpuMs(browser) - before) / (Date.now() - start);
+    } finally {
+        await browser.close();
+    }
+}
+
+const firsts = dirs.map(() => []), idles = dirs.map(() => []);
+for (let i = 0; i < loads; ++i)
+    for (let d = 0; d < dirs.length; ++d) firsts[d].push(await firstFrame(dirs[d]));
+for (let i = 0; i < IDLE_RUNS; ++i)
+    for (let d = 0; d < dirs.length; ++d) idles[d].push(await idle(dirs[d]));
+
+const median = v => { const s = [...v].sort((a, b) => a - b); return s.length % 2 ? s[s.length >> 1] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2; };
+dirs.forEach((dir, d) => {
+    const handed = firsts[d].map(t => t.handed), shown = firsts[d].map(t => t.shown), files = readdirSync(dir).filter(n => statSync(join(dir, n)).isFile()).sort();
+    const sizes = files.map(n => [n, statSync(join(dir, n)).size]);
+    console.log(dir);
+    const figure = v => `median ${median(v).toFixed(1)} ms (${Math.min(...v).toFixed(1)}-${Math.max(...v).toFixed(1)})`;
+    console.log(`  first frame, ${loads} cold loads: handed to the canvas ${figure(handed)}, drawn ${figure(shown)}`);
+    console.log(`  idle at the menu: median ${median(idles[d]).toFixed(2)}% of a core over ${idleSeconds} s, ` +
+                `${IDLE_RUNS} runs (${idles[d].map(v => v.toFixed(2)).join(', ')}; all of Chromium's processes)`);
+    console.log(`  page: ${sizes.map(([n, s]) => `${n} ${s}`).join(' + ')} = ${sizes.reduce((t, [, s]) => t + s, 0)} bytes`);
+});

@@ -446,6 +446,39 @@ test('a phone user, with touch alone, goes from the title prompt through an arti
     }
 });
 
+// The menu reads the pointer only once its box has opened; a tap that came
+// while the box was still blacked out or growing must not run the entry
+// highlighted when it opens. The menu is opened with the on-screen Right
+// key: a tap on its title would leave a release the menu has not read yet,
+// which holds the tap back on its own.
+test('a tap on an entry while its menu is still opening runs the entry tapped', { skip: !built.logos && 'the logos are not built yet' }, async () => {
+    const { browser, page } = await openPage({ viewport: phone });
+    const logos = ['by Krait [Opal]', 'by Orrin [Velvet Vault]', 'by Cinder [Apiary]'];
+    const tapKey = key => page.tap(`#keys button[data-key="${key}"]`);
+    try {
+        await toTitlePrompt(page);
+        await tapKey('y');
+        await waitFor(page, 'the menu screen', f => atMenu(f) && onScreen(f, 'Our Humble Beginning'));
+        await tapKey('ArrowRight');
+        let f = await waitFor(page, 'the Logos menu', f => onScreen(f, logos[0]));
+        const entry = findText(f, logos[1]);
+        await tapKey('ArrowLeft');
+        await waitFor(page, 'the Information menu', f => onScreen(f, 'Our Humble Beginning'));
+
+        await tapKey('ArrowRight');
+        await waitFor(page, 'the Information box blacked out', f => !onScreen(f, 'Our Humble Beginning'), 2000);
+        await tapCell(page, entry.x + 1, entry.y, 50);
+        f = await frame(page);
+        assert.ok(!onScreen(f, logos[1]), `the tap came before the Logos box was open:\n${screenText(f)}`);
+        f = await waitFor(page, 'PRESS A KEY under the logo', f => onScreen(f, 'PRESS A KEY'), 20000);
+        await tapKey('Enter');
+        f = await waitFor(page, 'the Logos menu after the logo', f => atMenu(f) && onScreen(f, logos[1]));
+        assert.deepEqual(highlighted(f, logos), [logos[1]], `the tapped entry ran and is highlighted:\n${screenText(f)}`);
+    } finally {
+        await browser.close();
+    }
+});
+
 test('the page keeps the keys the reader reads and leaves the browser its own, Tab included', async () => {
     const { browser, page } = await openPage();
     try {

@@ -17,9 +17,11 @@ export const built = {
 };
 
 // A desktop window, or any other viewport (a phone: isMobile, hasTouch);
-// url: where the page is served, else it is opened from disk.
-export async function openPage({ viewport = { width: 1024, height: 768 }, url } = {}) {
-    if (!existsSync(join(pageDir, 'index.html'))) throw new Error(`no page in ${pageDir}: run tools/web.sh`);
+// url: where the page is served, else it is opened from disk (dir: the
+// page's folder, when not the build's); atStart: a function run in the page
+// before its own scripts.
+export async function openPage({ viewport = { width: 1024, height: 768 }, url, dir = pageDir, atStart } = {}) {
+    if (!existsSync(join(dir, 'index.html'))) throw new Error(`no page in ${dir}: run tools/web.sh`);
     const browser = await puppeteer.launch({
         executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
         // Root cannot use Chromium's sandbox.
@@ -29,8 +31,9 @@ export async function openPage({ viewport = { width: 1024, height: 768 }, url } 
     const errors = [];
     page.on('pageerror', e => errors.push(e.message));
     await page.setViewport(viewport);
+    if (atStart) await page.evaluateOnNewDocument(atStart);
     const openedAt = Date.now();
-    await page.goto(url || pathToFileURL(join(pageDir, 'index.html')).href);
+    await page.goto(url || pathToFileURL(join(dir, 'index.html')).href);
     return { browser, page, errors, openedAt };
 }
 

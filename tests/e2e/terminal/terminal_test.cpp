@@ -140,6 +140,60 @@ TEST(TerminalSignals, ASignalMidFrameEndsTheSynchronizedUpdate) {
     ExpectModesGivenBack(out);
 }
 
+// A terminal that says it holds synchronized updates back gets one around
+// each frame too large for one read (the menu screen), none around a small
+// one (a highlight move), but over SSH around every frame; a terminal that
+// does not say so gets none. All show the same screen.
+TEST(TerminalOutput, SynchronizedUpdatesOnlyWhereTheTerminalHoldsThemAndAFrameCouldTear) {
+    struct Case {
+        const char* what;
+        bool holds, ssh;
+        bool largeWrapped, smallWrapped;
+    };
+    const Case cases[] = {
+        {"the terminal holds updates", true, false, true, false},
+        {"the terminal does not", false, false, false, false},
+        {"the terminal holds updates, over SSH", true, true, true, true},
+    };
+    std::vector<std::string> screens;
+    ForEachCase(cases, [&](const Case& c) {
+        Options o = Reader();
+        o.synchronizedUpdate = c.holds;
+        if (c.ssh) o.env = {{"SSH_CONNECTION", "192.0.2.1 50000 192.0.2.2 22"}};
+        Terminal t(o);
+        ASSERT_TRUE(ToTheMenuScreen(t));
+        EXPECT_EQ(t.Output().find("\x1b[?2026h") != std::string::npos, c.largeWrapped);
+        ASSERT_TRUE(t.WaitForText("Our Humble Beginning"));
+        auto look = [&](int y) {
+            std::string s;
+            for (int x = 1; x <= t.cols(); ++x) {
+                Cell cell = t.CellAt(x, y);
+                s += cell.text + std::to_string(cell.fg.hex()) + "/" +
+                     std::to_string(cell.bg.hex()) + " ";
+            }
+            return s;
+        };
+        const int row = t.FindRow("Our Humble Beginning");
+        const std::string before = look(row);
+        size_t from = t.Output().size();
+        t.Write(keys::kDown);
+        ASSERT_TRUE(t.WaitFor([&] { return look(row) != before; },
+                              "the highlight moved off the first entry"));
+        std::string_view move = std::string_view(t.Output()).substr(from);
+        if (c.smallWrapped) {
+            EXPECT_EQ(move.substr(0, 8), "\x1b[?2026h") << testing::PrintToString(move);
+        } else {
+            EXPECT_EQ(move.find("\x1b[?2026"), std::string::npos) << testing::PrintToString(move);
+        }
+        std::string screen;
+        for (int y = 1; y <= t.rows(); ++y)
+            screen += look(y) + "\n";
+        screens.push_back(screen);
+    });
+    for (const std::string& screen : screens)
+        EXPECT_EQ(screen, screens.front());
+}
+
 // The terminal took the size the reader asked for; every way out asks for
 // the old size again.
 TEST(TerminalSignals, EveryWayOutGivesBackTheWindowSize) {

@@ -4,10 +4,34 @@
 
 namespace testterm {
 
+namespace {
+
+constexpr std::string_view kBeginUpdate = "\x1b[?2026h", kEndUpdate = "\x1b[?2026l";
+
+} // namespace
+
+void FrameCutter::TakeRead(std::string_view chunk, const Show& show,
+                           const std::function<void()>& frame) {
+    if (chunk.empty()) return;
+    show(chunk);
+    // The last begin or end in the read decides; one split over the reads
+    // is found in the tail kept from the read before.
+    std::string seen = tail_;
+    seen.append(chunk);
+    size_t begun = seen.rfind(kBeginUpdate), ended = seen.rfind(kEndUpdate);
+    if (begun != std::string::npos || ended != std::string::npos)
+        open_ = begun != std::string::npos && (ended == std::string::npos || begun > ended);
+    tail_ = seen.substr(seen.size() - std::min(seen.size(), kBeginUpdate.size() - 1));
+    full_ = chunk.size() >= kFullRead;
+    if (open_ || full_) return;
+    ++frames_;
+    if (frame) frame();
+}
+
 void FrameCutter::Take(std::string_view chunk, const Show& show,
                        const std::function<void()>& frame) {
     if (end_.empty()) {
-        show(chunk);
+        TakeRead(chunk, show, frame);
         return;
     }
     std::string buf = std::move(held_);
@@ -31,6 +55,14 @@ void FrameCutter::Take(std::string_view chunk, const Show& show,
         }
     if (all.size() - keep > from) show(all.substr(from, all.size() - from - keep));
     held_ = std::string(all.substr(all.size() - keep));
+}
+
+void FrameCutter::Quiet(const std::function<void()>& frame) {
+    if (!full_) return;
+    full_ = false;
+    if (open_) return;
+    ++frames_;
+    if (frame) frame();
 }
 
 void FrameCutter::Finish(const Show& show) {

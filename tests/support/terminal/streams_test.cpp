@@ -1,5 +1,6 @@
 // The test terminal's own cuts of its byte streams, wherever a read or an
-// answer splits them: frames end where the marker ends, every byte reaches
+// answer splits them: frames end where the marker ends, or without one
+// where a read leaves no synchronized update open, every byte reaches
 // the screen once and in order, and held-back status answers leave the rest
 // of the answers whole.
 #include "tests/support/terminal/streams.h"
@@ -71,12 +72,51 @@ TEST(FrameCutter, FramesEndWithTheirMarkerHoweverTheReadsCutIt) {
     }
 }
 
-TEST(FrameCutter, WithoutAMarkerEverythingIsShownAtOnce) {
+// Without a marker a frame ends where a terminal that carries synchronized
+// updates out draws: at the end of a read that leaves no update open, its
+// begin or end split over reads or not. Every byte is shown at once.
+TEST(FrameCutter, WithoutAMarkerAFrameEndsWithAReadThatLeavesNoUpdateOpen) {
+    const std::string begin = "\x1b[?2026h";
+    const std::string stream = "AB" + begin + "CD" + kEnd + "E" + begin + "F" + kEnd + begin + "G";
+    // Open after the first n bytes: the last whole begin comes after the
+    // last whole end.
+    auto openAfter = [&](size_t n) {
+        std::string seen = stream.substr(0, n);
+        size_t b = seen.rfind(begin), e = seen.rfind(kEnd);
+        return b != std::string::npos && (e == std::string::npos || b > e);
+    };
+    for (const auto& pieces : Readings(stream)) {
+        SCOPED_TRACE(Describe(pieces));
+        FrameCutter cutter("");
+        std::string shown;
+        std::vector<size_t> frames, want;
+        size_t read = 0;
+        for (const std::string& p : pieces) {
+            read += p.size();
+            if (!p.empty() && !openAfter(read)) want.push_back(read);
+            cutter.Take(p, [&](std::string_view b) { shown.append(b); },
+                        [&] { frames.push_back(shown.size()); });
+            EXPECT_EQ(shown, stream.substr(0, read)) << "every byte is shown as it comes";
+            EXPECT_EQ(cutter.midFrame(), openAfter(read));
+        }
+        EXPECT_EQ(frames, want);
+    }
+    // A read that filled the kernel's buffer may end inside a write: the
+    // frame ends with the next read that does not.
     FrameCutter cutter("");
-    std::string shown;
-    cutter.Take("\x1b[?2026l\x1b[", [&](std::string_view b) { shown.append(b); }, {});
-    EXPECT_EQ(shown, "\x1b[?2026l\x1b[");
-    EXPECT_EQ(cutter.frames(), 0u);
+    int frames = 0;
+    auto count = [&] { ++frames; };
+    cutter.Take(std::string(FrameCutter::kFullRead, 'x'), [](std::string_view) {}, count);
+    EXPECT_TRUE(cutter.midFrame());
+    EXPECT_EQ(frames, 0);
+    cutter.Take("y", [](std::string_view) {}, count);
+    EXPECT_FALSE(cutter.midFrame());
+    EXPECT_EQ(frames, 1);
+    // Or with nothing more for a while: it ended with its write after all.
+    cutter.Take(std::string(FrameCutter::kFullRead, 'x'), [](std::string_view) {}, count);
+    cutter.Quiet(count);
+    EXPECT_FALSE(cutter.midFrame());
+    EXPECT_EQ(frames, 2);
 }
 
 TEST(DcsHolder, StatusAnswersAreHeldBackAndTheRestPassesHoweverTheAnswersAreCut) {

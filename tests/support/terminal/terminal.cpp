@@ -15,6 +15,9 @@ Terminal::Terminal(TerminalOptions options)
 
 void Terminal::Answer(std::string_view answer) {
     std::string out = options_.answersStatusRequests ? std::string(answer) : dcs_.Filter(answer);
+    static constexpr std::string_view kNotKnown = "\x1b[?2026;0$y";
+    if (options_.synchronizedUpdate && out.find(kNotKnown) != std::string::npos)
+        out.replace(out.find(kNotKnown), kNotKnown.size(), "\x1b[?2026;2$y");
     // Written while libvterm reads: no reading meanwhile.
     answersLost_ += process_.WriteAll(out, options_.answerTimeout);
 }
@@ -37,7 +40,15 @@ void Terminal::Take(std::string_view chunk) {
 }
 
 bool Terminal::Pump(std::chrono::milliseconds timeout) {
-    bool more = process_.Read(timeout, [this](std::string_view chunk) { Take(chunk); });
+    bool read = false;
+    bool more = process_.Read(timeout, [&](std::string_view chunk) {
+        read = true;
+        Take(chunk);
+    });
+    if (!read && more && timeout.count() > 0)
+        frames_.Quiet([this] {
+            if (onFrame) onFrame();
+        });
     if (!more) frames_.Finish([this](std::string_view bytes) { Show(bytes); });
     if (screen_) screen_->Flush();
     return more;

@@ -1,6 +1,6 @@
 // A program in a pseudo-terminal, read through libvterm: what it writes is
-// kept (or only counted), shown on a libvterm screen, and cut into frames at
-// a marker; libvterm's answers to its questions go back to it, as a real
+// kept (or only counted), shown on a libvterm screen, and cut into frames as
+// a terminal would show them; libvterm's answers to its questions go back to it, as a real
 // terminal's would. No test framework: the e2e harness (tests/e2e/harness.h)
 // is the gtest face of it, bench/vt.h the benchmarks'.
 #pragma once
@@ -29,9 +29,15 @@ struct TerminalOptions {
     // Answers the kitty keyboard query ("CSI ? u") as kitty does, ahead of
     // the device attributes that follow it.
     bool kittyKeyboard = false;
+    // Answers the synchronized-update question (CSI ? 2026 $ p) as a
+    // terminal that carries such updates out does (2: reset), in place of
+    // libvterm's 0 (not known); libvterm itself draws every byte at once,
+    // and the frames are cut as such a terminal would show them.
+    bool synchronizedUpdate = true;
     bool keepOutput = true; // false: the output is not kept, only counted
-    // Where a frame ends (the reader ends each with the end of a
-    // synchronized update); empty: no frames.
+    // A marker the program writes after each frame (the benchmarks' ncurses
+    // peer); empty: a frame ends at the end of a read that leaves no
+    // synchronized update open (streams.h).
     std::string frameEnd;
     // How long an answer may wait for the program to take it; 0: one try.
     std::chrono::milliseconds answerTimeout{0};
@@ -66,6 +72,8 @@ class Terminal {
     const std::string& output() const { return output_; }
     uint64_t bytes() const { return bytes_; }
     uint64_t frames() const { return frames_.frames(); }
+    // The last read ended inside a frame (without a frame marker).
+    bool midFrame() const { return frames_.midFrame(); }
     // Bytes of answers the program did not take in time.
     size_t answersLost() const { return answersLost_; }
 
