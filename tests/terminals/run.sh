@@ -238,15 +238,17 @@ settled_as_first() {
   settled "$1" && [ "$("$look" which 0 0 "$WIDTH" "$HEIGHT" "$2" "$3" -- "$1" | cut -d' ' -f2)" = 1 ]
 }
 
-# watch_moves WHAT LABEL FORWARD BACK: from a whole frame (left in
+# watch_moves WHAT LABEL FORWARD BACK [counted]: from a whole frame (left in
 # WHAT-1.ppm), FORWARD leads to a second state (WHAT-2.ppm); then BACK and
 # FORWARD in turn, $moves times, and BACK, one key each, while screenshots
 # are taken back to back. Every screenshot must show one of the two states whole
 # (look which: within a few pixels of one of them), never a frame partly
-# drawn; those that showed something else are kept in WHAT/. Ends on the
-# first state.
+# drawn; those that showed something else are kept in WHAT/. With
+# "counted", such screenshots are counted and kept but are no fault (a
+# terminal that redraws the reader's frames in writes of its own). Ends on
+# the first state.
 watch_moves() {
-  local what=$1 label=$2 forward=$3 back=$4 shots=$work/$1 shooter torn
+  local what=$1 label=$2 forward=$3 back=$4 counted=${5:-} shots=$work/$1 shooter torn
   local first=$work/$1-1.ppm second=$work/$1-2.ppm
   wait_for "$timeout" "the screen did not settle before the $label" settled "$first"
   keys "$forward"
@@ -274,7 +276,8 @@ watch_moves() {
   torn=$(awk '$2 == 0' "$work/$what.txt" | wc -l)
   awk '$2 != 0 { print $1 }' "$work/$what.txt" | xargs rm -f --
   echo "     $name: $((2 * moves + 1)) $label, $(wc -l <"$work/$what.txt") screenshots, $torn showing part of a frame"
-  [ "$torn" -eq 0 ] || fault "$torn screenshots during $label show part of a frame ($what/, $what.txt)"
+  [ "$torn" -eq 0 ] || [ "$counted" = counted ] ||
+    fault "$torn screenshots during $label show part of a frame ($what/, $what.txt)"
   wait_for "$timeout" "$back did not bring the first state back" \
     settled_as_first "$work/$what-back.ppm" "$first" "$second"
 }
@@ -398,11 +401,18 @@ smoke_one() {
   menu_on_black "$work/menu.ppm"
 
   # Highlight moves and an article's page steps (the largest frame that
-  # goes out unwrapped) never show in part.
-  watch_moves moves "highlight moves" Down Up
+  # goes out unwrapped) never show in part. GNU screen reads the reader's
+  # output and writes its own redraw of the window to xterm, in writes that
+  # need not keep to the reader's frames, and it carries out no synchronized
+  # update to hold one back: now and then a screenshot there shows a frame
+  # in part, with the wrapper or without (docs/TERMINALS.md). Counted there,
+  # not a fault.
+  local in_part=
+  [ "$name" = screen ] && in_part=counted
+  watch_moves moves "highlight moves" Down Up $in_part
   keys Return
   wait_for "$timeout" "Enter on the first entry opened no article" shows "Quillon of Apiary"
-  watch_moves pages "page steps" Next Prior
+  watch_moves pages "page steps" Next Prior $in_part
   keys Escape
   wait_for "$timeout" "Esc did not leave the article" menu_shows "Our Humble Beginning"
 
