@@ -164,7 +164,7 @@ export function browserCpuMs(browser) {
 // workers of its pools): a little less than was used, never more.
 export function browserCpuByProcess(browser) {
     const root = browser.process().pid;
-    const children = new Map(), kinds = new Map();
+    const children = new Map();
     for (const name of readdirSafe('/proc')) {
         if (!/^\d+$/.test(name)) continue;
         let stat;
@@ -194,20 +194,22 @@ function processKind(pid) {
 }
 
 function processCpuMs(pid) {
-    let ns = 0;
-    try {
-        for (const tid of readdirSync(`/proc/${pid}/task`))
-            ns += Number(readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]) || 0;
-        return ns / 1e6;
-    } catch {
-        // No schedstat (or the process is gone): its clock ticks.
-        try {
-            const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-            const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-            return (Number(fields[11]) + Number(fields[12])) * 1000 / 100; // USER_HZ
-        } catch {
-            return null;
+    if (existsSync(`/proc/${pid}/schedstat`)) {
+        let ns = 0;
+        for (const tid of readdirSafe(`/proc/${pid}/task`)) {
+            try {
+                ns += Number(readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]) || 0;
+            } catch { /* the thread ended */ }
         }
+        return ns / 1e6;
+    }
+    // A kernel without schedstat: the process's clock ticks.
+    try {
+        const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+        const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+        return (Number(fields[11]) + Number(fields[12])) * 1000 / 100; // USER_HZ
+    } catch {
+        return null;
     }
 }
 
