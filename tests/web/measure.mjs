@@ -8,14 +8,14 @@
 // With more than one folder (two builds of the page, say), the loads and
 // the idle runs take turns between them, so that whatever else the machine
 // is doing weighs on each alike. MRV_PAGE_DIR, or the build's page, when no
-// folder is named.
+// folder is named; MRV_IDLE_RUNS idle runs of each (3 unless told).
 import { readdirSync, statSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { browserCpuMs, openPage, pageDir, rowText, waitFor } from './support.mjs';
+import { browserCpuByProcess, openPage, pageDir, rowText, waitFor } from './support.mjs';
 
 const loads = Number(process.argv[2] || 10), idleSeconds = Number(process.argv[3] || 10);
 const dirs = process.argv.length > 4 ? process.argv.slice(4).map(d => resolve(d)) : [pageDir];
-const IDLE_RUNS = 3;
+const IDLE_RUNS = Number(process.env.MRV_IDLE_RUNS || 3);
 
 function timeShown() {
     const look = () => {
@@ -38,7 +38,8 @@ async function firstFrame(dir) {
     }
 }
 
-// Percent of a core over idleSeconds at the menu, all of Chromium's processes.
+// Percent of a core over idleSeconds at the menu, all of Chromium's
+// processes, and by kind of process.
 async function idle(dir) {
     const { browser, page } = await openPage({ dir });
     try {
@@ -46,9 +47,12 @@ async function idle(dir) {
         await page.keyboard.press('y');
         await waitFor(page, 'the menu screen', f => f.rows === 50 && rowText(f, 50).includes('Information'));
         await new Promise(r => setTimeout(r, 1000));
-        const before = browserCpuMs(browser), start = Date.now();
+        const before = browserCpuByProcess(browser), start = Date.now();
         await new Promise(r => setTimeout(r, idleSeconds * 1000));
-        return 100 * (browserCpuMs(browser) - before) / (Date.now() - start);
+        const after = browserCpuByProcess(browser), wall = Date.now() - start;
+        const byKind = {};
+        for (const kind of Object.keys(after)) byKind[kind] = 100 * (after[kind] - (before[kind] || 0)) / wall;
+        return { total: Object.values(byKind).reduce((t, v) => t + v, 0), byKind };
     } finally {
         await browser.close();
     }
@@ -67,7 +71,10 @@ dirs.forEach((dir, d) => {
     console.log(dir);
     const figure = v => `median ${median(v).toFixed(1)} ms (${Math.min(...v).toFixed(1)}-${Math.max(...v).toFixed(1)})`;
     console.log(`  first frame, ${loads} cold loads: handed to the canvas ${figure(handed)}, drawn ${figure(shown)}`);
-    console.log(`  idle at the menu: median ${median(idles[d]).toFixed(2)}% of a core over ${idleSeconds} s, ` +
-                `${IDLE_RUNS} runs (${idles[d].map(v => v.toFixed(2)).join(', ')}; all of Chromium's processes)`);
+    const totals = idles[d].map(v => v.total);
+    console.log(`  idle at the menu: median ${median(totals).toFixed(2)}% of a core over ${idleSeconds} s, ` +
+                `${IDLE_RUNS} runs (${totals.map(v => v.toFixed(2)).join(', ')}; all of Chromium's processes)`);
+    const kinds = [...new Set(idles[d].flatMap(v => Object.keys(v.byKind)))].sort();
+    console.log(`    by process, medians: ${kinds.map(k => `${k} ${median(idles[d].map(v => v.byKind[k] || 0)).toFixed(3)}`).join(', ')}`);
     console.log(`  page: ${sizes.map(([n, s]) => `${n} ${s}`).join(' + ')} = ${sizes.reduce((t, [, s]) => t + s, 0)} bytes`);
 });

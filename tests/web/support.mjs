@@ -152,27 +152,65 @@ export async function shot(page, name) {
 
 // CPU time (ms) used so far by the browser and all its processes.
 export function browserCpuMs(browser) {
+    return Object.values(browserCpuByProcess(browser)).reduce((t, ms) => t + ms, 0);
+}
+
+// The same by kind of process (browser, renderer, gpu-process, and the
+// utility processes by their service: NetworkService, ...). Each thread's
+// run time in nanoseconds where the kernel keeps it (schedstat): the
+// clock ticks of /proc/PID/stat are 10 ms, rounded for each process, which
+// at idle is as much as what is measured. A thread that ends between two
+// readings takes its time since the first with it (Chromium ends idle
+// workers of its pools): a little less than was used, never more.
+export function browserCpuByProcess(browser) {
     const root = browser.process().pid;
     const children = new Map();
-    const stats = new Map();
     for (const name of readdirSafe('/proc')) {
         if (!/^\d+$/.test(name)) continue;
         let stat;
         try { stat = readFileSync(`/proc/${name}/stat`, 'utf8'); } catch { continue; }
-        const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-        const pid = Number(name), ppid = Number(fields[1]);
-        stats.set(pid, Number(fields[11]) + Number(fields[12]));
+        const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
         if (!children.has(ppid)) children.set(ppid, []);
-        children.get(ppid).push(pid);
+        children.get(ppid).push(Number(name));
     }
-    let ticks = 0;
+    const byKind = {};
     const todo = [root];
     while (todo.length) {
         const pid = todo.pop();
-        ticks += stats.get(pid) || 0;
         todo.push(...(children.get(pid) || []));
+        const ms = processCpuMs(pid);
+        if (ms === null) continue;
+        const kind = processKind(pid);
+        byKind[kind] = (byKind[kind] || 0) + ms;
     }
-    return ticks * 1000 / 100; // USER_HZ
+    return byKind;
+}
+
+function processKind(pid) {
+    let cmdline = '';
+    try { cmdline = readFileSync(`/proc/${pid}/cmdline`, 'utf8'); } catch { /* gone */ }
+    const type = /--type=([\w-]+)/.exec(cmdline), service = /--utility-sub-type=[\w.]*?(\w+)(?=[\s\0]|$)/.exec(cmdline);
+    return !type ? 'browser' : service ? service[1] : type[1];
+}
+
+function processCpuMs(pid) {
+    if (existsSync(`/proc/${pid}/schedstat`)) {
+        let ns = 0;
+        for (const tid of readdirSafe(`/proc/${pid}/task`)) {
+            try {
+                ns += Number(readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]) || 0;
+            } catch { /* the thread ended */ }
+        }
+        return ns / 1e6;
+    }
+    // A kernel without schedstat: the process's clock ticks.
+    try {
+        const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+        const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+        return (Number(fields[11]) + Number(fields[12])) * 1000 / 100; // USER_HZ
+    } catch {
+        return null;
+    }
 }
 
 function readdirSafe(dir) {
