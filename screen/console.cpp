@@ -61,18 +61,26 @@ void ConsoleByte(uint8_t b) {
     }
 }
 
-std::vector<char> Format(const char* format, va_list args) {
+// Formats as printf does and hands each byte to `put`; the text of a line
+// or two is formatted on the stack, so the menus' and viewers' many calls
+// allocate nothing.
+template <class Put> int FormatEach(const char* format, va_list args, Put put) {
     va_list copy;
     va_copy(copy, args);
     char small[256];
     int n = std::vsnprintf(small, sizeof small, format, copy);
     va_end(copy);
-    if (n < 0) return {};
-    if (n < int(sizeof small)) return std::vector<char>(small, small + n);
+    if (n < 0) return 0;
+    if (n < int(sizeof small)) {
+        for (int i = 0; i < n; ++i)
+            put(uint8_t(small[i]));
+        return n;
+    }
     std::vector<char> big(size_t(n) + 1);
     std::vsnprintf(big.data(), big.size(), format, args);
-    big.resize(size_t(n));
-    return big;
+    for (int i = 0; i < n; ++i)
+        put(uint8_t(big[size_t(i)]));
+    return n;
 }
 
 } // namespace
@@ -142,11 +150,9 @@ void textbackground(int color) {
 int cprintf(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vector<char> text = Format(format, args);
+    int n = FormatEach(format, args, ConsoleByte);
     va_end(args);
-    for (char ch : text)
-        ConsoleByte(uint8_t(ch));
-    return int(text.size());
+    return n;
 }
 
 void _setcursortype(int type) {
@@ -192,11 +198,9 @@ int spawnl(int mode, const char* path, const char* arg0, ...) {
 int dosprintf(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vector<char> text = Format(format, args);
+    int n = FormatEach(format, args, pc::StdoutByte);
     va_end(args);
-    for (char ch : text)
-        pc::StdoutByte(uint8_t(ch));
-    return int(text.size());
+    return n;
 }
 
 int dosputc(int c) {

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <csignal>
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -227,6 +227,32 @@ void ChooseByMouse(Terminal& t, const Entry& e) {
     t.Write(SgrMouse(kLeftButton, col, row) + SgrMouse(kLeftButton, col, row, false));
 }
 
+namespace {
+
+// A file of /proc whole, or "" when it cannot be read: a process may end
+// between the open and the read, which then fails with ESRCH (a stream
+// would throw).
+std::string ReadProc(const std::string& path) {
+    std::string text;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buf[1024];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n > 0) {
+            text.append(buf, size_t(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) text.clear();
+        break;
+    }
+    close(fd);
+    return text;
+}
+
+} // namespace
+
 std::vector<pid_t> ChildrenOf(pid_t parent) {
     std::vector<pid_t> found;
     DIR* proc = opendir("/proc");
@@ -234,8 +260,7 @@ std::vector<pid_t> ChildrenOf(pid_t parent) {
     while (dirent* d = readdir(proc)) {
         pid_t pid = pid_t(std::atoi(d->d_name));
         if (pid <= 0) continue;
-        std::ifstream in("/proc/" + std::string(d->d_name) + "/stat");
-        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string stat = ReadProc("/proc/" + std::string(d->d_name) + "/stat");
         // pid (comm) state ppid ...: the name may hold spaces and brackets.
         size_t close = stat.rfind(')');
         if (close == std::string::npos) continue;
@@ -250,8 +275,7 @@ std::vector<pid_t> ChildrenOf(pid_t parent) {
 }
 
 bool Gone(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string stat = ReadProc("/proc/" + std::to_string(pid) + "/stat");
     size_t close = stat.rfind(')');
     return stat.empty() || (close != std::string::npos && close + 2 < stat.size() &&
                             (stat[close + 2] == 'Z' || stat[close + 2] == 'X'));
