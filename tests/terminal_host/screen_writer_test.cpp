@@ -369,6 +369,20 @@ TEST(ScreenWriter, EachChangeLeavesTheTerminalShowingTheFrame) {
 // The shortcuts a terminal may or may not carry out, each way.
 constexpr OutputCaps kEveryCaps[] = {{false, true}, {true, true}, {false, false}, {true, false}};
 
+// How many cells of `term` differ from a fresh terminal that a fresh writer
+// drew `frame` on (100x52).
+int CellsUnlikeAFreshDrawing(Term& term, ColorDepth depth, const OutputCaps& caps,
+                             const Frame& frame) {
+    Term fresh(100, 52);
+    ScreenWriter f(depth);
+    f.SetTerminalSize(100, 52);
+    f.SetCaps(caps);
+    std::string all;
+    f.Render(frame, all);
+    fresh.Write(all);
+    return CellsDiffering(term, fresh, 100, 52);
+}
+
 // Many random changes in a row, in every colour depth and with each set of
 // shortcuts: the terminal always shows what a fresh drawing of the frame
 // shows.
@@ -396,14 +410,7 @@ TEST(ScreenWriter, RandomChangesMatchAFreshDrawing) {
                 std::string out;
                 w.Render(s.frame, out);
                 term.Write(out);
-                Term fresh(100, 52);
-                ScreenWriter f(depth);
-                f.SetTerminalSize(100, 52);
-                f.SetCaps(caps);
-                std::string all;
-                f.Render(s.frame, all);
-                fresh.Write(all);
-                ASSERT_EQ(CellsDiffering(term, fresh, 100, 52), 0)
+                ASSERT_EQ(CellsUnlikeAFreshDrawing(term, depth, caps, s.frame), 0)
                     << "step " << step << " in colour depth " << int(depth) << ", repeat "
                     << caps.repeat << ", colour erase " << caps.colourErase
                     << ": cells differ from a fresh drawing";
@@ -454,18 +461,11 @@ TEST(ScreenWriter, SmallChangesOnAStillScreenMatchAFreshDrawing) {
                 std::string out;
                 w.Render(s.frame, out);
                 term.Write(out);
-                Term fresh(100, 52);
-                ScreenWriter f(depth);
-                f.SetCaps(caps);
-                f.SetTerminalSize(100, 52);
-                std::string all;
-                f.Render(s.frame, all);
-                fresh.Write(all);
                 std::string what = "step " + std::to_string(step) + " (" + kinds[kind] +
                                    "), colour depth " + std::to_string(int(depth)) + ", repeat " +
                                    std::to_string(caps.repeat) + ", colour erase " +
                                    std::to_string(caps.colourErase);
-                ASSERT_EQ(CellsDiffering(term, fresh, 100, 52), 0) << what;
+                ASSERT_EQ(CellsUnlikeAFreshDrawing(term, depth, caps, s.frame), 0) << what;
                 if (depth == ColorDepth::True) ExpectShows(term, s.frame, 100, 52, what);
             }
         }
