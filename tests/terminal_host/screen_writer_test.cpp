@@ -115,6 +115,15 @@ void ExpectShows(Term& term, const Frame& f, int cols, int rows, const std::stri
 }
 
 // Two terminals show the same cells, whatever the colour depth.
+// The bytes the writer sends for `frame`, which `term` (a Term, or any
+// other record of what the terminal was sent) has then been given.
+template <class Terminal> std::string Draw(ScreenWriter& w, const Frame& frame, Terminal& term) {
+    std::string out;
+    w.Render(frame, out);
+    term.Write(out);
+    return out;
+}
+
 int CellsDiffering(Term& a, Term& b, int cols, int rows) {
     int n = 0;
     for (int y = 0; y < rows; ++y)
@@ -150,9 +159,7 @@ TEST(ScreenWriter, TheTerminalShowsTheFrameCentredInExactColours) {
     s.Put(1, 1, 0xDB, 0x1E);   // full block, yellow on blue
     s.Put(80, 25, 0xFA, 0x0D); // middle dot, bottom-right
     s.Put(40, 12, 0x01, 0x4F);
-    std::string out;
-    w.Render(s.frame, out);
-    term.Write(out);
+    std::string out = Draw(w, s.frame, term);
     // 100x30 terminal: the 80x25 screen starts at column 11, row 3.
     EXPECT_EQ(term.Char(10, 2), 0x2588u);
     EXPECT_EQ(term.Rgb(term.Cell(10, 2).fg), 0xFFFF55u);
@@ -407,9 +414,7 @@ TEST(ScreenWriter, RandomChangesMatchAFreshDrawing) {
                 s.frame.pointerCol = int(rng() % 80);
                 s.frame.pointerRow = int(rng() % 25);
                 s.frame.blinkOn = rng() % 2;
-                std::string out;
-                w.Render(s.frame, out);
-                term.Write(out);
+                std::string out = Draw(w, s.frame, term);
                 ASSERT_EQ(CellsUnlikeAFreshDrawing(term, depth, caps, s.frame), 0)
                     << "step " << step << " in colour depth " << int(depth) << ", repeat "
                     << caps.repeat << ", colour erase " << caps.colourErase
@@ -458,9 +463,7 @@ TEST(ScreenWriter, SmallChangesOnAStillScreenMatchAFreshDrawing) {
                 default:
                     s.cells[rng() % s.cells.size()] = uint16_t(rng());
                 }
-                std::string out;
-                w.Render(s.frame, out);
-                term.Write(out);
+                std::string out = Draw(w, s.frame, term);
                 std::string what = "step " + std::to_string(step) + " (" + kinds[kind] +
                                    "), colour depth " + std::to_string(int(depth)) + ", repeat " +
                                    std::to_string(caps.repeat) + ", colour erase " +
@@ -515,26 +518,18 @@ TEST(ScreenWriter, TheCellUnderTheCursorIsWrittenNotLeftErased) {
     s.frame.cursorX = 40;
     s.frame.cursorY = 23;
     s.frame.cursorShape = 2;
-    std::string out;
-    w.Render(s.frame, out);
-    term.Write(out);
+    std::string out = Draw(w, s.frame, term);
     EXPECT_TRUE(term.Printed(10 + 39, 2 + 22))
         << "a blank like the cleared terminal, under the cursor";
     // The row is erased, then the cursor comes to a cell in it.
     s.Fill(1, 10, 80, '#', 0x1F);
-    out.clear();
-    w.Render(s.frame, out);
-    term.Write(out);
+    out = Draw(w, s.frame, term);
     s.Fill(1, 10, 80, ' ', 0x1F);
-    out.clear();
-    w.Render(s.frame, out);
-    term.Write(out);
+    out = Draw(w, s.frame, term);
     EXPECT_FALSE(term.Printed(10 + 49, 2 + 9)) << "the row of blanks was not erased";
     s.frame.cursorX = 50;
     s.frame.cursorY = 10;
-    out.clear();
-    w.Render(s.frame, out);
-    term.Write(out);
+    out = Draw(w, s.frame, term);
     EXPECT_TRUE(term.Printed(10 + 49, 2 + 9)) << "an erased blank under the cursor: " << out;
 }
 
@@ -550,14 +545,10 @@ TEST(ScreenWriter, AfterTheTerminalWasHandedBackEverythingIsDrawnAgain) {
     s.Put(1, 1, 'M', 0x1E);
     s.frame.cursorX = 1;
     s.frame.cursorY = 1;
-    std::string out;
-    w.Render(s.frame, out);
-    term.Write(out);
+    std::string out = Draw(w, s.frame, term);
     term.Write("\x1b[0m\x1b[2J\x1b[7;33H\x1b[31;44mthe shell was here\x1b[5;12r\x1b[12;1H");
     w.Invalidate();
-    out.clear();
-    w.Render(s.frame, out);
-    term.Write(out);
+    out = Draw(w, s.frame, term);
     ExpectShows(term, s.frame, 100, 30, "the frame drawn again");
 }
 
@@ -567,9 +558,7 @@ TEST(ScreenWriter, BlankRunsAreErasedNotSpelledOut) {
     w.SetTerminalSize(100, 30);
     Screen s(25);
     s.Fill(1, 5, 80, '#', 0x1F);
-    std::string out;
-    w.Render(s.frame, out);
-    term.Write(out);
+    std::string out = Draw(w, s.frame, term);
     s.Fill(11, 5, 20, ' ', 0x1F);
     out.clear();
     w.Render(s.frame, out);
@@ -588,23 +577,17 @@ TEST(ScreenWriter, ColoursThatDoNotShowAreNotSent) {
     s.Fill(1, 3, 80, ' ', 0x1F);
     s.Fill(1, 4, 80, 0xDB, 0x1E);
     s.Text(1, 5, "Morvane", 0x1E);
-    std::string out;
-    w.Render(s.frame, out);
-    term.Write(out);
+    std::string out = Draw(w, s.frame, term);
     s.Fill(1, 3, 80, 0x00, 0x14); // other blanks, another foreground
     s.Fill(1, 4, 80, 0xDB, 0x7E); // the block on another background
-    out.clear();
-    w.Render(s.frame, out);
-    term.Write(out);
+    out = Draw(w, s.frame, term);
     EXPECT_EQ(out, "") << "invisible colours were sent";
     ExpectShows(term, s.frame, 80, 25, "invisible colours changed");
     // Blanks on blue between yellow words: one foreground for the row.
     s.Text(1, 6, "Road", 0x1E);
     s.Fill(5, 6, 10, ' ', 0x1A);
     s.Text(15, 6, "End", 0x1E);
-    out.clear();
-    w.Render(s.frame, out);
-    term.Write(out);
+    out = Draw(w, s.frame, term);
     ExpectShows(term, s.frame, 80, 25, "a row of words and blanks");
     size_t colours = 0;
     for (size_t at = out.find("38;2;"); at != std::string::npos; at = out.find("38;2;", at + 1))
@@ -614,9 +597,7 @@ TEST(ScreenWriter, ColoursThatDoNotShowAreNotSent) {
     // with its foreground, and the blanks need no sequence of their own.
     s.Put(1, 7, 0xDB, 0x0E);
     s.Fill(2, 7, 10, ' ', 0x4E);
-    out.clear();
-    w.Render(s.frame, out);
-    term.Write(out);
+    out = Draw(w, s.frame, term);
     ExpectShows(term, s.frame, 80, 25, "a block before blanks");
     size_t sequences = 0;
     for (size_t at = out.find("m"); at != std::string::npos; at = out.find("m", at + 1))
@@ -637,9 +618,7 @@ TEST(ScreenWriter, RunsAreRepeatedWhereTheTerminalCanRepeat) {
         s.Fill(2, 4, 78, 0xC4, 0x1F); // a box line
         s.Fill(1, 8, 80, 0xB1, 0x13); // a shade field
         s.Fill(11, 9, 40, ' ', 0x4F);
-        std::string out;
-        w.Render(s.frame, out);
-        term.Write(out);
+        std::string out = Draw(w, s.frame, term);
         ExpectShows(term, s.frame, 100, 30, repeat ? "with repeat" : "without repeat");
         bool sentRep = out.find("\x1b[77b") != std::string::npos;
         EXPECT_EQ(sentRep, repeat) << "the box line: " << testing::PrintToString(out);
@@ -732,14 +711,10 @@ TEST(ScreenWriter, AnEraseStartsWhereTheCursorStands) {
     for (int y = 4; y <= 8; ++y)
         s.Fill(3, y, 78, '#', 0x07);
     s.frame.cursorShape = 0;
-    std::string out;
-    w.Render(s.frame, out);
-    term.Write(out);
+    std::string out = Draw(w, s.frame, term);
     for (int y = 3; y <= 8; ++y)
         s.Fill(1, y, 80, ' ', 0x07);
-    out.clear();
-    w.Render(s.frame, out);
-    term.Write(out);
+    out = Draw(w, s.frame, term);
     ExpectShows(term, s.frame, 80, 25, "the rows erased");
     EXPECT_EQ(out, "\x1b[3H\x1b[K\n\x1b[K\n\x1b[K\n\x1b[K\n\x1b[K\n\x1b[K")
         << testing::PrintToString(out);
@@ -778,9 +753,7 @@ TEST(ScreenWriter, PointerBlinkAndCursor) {
     s.frame.cursorX = 10;
     s.frame.cursorY = 7;
     s.frame.cursorShape = 2;
-    std::string out;
-    w.Render(s.frame, out);
-    term.Write(out);
+    std::string out = Draw(w, s.frame, term);
     // The pointer inverts the colours (attribute XOR 77h), as the DOS text
     // pointer drew it: yellow on blue becomes light blue on brown.
     EXPECT_EQ(term.Char(4, 4), uint32_t('P'));
@@ -797,9 +770,7 @@ TEST(ScreenWriter, PointerBlinkAndCursor) {
 
     s.frame.pointerShown = false;
     s.frame.blinkOn = true;
-    out.clear();
-    w.Render(s.frame, out);
-    term.Write(out);
+    out = Draw(w, s.frame, term);
     EXPECT_EQ(term.Rgb(term.Cell(4, 4).bg), 0x0000AAu)
         << "the cell under a hidden pointer shows its own colours";
     EXPECT_EQ(term.Rgb(term.Cell(4, 4).fg), 0xFFFF55u);
@@ -815,9 +786,7 @@ TEST(ScreenWriter, ControlBytesInCellsAreGlyphsNotCommands) {
     const uint8_t hostile[] = {0x1B, '[', '2', 'J', 0x07, 0x0D, 0x0A, 0x9B, 0x00};
     for (int i = 0; i < 9; ++i)
         s.Put(1 + i, 1, hostile[i], 0x07);
-    std::string out;
-    w.Render(s.frame, out);
-    term.Write(out);
+    std::string out = Draw(w, s.frame, term);
     const uint32_t shown[] = {0x2190, '[', '2', 'J', 0x2022, 0x266A, 0x25D9, 0x00A2, ' '};
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(term.Char(i, 0) ? term.Char(i, 0) : ' ', shown[i])
