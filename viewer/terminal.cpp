@@ -212,15 +212,19 @@ namespace {
 FoundModes foundModes;
 bool mouseReports = true;
 
-void SetUndo(bool kittyImages) {
-    std::string undoText = ModeChanges(foundModes, kittyImages, mouseReports).undo;
-    // The handlers read the buffer: no signal while it changes.
+// Keeps `text` in one of the buffers the signal handlers write; they read
+// it, so no signal comes while it changes.
+template <size_t N> void KeepForHandlers(const std::string& text, char (&buffer)[N], size_t& len) {
     sigset_t all, old;
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &old);
-    undoLen = std::min(undoText.size(), sizeof undo);
-    std::memcpy(undo, undoText.data(), undoLen);
+    len = std::min(text.size(), N);
+    std::memcpy(buffer, text.data(), len);
     sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+void SetUndo(bool kittyImages) {
+    KeepForHandlers(ModeChanges(foundModes, kittyImages, mouseReports).undo, undo, undoLen);
 }
 
 } // namespace
@@ -230,12 +234,7 @@ void Begin(const FoundModes& found, bool mouse) {
     mouseReports = mouse;
     SetUndo(false);
     std::string on = ModeChanges(foundModes, false, mouseReports).on;
-    sigset_t all, old;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &old);
-    redoLen = std::min(on.size(), sizeof redo);
-    std::memcpy(redo, on.data(), redoLen);
-    sigprocmask(SIG_SETMASK, &old, nullptr);
+    KeepForHandlers(on, redo, redoLen);
     Write(on);
 }
 
