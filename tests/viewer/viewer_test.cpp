@@ -157,20 +157,27 @@ TEST(ViewerLayout, FillsAsMuchOfTheTerminalAsA43ScreenCanCentred) {
     }
 }
 
+// A picture of width x height whose pixel at (x, y) `paint(x, y, rgb)`
+// colours (it starts black).
+template <class Paint> Image Painted(int width, int height, Paint paint) {
+    Image img;
+    img.width = width;
+    img.height = height;
+    img.rgb.resize(size_t(width) * height * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            paint(x, y, &img.rgb[(size_t(y) * width + x) * 3]);
+    return img;
+}
+
 // A picture of single-pixel columns and rows: how many target pixels one
 // source pixel became, across and down, in the middle of the picture.
 std::pair<int, int> PixelSize(const Mode& mode) {
-    Image src;
-    src.width = mode.width;
-    src.height = mode.height;
-    src.rgb.resize(size_t(mode.width) * mode.height * 3);
     // Red in the middle column, green in the middle row.
-    for (int y = 0; y < mode.height; ++y)
-        for (int x = 0; x < mode.width; ++x) {
-            uint8_t* p = &src.rgb[(size_t(y) * mode.width + x) * 3];
-            p[0] = x == mode.width / 2 ? 255 : 0;
-            p[1] = y == mode.height / 2 ? 255 : 0;
-        }
+    Image src = Painted(mode.width, mode.height, [&](int x, int y, uint8_t* p) {
+        p[0] = x == mode.width / 2 ? 255 : 0;
+        p[1] = y == mode.height / 2 ? 255 : 0;
+    });
     // Large enough that every source pixel is enlarged: 1600x1200.
     Layout l = ComputeLayout(TerminalSize{160, 121, 10, 10}, Method::Kitty);
     Image out = ScaleForPixels(src, l);
@@ -732,14 +739,9 @@ std::vector<int> IndexedColoursOfRow(const std::string& out, const Layout& l, in
 TEST(ViewerDraw, BlocksInFewerThan24BitColoursAreDithered) {
     // A slow grey ramp that falls between the palette's greys: drawn
     // without dithering it is a few wide bands, each one colour.
-    Image img;
-    img.width = 320;
-    img.height = 200;
-    img.rgb.resize(size_t(img.width) * img.height * 3);
-    for (int y = 0; y < img.height; ++y)
-        for (int x = 0; x < img.width; ++x)
-            for (int c = 0; c < 3; ++c)
-                img.rgb[(size_t(y) * img.width + x) * 3 + c] = uint8_t(96 + x * 24 / img.width);
+    Image img = Painted(320, 200, [](int x, int, uint8_t* p) {
+        p[0] = p[1] = p[2] = uint8_t(96 + x * 24 / 320);
+    });
     Layout l;
     std::string out = Render(img, TerminalSize{80, 50, 8, 16}, Method::Blocks, Colours::Indexed256, &l);
     std::vector<int> row = IndexedColoursOfRow(out, l, l.rows / 2);
@@ -766,16 +768,10 @@ TEST(ViewerDraw, BlocksForAnEightBitTerminalAreSingleBytes) {
 
 TEST(ViewerDraw, APictureWhoseRowsAreNotAMultipleOfFourBytesIsNotSheared) {
     // 322 pixels a row (966 bytes): red on the left, blue on the right.
-    Image img;
-    img.width = 322;
-    img.height = 200;
-    img.rgb.resize(size_t(img.width) * img.height * 3);
-    for (int y = 0; y < img.height; ++y)
-        for (int x = 0; x < img.width; ++x) {
-            uint8_t* p = &img.rgb[(size_t(y) * img.width + x) * 3];
-            p[0] = x < img.width / 2 ? 255 : 0;
-            p[2] = x < img.width / 2 ? 0 : 255;
-        }
+    Image img = Painted(322, 200, [](int x, int, uint8_t* p) {
+        p[0] = x < 322 / 2 ? 255 : 0;
+        p[2] = x < 322 / 2 ? 0 : 255;
+    });
     Layout l;
     std::string out =
         Render(img, TerminalSize{40, 20, 10, 20}, Method::Blocks, Colours::Truecolor, &l);
