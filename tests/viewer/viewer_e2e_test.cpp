@@ -47,6 +47,16 @@ std::vector<std::string> ReaderArgs(const std::string& mode, const std::string& 
     return {kViewer, "-SUPPRESS", "-Q", "-M", mode, picture};
 }
 
+// The viewer as the reader starts it, after a shell has run `first` on the
+// same terminal.
+std::vector<std::string> AfterShell(const std::string& first, const std::string& mode,
+                                    const std::string& picture) {
+    std::vector<std::string> argv = {"/bin/sh", "-c", first + "; exec \"$0\" \"$@\""};
+    for (std::string& arg : ReaderArgs(mode, picture))
+        argv.push_back(std::move(arg));
+    return argv;
+}
+
 TEST(ViewerProgram, BadArgumentsAndDamagedPicturesGetAMessageAndAFailingStatus) {
     Pictures pics;
     struct Case {
@@ -261,9 +271,7 @@ TEST(ViewerProgram, StartedWithTheCursorHiddenItLeavesItHidden) {
     // sequences alone.)
     Pictures pics;
     Options o = Viewer(pics, "320x200x256", "MRV7.DAT");
-    o.argv = {"/bin/sh", "-c",          "printf '\\033[?25lREADER'; exec \"$0\" \"$@\"",
-              kViewer,   "-SUPPRESS",   "-Q",
-              "-M",      "320x200x256", "MRV7.DAT"};
+    o.argv = AfterShell("printf '\\033[?25lREADER'", "320x200x256", "MRV7.DAT");
     Terminal t(o);
     ASSERT_TRUE(PictureShown(t));
     size_t handedOver = t.Output().find("READER") + 6;
@@ -396,9 +404,7 @@ TEST(ViewerProgram, EndsWhenTheProgramThatStartedItIsKilled) {
 TEST(ViewerProgram, AWindowOfNoSizeIsAskedItsSize) {
     Pictures pics;
     Options o = Viewer(pics, "320x200x256", "MRV7.DAT");
-    o.argv = {"/bin/sh", "-c",          "stty rows 0 cols 0; exec \"$0\" \"$@\"",
-              kViewer,   "-SUPPRESS",   "-Q",
-              "-M",      "320x200x256", "MRV7.DAT"};
+    o.argv = AfterShell("stty rows 0 cols 0", "320x200x256", "MRV7.DAT");
     Terminal t(o);
     ASSERT_TRUE(PictureShown(t)) << t.Dump();
     EXPECT_NE(t.Output().find("\x1b[999;999H\x1b[6n"), std::string::npos);
