@@ -16,6 +16,8 @@
 #include <cstring>
 #include <string>
 
+using namespace program;
+
 #ifndef MRV_VERSION
 #define MRV_VERSION "unknown"
 #endif

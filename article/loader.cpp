@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace program {
+
 char Buffer[kArticleLines][kLineWidth];
 char Title[kFieldWidth];
 char Author[kFieldWidth];
@@ -136,3 +138,5 @@ int ReadInArticle() {
     NormalText();
     return 1;
 }
+
+} // namespace program
