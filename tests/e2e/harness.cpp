@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iomanip>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 
@@ -218,6 +219,13 @@ ExitStatus Terminal::WaitExit(std::chrono::milliseconds timeout) {
         if (left == 0) break;
         Pump(std::chrono::milliseconds(std::min(left, 50)));
     }
+    return status();
+}
+
+ExitStatus Terminal::WaitExitUnread(std::chrono::milliseconds timeout) {
+    auto deadline = Clock::now() + timeout;
+    while (term_.process().Reap().how == ExitStatus::How::Running && MsLeft(deadline) > 0)
+        std::this_thread::sleep_for(20ms);
     return status();
 }
 
