@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -123,6 +124,41 @@ TEST(InputDecoder, AltKeysAreNeverEsc) {
         {"Alt+Esc as urxvt and tmux send it", {{0, "\x1b\x1b"}}, "0,1"},
         {"rxvt's Alt with a cursor key is the key", {{0, "\x1b\x1b[A\x1b\x1bOB"}}, "0,72 0,80"},
     });
+}
+
+// Every key with a scan code, against the IBM PC keyboard's set 1 make
+// codes (the code each key sends as it goes down, which the BIOS hands on
+// as the extended code of Alt with a letter or punctuation, of F1-F10 and
+// of the cursor block), and the BIOS's own codes where it has them: Alt
+// with a digit row key 78h-83h, F11 85h, F12 86h. Written here key by key,
+// in ESC-prefixed Alt and in the kitty keyboard protocol's Alt form.
+TEST(InputDecoder, EveryKeyHasItsScanCode) {
+    const std::pair<char, int> alt[] = {
+        {'q', 0x10}, {'w', 0x11},  {'e', 0x12}, {'r', 0x13},  {'t', 0x14}, {'y', 0x15}, {'u', 0x16},
+        {'i', 0x17}, {'o', 0x18},  {'p', 0x19}, {'[', 0x1A},  {']', 0x1B}, {'a', 0x1E}, {'s', 0x1F},
+        {'d', 0x20}, {'f', 0x21},  {'g', 0x22}, {'h', 0x23},  {'j', 0x24}, {'k', 0x25}, {'l', 0x26},
+        {';', 0x27}, {'\'', 0x28}, {'`', 0x29}, {'\\', 0x2B}, {'z', 0x2C}, {'x', 0x2D}, {'c', 0x2E},
+        {'v', 0x2F}, {'b', 0x30},  {'n', 0x31}, {'m', 0x32},  {',', 0x33}, {'.', 0x34}, {'/', 0x35},
+        {'1', 0x78}, {'2', 0x79},  {'3', 0x7A}, {'4', 0x7B},  {'5', 0x7C}, {'6', 0x7D}, {'7', 0x7E},
+        {'8', 0x7F}, {'9', 0x80},  {'0', 0x81}, {'-', 0x82},  {'=', 0x83},
+    };
+    for (auto [key, code] : alt) {
+        std::string want = "0," + std::to_string(code);
+        // '[' after ESC begins a sequence: Alt+[ comes only in the kitty form.
+        if (key != '[') EXPECT_EQ(Decode(std::string("\x1b") + key), want) << "Alt+" << key;
+        EXPECT_EQ(Decode("\x1b[" + std::to_string(int(key)) + ";3u"), want) << "kitty Alt+" << key;
+    }
+    const std::pair<const char*, int> keys[] = {
+        {"\x1bOP", 0x3B},   {"\x1bOQ", 0x3C},   {"\x1bOR", 0x3D},   {"\x1bOS", 0x3E},
+        {"\x1b[15~", 0x3F}, {"\x1b[17~", 0x40}, {"\x1b[18~", 0x41}, {"\x1b[19~", 0x42},
+        {"\x1b[20~", 0x43}, {"\x1b[21~", 0x44}, {"\x1b[23~", 0x85}, {"\x1b[24~", 0x86},
+        {"\x1b[11~", 0x3B}, {"\x1b[14~", 0x3E}, {"\x1b[H", 0x47},   {"\x1b[A", 0x48},
+        {"\x1b[5~", 0x49},  {"\x1b[D", 0x4B},   {"\x1b[C", 0x4D},   {"\x1b[F", 0x4F},
+        {"\x1b[B", 0x50},   {"\x1b[6~", 0x51},  {"\x1b[2~", 0x52},  {"\x1b[3~", 0x53},
+        {"\x1b[Z", 0x0F},
+    };
+    for (auto [bytes, code] : keys)
+        EXPECT_EQ(Decode(bytes), "0," + std::to_string(code)) << bytes + 1;
 }
 
 TEST(InputDecoder, TerminalRepliesAreSwallowedWhole) {
