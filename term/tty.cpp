@@ -92,7 +92,8 @@ bool WriteAll(int fd, const char* data, size_t size) {
 
 int OwnOutput(int fd) {
     char name[256];
-    struct stat was {}, now {};
+    struct stat was {
+    }, now{};
     if (!isatty(fd) || ttyname_r(fd, name, sizeof name) != 0 || fstat(fd, &was) != 0) return fd;
     int own = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (own < 0) return fd;

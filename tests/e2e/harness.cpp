@@ -14,7 +14,6 @@
 #include <thread>
 #include <unistd.h>
 
-
 namespace e2e {
 
 namespace {
@@ -290,7 +289,6 @@ Captured RunWithoutTerminal(const std::vector<std::string>& argv, const std::str
     if (!r.error.empty()) ADD_FAILURE() << r.error;
     return r;
 }
-
 
 void ExpectModesGivenBack(std::string_view bytes) {
     EXPECT_EQ(DecModeIn(bytes, 1049), std::optional(false)) << "alternate screen (?1049)";
