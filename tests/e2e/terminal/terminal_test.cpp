@@ -160,7 +160,10 @@ TEST(TerminalSignals, ATerminalThatStopsReadingCannotKeepTheReaderFromEnding) {
         Terminal t(Reader());
         ASSERT_TRUE(FillTheTerminal(t));
         t.Signal(sig);
-        EXPECT_EQ(t.WaitExitUnread(), ExitStatus::Signalled(sig));
+        std::ifstream waiting("/proc/" + std::to_string(t.pid()) + "/syscall");
+        std::string syscall;
+        std::getline(waiting, syscall);
+        EXPECT_EQ(t.WaitExitUnread(), ExitStatus::Signalled(sig)) << "in " << syscall;
     }
 }
 
