@@ -185,10 +185,8 @@ void InputDecoder::Timeout(uint64_t nowMs, std::vector<InputEvent>& out) {
 // where it has one; with Alt, the extended code of Alt with the key.
 void InputDecoder::Char(const Token& t, std::vector<InputEvent>& out) {
     if (t.alt) {
-        // ESC ESC is Alt+Esc; Alt with a character outside ASCII has no key.
-        if (t.code == kEsc)
-            out.push_back(Extended(kb::kAltEsc));
-        else if (uint8_t scan = t.code < 0x80 ? AltScan(uint8_t(t.code)) : 0)
+        // Alt with a character outside ASCII has no key.
+        if (uint8_t scan = t.code < 0x80 ? AltScan(uint8_t(t.code)) : 0)
             out.push_back(Extended(scan));
         return;
     }

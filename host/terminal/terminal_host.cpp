@@ -23,7 +23,9 @@
 TerminalHost::TerminalHost()
     : env_(term::EnvironmentNow()), writer_(term::DepthFromEnvironment(env_)),
       decoder_(term::EscTimeoutMs(env_)) {
-    writer_.SetCaps(OutputCapsOf(DescribeTerminal(env_.term, env_.tmux)));
+    OutputCaps caps = OutputCapsOf(DescribeTerminal(env_.term, env_.tmux));
+    caps.plain = env_.plainOutput;
+    writer_.SetCaps(caps);
 }
 
 bool TerminalHost::Start() {

@@ -86,7 +86,13 @@ TEST(InputDecoder, KeysInEveryFormTerminalsSend) {
         {"Esc, Enter, Space, Ctrl+L", {{0, "\x1b"}, {100, "\r \x0c"}}, "27 13 32 12"},
         {"Backspace is 8", {{0, "\x7f"}}, "8"},
         {"letters", {{0, "yN"}}, "121 78"},
+        // Esc twice is two Escs: in one read (tmux within its escape-time,
+        // urxvt's Alt+Esc), 20 ms apart, or after the wait; so a double Esc
+        // leaves the article and then the magazine.
+        {"Esc, Esc in one read", {{0, "\x1b\x1b"}}, "27 27"},
+        {"Esc, Esc 20 ms apart", {{0, "\x1b"}, {20, "\x1b"}}, "27 27"},
         {"Esc, then Esc after the wait", {{0, "\x1b"}, {100, "\x1b"}}, "27 27"},
+        {"four Escs in one read", {{0, "\x1b\x1b\x1b\x1b"}}, "27 27 27 27"},
         {"UTF-8 typed text becomes code page 437", {{0, "\xc3\xa9\xe2\x96\x88"}}, "130 219"},
         {"UTF-8 split over reads", {{0, "\xc3"}, {1, "\xa9"}}, "130"},
         {"characters outside code page 437 are dropped", {{0, "\xe2\x82\xac!"}}, "33"},
@@ -119,9 +125,6 @@ TEST(InputDecoder, AltKeysAreNeverEsc) {
         {"ESC then a key after the wait is Esc and the key", {{0, "\x1b"}, {80, "1"}}, "27 49"},
         {"ESC P typed is Alt+Shift+P", {{0, "\x1bP"}}, "0,25"},
         {"ESC ] typed is Alt+]", {{0, "\x1b]"}}, "0,27"},
-        // urxvt and tmux send Alt+Esc as ESC ESC; in the article two Escs
-        // would leave it and then the magazine.
-        {"Alt+Esc as urxvt and tmux send it", {{0, "\x1b\x1b"}}, "0,1"},
         {"rxvt's Alt with a cursor key is the key", {{0, "\x1b\x1b[A\x1b\x1bOB"}}, "0,72 0,80"},
     });
 }

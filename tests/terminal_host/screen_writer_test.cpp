@@ -375,7 +375,8 @@ TEST(ScreenWriter, EachChangeLeavesTheTerminalShowingTheFrame) {
 }
 
 // The shortcuts a terminal may or may not carry out, each way.
-constexpr OutputCaps kEveryCaps[] = {{false, true}, {true, true}, {false, false}, {true, false}};
+constexpr OutputCaps kEveryCaps[] = {
+    {false, true}, {true, true}, {false, false}, {true, false}, {true, true, true}};
 
 // How many cells of `term` differ from a fresh terminal that a fresh writer
 // drew `frame` on (100x52).
@@ -654,6 +655,53 @@ TEST(ScreenWriter, WithoutColourEraseEveryCellIsWritten) {
             EXPECT_EQ(erased, 0) << "cells left to an erase, repeat " << repeat << ": "
                                  << testing::PrintToString(out.substr(0, 400));
             out.clear();
+        }
+    }
+}
+
+// Plain output (the smoke test's reference drawing): every cell of a
+// changed row printed, nothing erased, each row placed absolutely, no other
+// cursor move, whatever shortcuts the terminal has.
+TEST(ScreenWriter, PlainOutputWritesEveryCellAndTakesNoShortcut) {
+    PrintedCells printed(100, 52);
+    Term term(100, 52);
+    ScreenWriter w(ColorDepth::True);
+    w.SetCaps({true, true, true});
+    w.SetTerminalSize(100, 52);
+    Screen before(25), after(50);
+    Busy(before, 4);
+    Busy(after, 5);
+    after.Fill(1, 7, 80, ' ', 0x10);
+    after.Fill(1, 9, 80, 0xC4, 0x1F);
+    after.frame.cursorX = 30;
+    after.frame.cursorY = 9;
+    std::string out;
+    for (Screen* s : {&before, &after, &before}) {
+        out.clear();
+        w.Render(s->frame, out);
+        printed.Write(out);
+        term.Write(out);
+        ExpectShows(term, s->frame, 100, 52, "plain");
+        int unprinted = 0;
+        for (int y = 0; y < 52; ++y)
+            for (int x = 0; x < 100; ++x)
+                unprinted += !printed.Printed(x, y);
+        EXPECT_EQ(unprinted, 0) << testing::PrintToString(out.substr(0, 300));
+        for (char c : {'\n', '\r', '\b'})
+            EXPECT_EQ(out.find(c), std::string::npos) << int(c);
+        // Every control sequence: CUP, SGR, the scrolling region reset, the
+        // cursor's shape and whether it shows.
+        for (size_t at = out.find("\x1b["); at != std::string::npos;
+             at = out.find("\x1b[", at + 1)) {
+            size_t end = out.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", at + 2);
+            ASSERT_NE(end, std::string::npos);
+            std::string seq = out.substr(at + 2, end - at - 1);
+            char final = seq.back();
+            bool ok = final == 'm' || seq == "r" || seq == "?25h" || seq == "?25l" ||
+                      seq == "1 q" || seq == "3 q" ||
+                      (final == 'H' && (seq == "H" || seq.find(';') == std::string::npos ||
+                                        s->frame.cursorShape != 0));
+            EXPECT_TRUE(ok) << "a shortcut: ESC [" << seq;
         }
     }
 }

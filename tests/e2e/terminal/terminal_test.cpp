@@ -31,7 +31,6 @@ TEST(TerminalInput, AltKeysAndTerminalRepliesDoNotEndTheReader) {
              "\x1b]11;rgb:0000/0000/0000\x1b\\", // an OSC reply
              "\x1bP1$r0m\x1b\\",                 // a DCS reply
              "\x1b_Gi=31;OK\x1b\\",              // an APC reply
-             "\x1b\x1b",                         // Alt+Esc as urxvt and tmux send it
              "\x1b[?2;0;720;900S",               // foot's sixel geometry
              "\x1b[?1;3;0S",                     // mlterm's
              "\x1b[=1;2c",                       // any reply with a private marker
