@@ -13,6 +13,8 @@
 
 #include <cstdio>
 
+namespace program {
+
 namespace {
 
 // The bytes that end an entry of the content file: its field end, and the
@@ -140,3 +142,5 @@ int ShowAscii() {
     NormalText();
     return 1;
 }
+
+} // namespace program

@@ -73,6 +73,8 @@ Environment EnvironmentNow() {
     e.screen = Set("STY");
     e.ssh = Set("SSH_CONNECTION");
     e.utf8Locale = LocaleIsUtf8();
+    const char* plain = std::getenv("MRV_PLAIN_OUTPUT");
+    e.plainOutput = plain && std::string_view(plain) == "1";
     return e;
 }
 

@@ -19,6 +19,9 @@ struct Environment {
     bool screen = false;   // STY set: inside GNU screen
     bool ssh = false;      // SSH_CONNECTION set: answers take a round trip
     bool utf8Locale = true;
+    // MRV_PLAIN_OUTPUT=1: draw without output shortcuts, so that the smoke
+    // test can compare a screen with the same cells written plainly.
+    bool plainOutput = false;
 };
 Environment EnvironmentNow();
 

@@ -9,6 +9,10 @@
 struct OutputCaps {
     bool repeat = false;     // CSI n b repeats the glyph before it
     bool colourErase = true; // erased cells take the current background
+    // No shortcut at all (MRV_PLAIN_OUTPUT=1, a hook for the smoke test):
+    // every cell of a changed row written, each row placed with CUP, no
+    // repeat, no erase, no relative cursor move.
+    bool plain = false;
 };
 
 // What a terminal description says. known: the terminfo entry was found;

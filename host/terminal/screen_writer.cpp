@@ -251,14 +251,16 @@ void ScreenWriter::Clear(std::string& out) {
     curFg_ = curBg_ = -1;
     out += "\x1b[0m";
     Drawn cleared{' ', kBorderFg, kBorderBg, true};
-    if (caps_.colourErase)
+    if (caps_.colourErase && !caps_.plain)
         SetColors(kBorderFg, kBorderBg, out);
     else
         cleared.bg = kUnknownColour;
     // The terminal may have been someone else's since the last frame: the
     // scrolling region is reset too (DECSTBM, which also homes the cursor),
-    // since moves by LF rely on it.
-    out += "\x1b[2J\x1b[r";
+    // since moves by LF rely on it. Plain output erases nothing: every cell
+    // is written over.
+    if (!caps_.plain) out += "\x1b[2J";
+    out += "\x1b[r";
     termX_ = termY_ = -1;
     shown_.assign(size_t(cols_) * size_t(rows_), cleared);
     want_.resize(size_t(cols_));
@@ -279,6 +281,10 @@ void ScreenWriter::Clear(std::string& out) {
 // whichever is shortest. The cell under the cursor is always written in its
 // exact colours, so that the cursor takes them where a terminal draws it so.
 void ScreenWriter::DrawRow(int row, int cursorCol, std::string& out) {
+    if (caps_.plain) {
+        DrawRowPlain(row, out);
+        return;
+    }
     Drawn* have = &shown_[size_t(row) * size_t(cols_)];
     const Drawn* want = want_.data();
     auto same = [&](int x) {
@@ -462,6 +468,27 @@ void ScreenWriter::DrawRow(int row, int cursorCol, std::string& out) {
     }
 }
 
+// A changed row written whole from its first column, every cell in its
+// exact colours.
+void ScreenWriter::DrawRowPlain(int row, std::string& out) {
+    Drawn* have = &shown_[size_t(row) * size_t(cols_)];
+    int x = 0;
+    while (x < cols_ && have[x] == want_[size_t(x)] && !have[x].erased)
+        ++x;
+    if (x == cols_) {
+        cellsSkipped += uint64_t(cols_);
+        return;
+    }
+    out += MoveSequence(-1, -1, 0, row);
+    termX_ = 0;
+    termY_ = row;
+    for (x = 0; x < cols_; ++x) {
+        Put(want_[size_t(x)], out);
+        have[x] = want_[size_t(x)];
+    }
+    cellsWritten += uint64_t(cols_);
+}
+
 namespace {
 
 constexpr std::string_view kBeginUpdate = "\x1b[?2026h", kEndUpdate = "\x1b[?2026l";
@@ -525,6 +552,7 @@ void ScreenWriter::Render(const Frame& frame, std::string& out) {
     drawnBlinkOn_ = frame.blinkOn;
     drawnPointerRow_ = pointerRow;
     if (visible) {
+        if (caps_.plain && (cursorCol != termX_ || cursorRow != termY_)) termX_ = termY_ = -1;
         MoveTo(cursorCol, cursorRow, out);
         if (frame.cursorShape != cursorShape_) {
             // Blinking underline for the normal cursor, a blinking block for
@@ -550,7 +578,15 @@ void ScreenWriter::RenderTooSmall(int needCols, int needRows, std::string& out) 
                   needCols, needRows, cols_, rows_);
     const char* hint = "Please make the window larger.";
     const size_t begin = out.size();
-    out += "\x1b[0m\x1b[2J\x1b[?25l";
+    out += "\x1b[0m";
+    if (caps_.plain) {
+        const std::string blanks(size_t(cols_), ' ');
+        for (int row = 0; row < rows_; ++row)
+            out += MoveSequence(-1, -1, 0, row) + blanks;
+    } else {
+        out += "\x1b[2J";
+    }
+    out += "\x1b[?25l";
     auto centred = [&](const char* text, int row) {
         int len = int(std::strlen(text));
         if (len > cols_) len = cols_;

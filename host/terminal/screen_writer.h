@@ -102,6 +102,7 @@ class ScreenWriter {
     void Wrap(std::string& out, size_t begin) const;
     // cursorCol: the column of the visible cursor on this row, else -1.
     void DrawRow(int row, int cursorCol, std::string& out);
+    void DrawRowPlain(int row, std::string& out);
     // The shortest way to take the terminal's cursor from one cell to
     // another (0-based; from -1 where it is not known).
     static std::string MoveSequence(int fromCol, int fromRow, int col, int row);

@@ -23,7 +23,9 @@
 TerminalHost::TerminalHost()
     : env_(term::EnvironmentNow()), writer_(term::DepthFromEnvironment(env_)),
       decoder_(term::EscTimeoutMs(env_)) {
-    writer_.SetCaps(OutputCapsOf(DescribeTerminal(env_.term, env_.tmux)));
+    OutputCaps caps = OutputCapsOf(DescribeTerminal(env_.term, env_.tmux));
+    caps.plain = env_.plainOutput;
+    writer_.SetCaps(caps);
 }
 
 bool TerminalHost::Start() {
@@ -149,7 +151,9 @@ void TerminalHost::UpdateSizeToGiveBack() {
 
 void TerminalHost::Send(const std::string& s) {
     if (s.empty()) return;
-    tty::Write(s.data(), s.size());
+    // What the terminal did not take is not on its screen: the next frame
+    // draws everything.
+    if (!tty::Write(s.data(), s.size())) redraw_ = true;
 }
 
 void TerminalHost::Present(const Frame& frame) {

@@ -2,6 +2,7 @@
 // shows must be the frame, whatever was drawn before, in few bytes.
 #include "host/terminal/screen_writer.h"
 
+#include "pc/vga.h"
 #include "term/cp437.h"
 #include "tests/support/table.h"
 #include "tests/support/terminal/utf8.h"
@@ -374,7 +375,8 @@ TEST(ScreenWriter, EachChangeLeavesTheTerminalShowingTheFrame) {
 }
 
 // The shortcuts a terminal may or may not carry out, each way.
-constexpr OutputCaps kEveryCaps[] = {{false, true}, {true, true}, {false, false}, {true, false}};
+constexpr OutputCaps kEveryCaps[] = {
+    {false, true}, {true, true}, {false, false}, {true, false}, {true, true, true}};
 
 // How many cells of `term` differ from a fresh terminal that a fresh writer
 // drew `frame` on (100x52).
@@ -657,6 +659,53 @@ TEST(ScreenWriter, WithoutColourEraseEveryCellIsWritten) {
     }
 }
 
+// Plain output (the smoke test's reference drawing): every cell of a
+// changed row printed, nothing erased, each row placed absolutely, no other
+// cursor move, whatever shortcuts the terminal has.
+TEST(ScreenWriter, PlainOutputWritesEveryCellAndTakesNoShortcut) {
+    PrintedCells printed(100, 52);
+    Term term(100, 52);
+    ScreenWriter w(ColorDepth::True);
+    w.SetCaps({true, true, true});
+    w.SetTerminalSize(100, 52);
+    Screen before(25), after(50);
+    Busy(before, 4);
+    Busy(after, 5);
+    after.Fill(1, 7, 80, ' ', 0x10);
+    after.Fill(1, 9, 80, 0xC4, 0x1F);
+    after.frame.cursorX = 30;
+    after.frame.cursorY = 9;
+    std::string out;
+    for (Screen* s : {&before, &after, &before}) {
+        out.clear();
+        w.Render(s->frame, out);
+        printed.Write(out);
+        term.Write(out);
+        ExpectShows(term, s->frame, 100, 52, "plain");
+        int unprinted = 0;
+        for (int y = 0; y < 52; ++y)
+            for (int x = 0; x < 100; ++x)
+                unprinted += !printed.Printed(x, y);
+        EXPECT_EQ(unprinted, 0) << testing::PrintToString(out.substr(0, 300));
+        for (char c : {'\n', '\r', '\b'})
+            EXPECT_EQ(out.find(c), std::string::npos) << int(c);
+        // Every control sequence: CUP, SGR, the scrolling region reset, the
+        // cursor's shape and whether it shows.
+        for (size_t at = out.find("\x1b["); at != std::string::npos;
+             at = out.find("\x1b[", at + 1)) {
+            size_t end = out.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", at + 2);
+            ASSERT_NE(end, std::string::npos);
+            std::string seq = out.substr(at + 2, end - at - 1);
+            char final = seq.back();
+            bool ok = final == 'm' || seq == "r" || seq == "?25h" || seq == "?25l" ||
+                      seq == "1 q" || seq == "3 q" ||
+                      (final == 'H' && (seq == "H" || seq.find(';') == std::string::npos ||
+                                        s->frame.cursorShape != 0));
+            EXPECT_TRUE(ok) << "a shortcut: ESC [" << seq;
+        }
+    }
+}
+
 // The entries of ncurses-base, read with libtinfo as the reader reads them.
 TEST(ScreenWriter, TheTerminalsEntryIsRead) {
     struct Case {
@@ -929,13 +978,79 @@ TEST(ScreenWriter, EightBitTerminalsNeverGetUtf8OrControlBytes) {
     }
 }
 
-TEST(ScreenWriter, ColourDepthFallbacks) {
-    EXPECT_EQ(ColorSgr(13, false, ColorDepth::True), "38;2;255;85;255");
-    EXPECT_EQ(ColorSgr(6, true, ColorDepth::True), "48;2;170;85;0");
-    EXPECT_EQ(ColorSgr(12, false, ColorDepth::Ansi16), "91");
-    EXPECT_EQ(ColorSgr(1, true, ColorDepth::Ansi16), "44");
-    EXPECT_EQ(ColorSgr(15, false, ColorDepth::Indexed256), "38;5;231");
-    EXPECT_EQ(ColorSgr(0, true, ColorDepth::Indexed256), "48;5;16");
+// Each of the sixteen colours in each depth, against references written
+// apart from the product's tables: the VGA colours of tests/support, the
+// 256-colour palette as xterm defines it (16 + 36r + 6g + b over the levels
+// 0, 95, 135, 175, 215, 255, then the greys 8, 18 ... 238 from 232), and
+// ECMA-48's colour order for SGR 30-37 (bit 0 red, bit 1 green, bit 2 blue),
+// the bright ones at 90-97 as xterm and the Linux console take them.
+uint32_t Xterm256(int n) {
+    static const int levels[6] = {0, 95, 135, 175, 215, 255};
+    if (n >= 232) {
+        uint32_t v = uint32_t(8 + 10 * (n - 232));
+        return v << 16 | v << 8 | v;
+    }
+    n -= 16;
+    return uint32_t(levels[n / 36]) << 16 | uint32_t(levels[n / 6 % 6]) << 8 |
+           uint32_t(levels[n % 6]);
+}
+
+int Distance(uint32_t a, uint32_t b) {
+    int d = 0;
+    for (int shift : {16, 8, 0}) {
+        int x = int(a >> shift & 0xFF) - int(b >> shift & 0xFF);
+        d += x * x;
+    }
+    return d;
+}
+
+// The VGA's sixteen colours are the Linux console's default palette, which
+// its documentation lists in ECMA-48's order (black, red, green, brown,
+// blue, magenta, cyan, light grey, then the bright ones); the IBM number
+// of each has red and blue in each other's bits.
+TEST(ScreenWriter, ThePaletteIsTheLinuxConsolesDefault) {
+    const uint32_t linuxConsole[16] = {0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA,
+                                       0x00AAAA, 0xAAAAAA, 0x555555, 0xFF5555, 0x55FF55, 0xFFFF55,
+                                       0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF};
+    for (int ecma = 0; ecma < 16; ++ecma) {
+        int ibm = (ecma & 8) | (ecma & 1 ? 4 : 0) | (ecma & 2) | (ecma & 4 ? 1 : 0);
+        const pc::Rgb& c = pc::kVgaPalette[ibm];
+        EXPECT_EQ(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b, linuxConsole[ecma])
+            << "IBM colour " << ibm;
+        EXPECT_EQ(kVga[ibm], linuxConsole[ecma]) << "the tests' own table, IBM colour " << ibm;
+    }
+}
+
+TEST(ScreenWriter, EachColourInEachDepth) {
+    for (int c = 0; c < 16; ++c) {
+        SCOPED_TRACE("colour " + std::to_string(c));
+        uint32_t vga = kVga[c];
+        char want[32];
+        std::snprintf(want, sizeof want, "38;2;%u;%u;%u", vga >> 16, vga >> 8 & 0xFF, vga & 0xFF);
+        EXPECT_EQ(ColorSgr(c, false, ColorDepth::True), want);
+        std::snprintf(want, sizeof want, "48;2;%u;%u;%u", vga >> 16, vga >> 8 & 0xFF, vga & 0xFF);
+        EXPECT_EQ(ColorSgr(c, true, ColorDepth::True), want);
+
+        // 256 colours: the palette entry nearest the VGA colour, none nearer.
+        int n = -1;
+        ASSERT_EQ(std::sscanf(ColorSgr(c, false, ColorDepth::Indexed256).c_str(), "38;5;%d", &n),
+                  1);
+        ASSERT_GE(n, 16) << "the first sixteen are the terminal's own, set by its user";
+        ASSERT_LE(n, 255);
+        for (int other = 16; other < 256; ++other)
+            EXPECT_LE(Distance(Xterm256(n), vga), Distance(Xterm256(other), vga))
+                << n << " chosen, " << other << " is nearer";
+        EXPECT_EQ(ColorSgr(c, true, ColorDepth::Indexed256), "48;5;" + std::to_string(n));
+
+        int ecma = (c & 4 ? 1 : 0) | (c & 2 ? 2 : 0) | (c & 1 ? 4 : 0);
+        EXPECT_EQ(ColorSgr(c, false, ColorDepth::Ansi16), std::to_string((c & 8 ? 90 : 30) + ecma));
+        EXPECT_EQ(ColorSgr(c, true, ColorDepth::Ansi16), std::to_string(40 + ecma))
+            << "backgrounds are the eight dark ones";
+    }
+    // Three whose red and blue differ, by number: blue, brown, light cyan.
+    EXPECT_EQ(ColorSgr(1, false, ColorDepth::Indexed256), "38;5;19");
+    EXPECT_EQ(ColorSgr(6, false, ColorDepth::Indexed256), "38;5;130");
+    EXPECT_EQ(ColorSgr(11, false, ColorDepth::Indexed256), "38;5;87");
 }
 
 } // namespace
