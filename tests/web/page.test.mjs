@@ -6,7 +6,7 @@ import { readFile } from 'node:fs/promises';
 import { extname, join } from 'node:path';
 import { HEIGHT, WIDTH, compare, drawReference } from './reference.mjs';
 import {
-    browserCpuMs, built, cellPoint, clickCell, findText, frame, openPage, pageDir, rowText, screenText, shot, swipe,
+    browserCpuMs, cellPoint, clickCell, findText, frame, openPage, pageDir, rowText, screenText, shot, swipe,
     tapCell, textDisagrees, waitFor, waitForState,
 } from './support.mjs';
 
@@ -76,57 +76,46 @@ test('a reader walks from the title prompt through the menus, the article, a log
                           f => onScreen(f, 'Our Humble Beginning') && !onScreen(f, 'by Krait'));
         ran.push('Right', 'click on a title');
 
-        if (built.article) {
-            // The reader frame: the title on row 3 from column 32, how far in
-            // the reader is in columns 70-73.
-            const percent = f => rowText(f, 3).slice(69, 73);
-            await page.keyboard.press('Enter');
-            f = await waitFor(page, 'the article', f => f.rows === 25 && rowText(f, 3).slice(31).startsWith('Our Humble Beginning'));
-            assert.equal(percent(f), '  0%', `the article opens at the top:\n${screenText(f)}`);
-            await shot(page, '4-article');
-            await page.keyboard.press('PageDown');
-            f = await waitFor(page, 'the article a page on', f => f.rows === 25 && percent(f) !== '  0%');
-            await shot(page, '5-article-pgdn');
-            // Ctrl+L leaves the article too, and the browser must not take it.
-            await page.keyboard.down('Control');
-            await page.keyboard.press('l');
-            await page.keyboard.up('Control');
-            await waitFor(page, 'the menu screen after Ctrl+L in the article', f => atMenu(f) && onScreen(f, 'Our Humble Beginning'));
-            ran.push('article with PgDn, left with Ctrl+L');
-        }
+        // The reader frame: the title on row 3 from column 32, how far in
+        // the reader is in columns 70-73.
+        const percent = f => rowText(f, 3).slice(69, 73);
+        await page.keyboard.press('Enter');
+        f = await waitFor(page, 'the article', f => f.rows === 25 && rowText(f, 3).slice(31).startsWith('Our Humble Beginning'));
+        assert.equal(percent(f), '  0%', `the article opens at the top:\n${screenText(f)}`);
+        await shot(page, '4-article');
+        await page.keyboard.press('PageDown');
+        f = await waitFor(page, 'the article a page on', f => f.rows === 25 && percent(f) !== '  0%');
+        await shot(page, '5-article-pgdn');
+        // Ctrl+L leaves the article too, and the browser must not take it.
+        await page.keyboard.down('Control');
+        await page.keyboard.press('l');
+        await page.keyboard.up('Control');
+        await waitFor(page, 'the menu screen after Ctrl+L in the article', f => atMenu(f) && onScreen(f, 'Our Humble Beginning'));
+        ran.push('article with PgDn, left with Ctrl+L');
 
-        if (built.logos) {
-            await page.keyboard.press('ArrowRight');
-            await waitFor(page, 'the Logos menu', f => onScreen(f, 'by Krait [Opal]'));
-            await page.keyboard.press('Enter');
-            f = await waitFor(page, 'PRESS A KEY under the logo', f => onScreen(f, 'PRESS A KEY'), 20000);
-            await shot(page, '6-logo');
-            await page.keyboard.press('Space');
-            await waitFor(page, 'the menu screen after the logo', f => atMenu(f) && onScreen(f, 'by Krait [Opal]'));
-            ran.push('logo to PRESS A KEY');
-        }
+        await page.keyboard.press('ArrowRight');
+        await waitFor(page, 'the Logos menu', f => onScreen(f, 'by Krait [Opal]'));
+        await page.keyboard.press('Enter');
+        f = await waitFor(page, 'PRESS A KEY under the logo', f => onScreen(f, 'PRESS A KEY'), 20000);
+        await shot(page, '6-logo');
+        await page.keyboard.press('Space');
+        await waitFor(page, 'the menu screen after the logo', f => atMenu(f) && onScreen(f, 'by Krait [Opal]'));
+        ran.push('logo to PRESS A KEY');
 
         const hasPicture = name => page.evaluate(n => FS.analyzePath(n).exists, `/${name}`);
-        if (built.pictures && await hasPicture('MRV3.DAT')) {
-            await page.keyboard.press('ArrowRight');
-            await waitFor(page, 'the Feature VGA Art menu', f => onScreen(f, 'by Tallow [Opal]'));
-            await shot(page, '7-vga-art-menu');
-            await page.keyboard.press('Enter');
-            await leavePicture(page, '7-picture');
-            await waitFor(page, 'the menu screen after the picture', f => atMenu(f) && onScreen(f, 'by Tallow [Opal]'));
-            ran.push('picture drawn and left with a key');
-        }
+        assert.ok(await hasPicture('MRV3.DAT'), 'MRV3.DAT is not in the page');
+        await page.keyboard.press('ArrowRight');
+        await waitFor(page, 'the Feature VGA Art menu', f => onScreen(f, 'by Tallow [Opal]'));
+        await shot(page, '7-vga-art-menu');
+        await page.keyboard.press('Enter');
+        await leavePicture(page, '7-picture');
+        await waitFor(page, 'the menu screen after the picture', f => atMenu(f) && onScreen(f, 'by Tallow [Opal]'));
+        ran.push('picture drawn and left with a key');
 
         await page.keyboard.press('Escape');
-        if (built.pictures && await hasPicture('MRV11.DAT')) {
-            await leavePicture(page, '8-closing-picture');
-            ran.push('closing picture');
-        } else if (built.pictures) {
-            // No pictures in this build: the viewer says so and waits.
-            await waitFor(page, 'the viewer\'s message for the closing picture', f => onScreen(f, 'MRV11.DAT'));
-            await page.keyboard.press('Space');
-            ran.push('closing picture missing, the viewer\'s message');
-        }
+        assert.ok(await hasPicture('MRV11.DAT'), 'MRV11.DAT is not in the page');
+        await leavePicture(page, '8-closing-picture');
+        ran.push('closing picture');
         await waitForState(page, 'finished');
         f = await frame(page);
         assert.match(rowText(f, 1), /^Morvane \(MRV\) . Issue #1$/, `the farewell's first line:\n${screenText(f)}`);
@@ -291,7 +280,7 @@ test('the page sits idle at the menu', async t => {
     }
 });
 
-test('a picture file that is not there gets the viewer\'s message, and a key goes back to the menu', { skip: !built.pictures && 'the pictures are not built yet' }, async () => {
+test('a picture file that is not there gets the viewer\'s message, and a key goes back to the menu', async () => {
     const { browser, page } = await openPage();
     try {
         await toMenu(page);
@@ -381,56 +370,50 @@ test('a phone user, with touch alone, goes from the title prompt through an arti
         await page.waitForFunction(() => performance.now() - Module.mrv.frame.at > 300, { polling: 50 });
         f = await frame(page);
         assert.equal(f.pointer, null, 'no pointer cell after a tap');
-        if (built.logos) {
-            await tapText(f, 'by Orrin [Velvet Vault]');
-            f = await waitFor(page, 'PRESS A KEY under the logo', f => onScreen(f, 'PRESS A KEY'), 20000);
-            await shot(page, 'touch-logo');
-            await tapKey('Enter');
-            f = await waitFor(page, 'the Logos menu after the logo', f => atMenu(f) && onScreen(f, 'by Orrin [Velvet Vault]'));
-            assert.deepEqual(highlighted(f, ['by Krait [Opal]', 'by Orrin [Velvet Vault]', 'by Cinder [Apiary]']),
-                             ['by Orrin [Velvet Vault]'], `the tapped entry ran and is highlighted:\n${screenText(f)}`);
-            ran.push('tap on the second logo');
-        }
+        await tapText(f, 'by Orrin [Velvet Vault]');
+        f = await waitFor(page, 'PRESS A KEY under the logo', f => onScreen(f, 'PRESS A KEY'), 20000);
+        await shot(page, 'touch-logo');
+        await tapKey('Enter');
+        f = await waitFor(page, 'the Logos menu after the logo', f => atMenu(f) && onScreen(f, 'by Orrin [Velvet Vault]'));
+        assert.deepEqual(highlighted(f, ['by Krait [Opal]', 'by Orrin [Velvet Vault]', 'by Cinder [Apiary]']),
+                         ['by Orrin [Velvet Vault]'], `the tapped entry ran and is highlighted:\n${screenText(f)}`);
+        ran.push('tap on the second logo');
 
         await tapText(f, 'Information');
         f = await waitFor(page, 'the Information menu after a tap on its title', f => onScreen(f, 'Our Humble Beginning'));
-        if (built.article) {
-            const percent = f => rowText(f, 3).slice(69, 73);
-            await tapText(f, 'Our Humble Beginning');
-            f = await waitForWithText(page, 'the article', f => f.rows === 25 && rowText(f, 3).slice(31).startsWith('Our Humble Beginning'));
-            assert.equal(percent(f), '  0%');
-            const firstLine = rowText(f, 6);
-            await swipe(page, 40, 15, 25, 3);
-            f = await waitFor(page, 'the article lines on after a swipe up', f => f.rows === 25 && rowText(f, 6) !== firstLine);
-            await shot(page, 'touch-article');
-            await tapKey('PageDown');
-            f = await waitFor(page, 'the article a page on', f => f.rows === 25 && percent(f) !== '  0%');
-            // The word ESC of the bottom bar leaves the article.
-            const esc = findText(f, 'ESC');
-            assert.ok(esc, `the article's bottom bar has ESC:\n${screenText(f)}`);
-            await tapCell(page, esc.x + 1, esc.y, 25);
-            f = await waitFor(page, 'the menu screen after a tap on ESC', f => atMenu(f) && onScreen(f, 'Our Humble Beginning'));
-            ran.push('article: tap, swipe, PgDn, tap on ESC');
-        }
+        const percent = f => rowText(f, 3).slice(69, 73);
+        await tapText(f, 'Our Humble Beginning');
+        f = await waitForWithText(page, 'the article', f => f.rows === 25 && rowText(f, 3).slice(31).startsWith('Our Humble Beginning'));
+        assert.equal(percent(f), '  0%');
+        const firstLine = rowText(f, 6);
+        await swipe(page, 40, 15, 25, 3);
+        f = await waitFor(page, 'the article lines on after a swipe up', f => f.rows === 25 && rowText(f, 6) !== firstLine);
+        await shot(page, 'touch-article');
+        await tapKey('PageDown');
+        f = await waitFor(page, 'the article a page on', f => f.rows === 25 && percent(f) !== '  0%');
+        // The word ESC of the bottom bar leaves the article.
+        const esc = findText(f, 'ESC');
+        assert.ok(esc, `the article's bottom bar has ESC:\n${screenText(f)}`);
+        await tapCell(page, esc.x + 1, esc.y, 25);
+        f = await waitFor(page, 'the menu screen after a tap on ESC', f => atMenu(f) && onScreen(f, 'Our Humble Beginning'));
+        ran.push('article: tap, swipe, PgDn, tap on ESC');
 
         const hasPicture = name => page.evaluate(n => FS.analyzePath(n).exists, `/${name}`);
-        if (built.pictures && await hasPicture('MRV4.DAT')) {
-            await tapText(f, 'Feature VGA Art');
-            f = await waitFor(page, 'the Feature VGA Art menu', f => onScreen(f, 'by Jink [Rue]'));
-            await tapText(f, 'by Jink [Rue]');
-            await waitForState(page, 'picture');
-            assert.equal(await page.evaluate(() => Module.mrv.picture.file), 'MRV4.DAT', 'the tapped entry\'s picture');
-            await shot(page, 'touch-picture');
-            await page.tap('#picture');
-            f = await waitFor(page, 'the menu screen after the picture', f => atMenu(f) && onScreen(f, 'by Jink [Rue]'));
-            ran.push('tap on the second picture, left with a tap');
-        }
+        assert.ok(await hasPicture('MRV4.DAT'), 'MRV4.DAT is not in the page');
+        await tapText(f, 'Feature VGA Art');
+        f = await waitFor(page, 'the Feature VGA Art menu', f => onScreen(f, 'by Jink [Rue]'));
+        await tapText(f, 'by Jink [Rue]');
+        await waitForState(page, 'picture');
+        assert.equal(await page.evaluate(() => Module.mrv.picture.file), 'MRV4.DAT', 'the tapped entry\'s picture');
+        await shot(page, 'touch-picture');
+        await page.tap('#picture');
+        f = await waitFor(page, 'the menu screen after the picture', f => atMenu(f) && onScreen(f, 'by Jink [Rue]'));
+        ran.push('tap on the second picture, left with a tap');
 
         await tapKey('Escape');
-        if (built.pictures && await hasPicture('MRV11.DAT')) {
-            await waitForState(page, 'picture');
-            await page.tap('#picture');
-        }
+        assert.ok(await hasPicture('MRV11.DAT'), 'MRV11.DAT is not in the page');
+        await waitForState(page, 'picture');
+        await page.tap('#picture');
         await waitForState(page, 'finished');
         f = await frame(page);
         assert.equal(rowText(f, 2), 'May the shaka be with you!', `the farewell:\n${screenText(f)}`);
@@ -451,7 +434,7 @@ test('a phone user, with touch alone, goes from the title prompt through an arti
 // highlighted when it opens. The menu is opened with the on-screen Right
 // key: a tap on its title would leave a release the menu has not read yet,
 // which holds the tap back on its own.
-test('a tap on an entry while its menu is still opening runs the entry tapped', { skip: !built.logos && 'the logos are not built yet' }, async () => {
+test('a tap on an entry while its menu is still opening runs the entry tapped', async () => {
     const { browser, page } = await openPage({ viewport: phone });
     const logos = ['by Krait [Opal]', 'by Orrin [Velvet Vault]', 'by Cinder [Apiary]'];
     const tapKey = key => page.tap(`#keys button[data-key="${key}"]`);
