@@ -6,7 +6,7 @@ import { readFile } from 'node:fs/promises';
 import { extname, join } from 'node:path';
 import { HEIGHT, WIDTH, compare, drawReference } from './reference.mjs';
 import {
-    browserCpuMs, built, cellPoint, clickCell, findText, frame, layerOffRows, openPage, pageDir, rowText, saidAfter,
+    browserCpuMs, cellPoint, clickCell, findText, frame, layerOffRows, openPage, pageDir, rowText, saidAfter,
     screenText, shot, swipe, tapCell, textDisagrees, waitFor, waitForState,
 } from './support.mjs';
 
@@ -77,57 +77,46 @@ test('a reader walks from the title prompt through the menus, the article, a log
                           f => onScreen(f, 'Our Humble Beginning') && !onScreen(f, 'by Krait'));
         ran.push('Right', 'click on a title');
 
-        if (built.article) {
-            // The reader frame: the title on row 3 from column 32, how far in
-            // the reader is in columns 70-73.
-            const percent = f => rowText(f, 3).slice(69, 73);
-            await page.keyboard.press('Enter');
-            f = await waitFor(page, 'the article', f => f.rows === 25 && rowText(f, 3).slice(31).startsWith('Our Humble Beginning'));
-            assert.equal(percent(f), '  0%', `the article opens at the top:\n${screenText(f)}`);
-            await shot(page, '4-article');
-            await page.keyboard.press('PageDown');
-            f = await waitFor(page, 'the article a page on', f => f.rows === 25 && percent(f) !== '  0%');
-            await shot(page, '5-article-pgdn');
-            // Ctrl+L leaves the article too, and the browser must not take it.
-            await page.keyboard.down('Control');
-            await page.keyboard.press('l');
-            await page.keyboard.up('Control');
-            await waitFor(page, 'the menu screen after Ctrl+L in the article', f => atMenu(f) && onScreen(f, 'Our Humble Beginning'));
-            ran.push('article with PgDn, left with Ctrl+L');
-        }
+        // The reader frame: the title on row 3 from column 32, how far in
+        // the reader is in columns 70-73.
+        const percent = f => rowText(f, 3).slice(69, 73);
+        await page.keyboard.press('Enter');
+        f = await waitFor(page, 'the article', f => f.rows === 25 && rowText(f, 3).slice(31).startsWith('Our Humble Beginning'));
+        assert.equal(percent(f), '  0%', `the article opens at the top:\n${screenText(f)}`);
+        await shot(page, '4-article');
+        await page.keyboard.press('PageDown');
+        f = await waitFor(page, 'the article a page on', f => f.rows === 25 && percent(f) !== '  0%');
+        await shot(page, '5-article-pgdn');
+        // Ctrl+L leaves the article too, and the browser must not take it.
+        await page.keyboard.down('Control');
+        await page.keyboard.press('l');
+        await page.keyboard.up('Control');
+        await waitFor(page, 'the menu screen after Ctrl+L in the article', f => atMenu(f) && onScreen(f, 'Our Humble Beginning'));
+        ran.push('article with PgDn, left with Ctrl+L');
 
-        if (built.logos) {
-            await page.keyboard.press('ArrowRight');
-            await waitFor(page, 'the Logos menu', f => onScreen(f, 'by Krait [Opal]'));
-            await page.keyboard.press('Enter');
-            f = await waitFor(page, 'PRESS A KEY under the logo', f => onScreen(f, 'PRESS A KEY'), 20000);
-            await shot(page, '6-logo');
-            await page.keyboard.press('Space');
-            await waitFor(page, 'the menu screen after the logo', f => atMenu(f) && onScreen(f, 'by Krait [Opal]'));
-            ran.push('logo to PRESS A KEY');
-        }
+        await page.keyboard.press('ArrowRight');
+        await waitFor(page, 'the Logos menu', f => onScreen(f, 'by Krait [Opal]'));
+        await page.keyboard.press('Enter');
+        f = await waitFor(page, 'PRESS A KEY under the logo', f => onScreen(f, 'PRESS A KEY'), 20000);
+        await shot(page, '6-logo');
+        await page.keyboard.press('Space');
+        await waitFor(page, 'the menu screen after the logo', f => atMenu(f) && onScreen(f, 'by Krait [Opal]'));
+        ran.push('logo to PRESS A KEY');
 
         const hasPicture = name => page.evaluate(n => FS.analyzePath(n).exists, `/${name}`);
-        if (built.pictures && await hasPicture('MRV3.DAT')) {
-            await page.keyboard.press('ArrowRight');
-            await waitFor(page, 'the Feature VGA Art menu', f => onScreen(f, 'by Tallow [Opal]'));
-            await shot(page, '7-vga-art-menu');
-            await page.keyboard.press('Enter');
-            await leavePicture(page, '7-picture');
-            await waitFor(page, 'the menu screen after the picture', f => atMenu(f) && onScreen(f, 'by Tallow [Opal]'));
-            ran.push('picture drawn and left with a key');
-        }
+        assert.ok(await hasPicture('MRV3.DAT'), 'MRV3.DAT is not in the page');
+        await page.keyboard.press('ArrowRight');
+        await waitFor(page, 'the Feature VGA Art menu', f => onScreen(f, 'by Tallow [Opal]'));
+        await shot(page, '7-vga-art-menu');
+        await page.keyboard.press('Enter');
+        await leavePicture(page, '7-picture');
+        await waitFor(page, 'the menu screen after the picture', f => atMenu(f) && onScreen(f, 'by Tallow [Opal]'));
+        ran.push('picture drawn and left with a key');
 
         await page.keyboard.press('Escape');
-        if (built.pictures && await hasPicture('MRV11.DAT')) {
-            await leavePicture(page, '8-closing-picture');
-            ran.push('closing picture');
-        } else if (built.pictures) {
-            // No pictures in this build: the viewer says so and waits.
-            await waitFor(page, 'the viewer\'s message for the closing picture', f => onScreen(f, 'MRV11.DAT'));
-            await page.keyboard.press('Space');
-            ran.push('closing picture missing, the viewer\'s message');
-        }
+        assert.ok(await hasPicture('MRV11.DAT'), 'MRV11.DAT is not in the page');
+        await leavePicture(page, '8-closing-picture');
+        ran.push('closing picture');
         await waitForState(page, 'finished');
         f = await frame(page);
         assert.match(rowText(f, 1), /^Morvane \(MRV\) . Issue #1$/, `the farewell's first line:\n${screenText(f)}`);
@@ -293,7 +282,7 @@ test('the page sits idle at the menu', async t => {
     }
 });
 
-test('a picture file that is not there gets the viewer\'s message, and a key goes back to the menu', { skip: !built.pictures && 'the pictures are not built yet' }, async () => {
+test('a picture file that is not there gets the viewer\'s message, and a key goes back to the menu', async () => {
     const { browser, page } = await openPage();
     try {
         await toMenu(page);
@@ -383,56 +372,50 @@ test('a phone user, with touch alone, goes from the title prompt through an arti
         await page.waitForFunction(() => performance.now() - Module.mrv.frame.at > 300, { polling: 50 });
         f = await frame(page);
         assert.equal(f.pointer, null, 'no pointer cell after a tap');
-        if (built.logos) {
-            await tapText(f, 'by Orrin [Velvet Vault]');
-            f = await waitFor(page, 'PRESS A KEY under the logo', f => onScreen(f, 'PRESS A KEY'), 20000);
-            await shot(page, 'touch-logo');
-            await tapKey('Enter');
-            f = await waitFor(page, 'the Logos menu after the logo', f => atMenu(f) && onScreen(f, 'by Orrin [Velvet Vault]'));
-            assert.deepEqual(highlighted(f, ['by Krait [Opal]', 'by Orrin [Velvet Vault]', 'by Cinder [Apiary]']),
-                             ['by Orrin [Velvet Vault]'], `the tapped entry ran and is highlighted:\n${screenText(f)}`);
-            ran.push('tap on the second logo');
-        }
+        await tapText(f, 'by Orrin [Velvet Vault]');
+        f = await waitFor(page, 'PRESS A KEY under the logo', f => onScreen(f, 'PRESS A KEY'), 20000);
+        await shot(page, 'touch-logo');
+        await tapKey('Enter');
+        f = await waitFor(page, 'the Logos menu after the logo', f => atMenu(f) && onScreen(f, 'by Orrin [Velvet Vault]'));
+        assert.deepEqual(highlighted(f, ['by Krait [Opal]', 'by Orrin [Velvet Vault]', 'by Cinder [Apiary]']),
+                         ['by Orrin [Velvet Vault]'], `the tapped entry ran and is highlighted:\n${screenText(f)}`);
+        ran.push('tap on the second logo');
 
         await tapText(f, 'Information');
         f = await waitFor(page, 'the Information menu after a tap on its title', f => onScreen(f, 'Our Humble Beginning'));
-        if (built.article) {
-            const percent = f => rowText(f, 3).slice(69, 73);
-            await tapText(f, 'Our Humble Beginning');
-            f = await waitForWithText(page, 'the article', f => f.rows === 25 && rowText(f, 3).slice(31).startsWith('Our Humble Beginning'));
-            assert.equal(percent(f), '  0%');
-            const firstLine = rowText(f, 6);
-            await swipe(page, 40, 15, 25, 3);
-            f = await waitFor(page, 'the article lines on after a swipe up', f => f.rows === 25 && rowText(f, 6) !== firstLine);
-            await shot(page, 'touch-article');
-            await tapKey('PageDown');
-            f = await waitFor(page, 'the article a page on', f => f.rows === 25 && percent(f) !== '  0%');
-            // The word ESC of the bottom bar leaves the article.
-            const esc = findText(f, 'ESC');
-            assert.ok(esc, `the article's bottom bar has ESC:\n${screenText(f)}`);
-            await tapCell(page, esc.x + 1, esc.y, 25);
-            f = await waitFor(page, 'the menu screen after a tap on ESC', f => atMenu(f) && onScreen(f, 'Our Humble Beginning'));
-            ran.push('article: tap, swipe, PgDn, tap on ESC');
-        }
+        const percent = f => rowText(f, 3).slice(69, 73);
+        await tapText(f, 'Our Humble Beginning');
+        f = await waitForWithText(page, 'the article', f => f.rows === 25 && rowText(f, 3).slice(31).startsWith('Our Humble Beginning'));
+        assert.equal(percent(f), '  0%');
+        const firstLine = rowText(f, 6);
+        await swipe(page, 40, 15, 25, 3);
+        f = await waitFor(page, 'the article lines on after a swipe up', f => f.rows === 25 && rowText(f, 6) !== firstLine);
+        await shot(page, 'touch-article');
+        await tapKey('PageDown');
+        f = await waitFor(page, 'the article a page on', f => f.rows === 25 && percent(f) !== '  0%');
+        // The word ESC of the bottom bar leaves the article.
+        const esc = findText(f, 'ESC');
+        assert.ok(esc, `the article's bottom bar has ESC:\n${screenText(f)}`);
+        await tapCell(page, esc.x + 1, esc.y, 25);
+        f = await waitFor(page, 'the menu screen after a tap on ESC', f => atMenu(f) && onScreen(f, 'Our Humble Beginning'));
+        ran.push('article: tap, swipe, PgDn, tap on ESC');
 
         const hasPicture = name => page.evaluate(n => FS.analyzePath(n).exists, `/${name}`);
-        if (built.pictures && await hasPicture('MRV4.DAT')) {
-            await tapText(f, 'Feature VGA Art');
-            f = await waitFor(page, 'the Feature VGA Art menu', f => onScreen(f, 'by Jink [Rue]'));
-            await tapText(f, 'by Jink [Rue]');
-            await waitForState(page, 'picture');
-            assert.equal(await page.evaluate(() => Module.mrv.picture.file), 'MRV4.DAT', 'the tapped entry\'s picture');
-            await shot(page, 'touch-picture');
-            await page.tap('#picture');
-            f = await waitFor(page, 'the menu screen after the picture', f => atMenu(f) && onScreen(f, 'by Jink [Rue]'));
-            ran.push('tap on the second picture, left with a tap');
-        }
+        assert.ok(await hasPicture('MRV4.DAT'), 'MRV4.DAT is not in the page');
+        await tapText(f, 'Feature VGA Art');
+        f = await waitFor(page, 'the Feature VGA Art menu', f => onScreen(f, 'by Jink [Rue]'));
+        await tapText(f, 'by Jink [Rue]');
+        await waitForState(page, 'picture');
+        assert.equal(await page.evaluate(() => Module.mrv.picture.file), 'MRV4.DAT', 'the tapped entry\'s picture');
+        await shot(page, 'touch-picture');
+        await page.tap('#picture');
+        f = await waitFor(page, 'the menu screen after the picture', f => atMenu(f) && onScreen(f, 'by Jink [Rue]'));
+        ran.push('tap on the second picture, left with a tap');
 
         await tapKey('Escape');
-        if (built.pictures && await hasPicture('MRV11.DAT')) {
-            await waitForState(page, 'picture');
-            await page.tap('#picture');
-        }
+        assert.ok(await hasPicture('MRV11.DAT'), 'MRV11.DAT is not in the page');
+        await waitForState(page, 'picture');
+        await page.tap('#picture');
         await waitForState(page, 'finished');
         f = await frame(page);
         assert.equal(rowText(f, 2), 'May the shaka be with you!', `the farewell:\n${screenText(f)}`);
@@ -453,7 +436,7 @@ test('a phone user, with touch alone, goes from the title prompt through an arti
 // highlighted when it opens. The menu is opened with the on-screen Right
 // key: a tap on its title would leave a release the menu has not read yet,
 // which holds the tap back on its own.
-test('a tap on an entry while its menu is still opening runs the entry tapped', { skip: !built.logos && 'the logos are not built yet' }, async () => {
+test('a tap on an entry while its menu is still opening runs the entry tapped', async () => {
     const { browser, page } = await openPage({ viewport: phone });
     const logos = ['by Krait [Opal]', 'by Orrin [Velvet Vault]', 'by Cinder [Apiary]'];
     const tapKey = key => page.tap(`#keys button[data-key="${key}"]`);
@@ -494,7 +477,7 @@ function keptKeys(page, keys) {
     }), keys);
 }
 
-test('the page keeps only the keys the screen in front reads, and leaves the browser its own, Tab included', { skip: !built.article && 'the article is not built yet' }, async () => {
+test('the page keeps only the keys the screen in front reads, and leaves the browser its own, Tab included', async () => {
     const { browser, page } = await openPage();
     try {
         await toTitlePrompt(page);
@@ -661,7 +644,7 @@ async function ranAfterTap(page, point) {
     return page.evaluate(() => Module.mrv.screen().words.replace(/\. PRESS A KEY$/, ''));
 }
 
-test('upright on a phone a tap runs the entry under the finger, near its row or on it a second time; the keys keep no focus', { skip: !built.logos && 'the logos are not built yet' }, async () => {
+test('upright on a phone a tap runs the entry under the finger, near its row or on it a second time; the keys keep no focus', async () => {
     const { browser, page } = await openPage({ viewport: phone });
     const tapKey = key => page.tap(`#keys button[data-key="${key}"]`);
     const backToMenu = async () => {
@@ -693,18 +676,16 @@ test('upright on a phone a tap runs the entry under the finger, near its row or 
         assert.equal(await ranAfterTap(page, { x: cinder.x, y: cinder.y - 0.8 * rowHeight }), 'by Cinder [Apiary]', 'a second tap on the same cell');
         await backToMenu();
 
-        if (built.article) {
-            // After a tap on an on-screen key, Enter is the keyboard's.
-            await tapKey('ArrowLeft');
-            f = await waitFor(page, 'the Information menu', f => onScreen(f, 'Our Humble Beginning'));
-            await tapKey('Enter');
-            await waitFor(page, 'the article', f => f.rows === 25 && rowText(f, 3).slice(31).startsWith('Our Humble Beginning'));
-            await tapKey('PageDown');
-            await waitFor(page, 'the article a page on', f => rowText(f, 3).slice(69, 73) !== '  0%');
-            assert.equal(await page.evaluate(() => document.activeElement.tagName), 'DIV', 'the key tapped keeps no focus');
-            await page.keyboard.press('Enter');
-            await waitFor(page, 'the menu screen after Enter', f => atMenu(f));
-        }
+        // After a tap on an on-screen key, Enter is the keyboard's.
+        await tapKey('ArrowLeft');
+        f = await waitFor(page, 'the Information menu', f => onScreen(f, 'Our Humble Beginning'));
+        await tapKey('Enter');
+        await waitFor(page, 'the article', f => f.rows === 25 && rowText(f, 3).slice(31).startsWith('Our Humble Beginning'));
+        await tapKey('PageDown');
+        await waitFor(page, 'the article a page on', f => rowText(f, 3).slice(69, 73) !== '  0%');
+        assert.equal(await page.evaluate(() => document.activeElement.tagName), 'DIV', 'the key tapped keeps no focus');
+        await page.keyboard.press('Enter');
+        await waitFor(page, 'the menu screen after Enter', f => atMenu(f));
     } finally {
         await browser.close();
     }
@@ -780,36 +761,32 @@ test('a blind reader hears each screen in words: what changed, the highlighted e
         assert.equal(said, 'Information menu: Site Listing, 2 of 3');
         assert.deepEqual(await marked(), ['Site Listing'], 'Down moves the mark');
 
-        if (built.article) {
-            await page.keyboard.press('ArrowUp');
-            said = await saidAfter(page, said);
-            await page.keyboard.press('Enter');
-            said = await saidAfter(page, said);
-            assert.equal(said, 'Article: Our Humble Beginning, by Quillon of Apiary. 0% read.');
-            heard = await readOut(page);
-            noArt(heard, 'the article');
-            const at = heard.indexOf('StaticText So here it is. Issue one. If you are reading this then Halfspin\'s reader');
-            assert.ok(at > 0 && heard[at + 1] === 'StaticText did not fall over on your machine, the disk survived the post, and you',
-                      `the article's lines are read as text, in order:\n${heard.join('\n')}`);
-            await page.keyboard.press('PageDown');
-            said = await saidAfter(page, said);
-            assert.match(said, /^[1-9]\d*% read\.$/);
-            await page.keyboard.press('Escape');
-            said = await saidAfter(page, said);
-        }
-        if (built.pictures && await page.evaluate(() => FS.analyzePath('/MRV3.DAT').exists)) {
-            await page.keyboard.press('ArrowLeft');
-            said = await saidAfter(page, said);
-            assert.equal(said, 'Feature VGA Art menu: 640x480x256 by Tallow [Opal], 1 of 8');
-            await page.keyboard.press('Enter');
-            said = await saidAfter(page, said);
-            assert.match(said, /^Picture 640x480x256 by Tallow \[Opal\]\. A chrome ball, .*\. Any key goes back\.$/);
-            heard = await readOut(page);
-            assert.ok(heard.includes(`image ${said}`), `the picture is described:\n${heard.join('\n')}`);
-            await page.keyboard.press('Space');
-            said = await saidAfter(page, said);
-            assert.match(said, /^Menu screen\. Feature VGA Art menu/);
-        }
+        await page.keyboard.press('ArrowUp');
+        said = await saidAfter(page, said);
+        await page.keyboard.press('Enter');
+        said = await saidAfter(page, said);
+        assert.equal(said, 'Article: Our Humble Beginning, by Quillon of Apiary. 0% read.');
+        heard = await readOut(page);
+        noArt(heard, 'the article');
+        const at = heard.indexOf('StaticText So here it is. Issue one. If you are reading this then Halfspin\'s reader');
+        assert.ok(at > 0 && heard[at + 1] === 'StaticText did not fall over on your machine, the disk survived the post, and you',
+                  `the article's lines are read as text, in order:\n${heard.join('\n')}`);
+        await page.keyboard.press('PageDown');
+        said = await saidAfter(page, said);
+        assert.match(said, /^[1-9]\d*% read\.$/);
+        await page.keyboard.press('Escape');
+        said = await saidAfter(page, said);
+        await page.keyboard.press('ArrowLeft');
+        said = await saidAfter(page, said);
+        assert.equal(said, 'Feature VGA Art menu: 640x480x256 by Tallow [Opal], 1 of 8');
+        await page.keyboard.press('Enter');
+        said = await saidAfter(page, said);
+        assert.match(said, /^Picture 640x480x256 by Tallow \[Opal\]\. A chrome ball, .*\. Any key goes back\.$/);
+        heard = await readOut(page);
+        assert.ok(heard.includes(`image ${said}`), `the picture is described:\n${heard.join('\n')}`);
+        await page.keyboard.press('Space');
+        said = await saidAfter(page, said);
+        assert.match(said, /^Menu screen\. Feature VGA Art menu/);
     } finally {
         await browser.close();
     }

@@ -9,13 +9,6 @@ export const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 export const pageDir = process.env.MRV_PAGE_DIR || join(repo, 'build/web/page');
 export const shotDir = join(dirname(pageDir), 'shots');
 
-// What has been built of the program so far: a stand-in says so at its top.
-export const built = {
-    article: !readFileSync(join(repo, 'article/viewer.cpp'), 'utf8').includes('Until it is built'),
-    logos: !readFileSync(join(repo, 'art/logo.cpp'), 'utf8').includes('Until they are built'),
-    pictures: !readFileSync(join(repo, 'art/picture.cpp'), 'utf8').includes('Until the viewer is built'),
-};
-
 // A desktop window, or any other viewport (a phone: isMobile, hasTouch);
 // url: where the page is served, else it is opened from disk (dir: the
 // page's folder, when not the build's); atStart: a function run in the page
