@@ -273,8 +273,9 @@ double Cover(uint32_t g, int x, int y) {
     }
 }
 
-// Cells written as colour blocks: CUP, SGR (16, 256 and 24-bit colours),
-// CR, LF, REP, ECH and EL, UTF-8 glyphs; the cells turned into pixels.
+// Cells written as colour blocks: CUP, CUU, CUD, CUF, CUB, CHA, VPA, SGR
+// (16, 256 and 24-bit colours), CR, LF, REP, ECH and EL, UTF-8 glyphs; the
+// cells turned into pixels.
 Image DecodeBlocks(const std::string& out, int cols, int rows) {
     struct Cell {
         uint32_t g = ' ';
@@ -312,6 +313,14 @@ Image DecodeBlocks(const std::string& out, int cols, int rows) {
             if (final == 'H') {
                 y = (p.size() > 0 && p[0] ? p[0] : 1) - 1;
                 x = (p.size() > 1 && p[1] ? p[1] : 1) - 1;
+            } else if (final == 'A' || final == 'B') {
+                y = std::clamp(y + (final == 'B' ? n : -n), 0, rows - 1);
+            } else if (final == 'C' || final == 'D') {
+                x = std::clamp(x + (final == 'C' ? n : -n), 0, cols - 1);
+            } else if (final == 'G') {
+                x = std::clamp(n - 1, 0, cols - 1);
+            } else if (final == 'd') {
+                y = std::clamp(n - 1, 0, rows - 1);
             } else if (final == 'b') {
                 for (int k = 0; k < n; ++k)
                     put(last);
