@@ -11,8 +11,10 @@
 // PgDn, a window resize) and keeps every frame the terminal showed, cut at
 // the reader's frame ends. bench_curses_peer then draws the same frames into
 // a pseudo-terminal of the same size, one frame per key, and the bytes
-// ncurses sends for each change are counted the same way. The peer's screen
-// is checked against the reader's after every frame. All of it runs once per
+// ncurses sends for each change are counted the same way, in three ways:
+// the changed cells put, the same with idlok (scrolling allowed), and every
+// cell put each frame. The peer's screen is checked against the reader's
+// after every frame. All of it runs once per
 // colour depth: 24-bit, 256 colours and 16 colours. With MRV_BENCH_DUMP=folder
 // the bytes of each change, the reader's and the peer's, are kept there.
 //
@@ -518,8 +520,9 @@ void Report(const Depth& depth, const std::vector<Change>& changes, const std::s
                 depth.readerEnv.size() > 1 ? "TERM=xterm-256color COLORTERM=truecolor"
                                            : ("TERM=" + depth.readerEnv[0].second).c_str(),
                 depth.peerTerm);
-    std::printf("%-34s %8s %8s %7s %7s %7s %7s %7s %10s %14s %7s\n", "change", "reader", "-wrapper",
-                "frames", "bound", "+free", "+rep", "+both", "ncurses", "ncurses+idlok", "differ");
+    std::printf("%-34s %8s %8s %7s %7s %7s %7s %7s %10s %14s %11s %7s\n", "change", "reader",
+                "-wrapper", "frames", "bound", "+free", "+rep", "+both", "ncurses", "ncurses+idlok",
+                "every cell", "differ");
     long peerPeak = -1;
     for (const Change& c : changes) {
         if (c.steps.empty() || c.steps.front().frames.empty()) {
@@ -533,31 +536,35 @@ void Report(const Depth& depth, const std::vector<Change>& changes, const std::s
         if (c.peer) {
             PeerFigures plain = Replay(c, depth, false, scratch);
             PeerFigures idl = Replay(c, depth, true, scratch);
-            if (!plain.error.empty() || !idl.error.empty()) {
-                std::printf("%-34s   peer failed: %s%s\n", c.name.c_str(), plain.error.c_str(),
-                            idl.error.c_str());
+            PeerFigures every = Replay(c, depth, false, scratch, true);
+            if (!plain.error.empty() || !idl.error.empty() || !every.error.empty()) {
+                std::printf("%-34s   peer failed: %s%s%s\n", c.name.c_str(), plain.error.c_str(),
+                            idl.error.c_str(), every.error.c_str());
                 continue;
             }
-            peerPeak = std::max({peerPeak, plain.peakKib, idl.peakKib});
+            peerPeak = std::max({peerPeak, plain.peakKib, idl.peakKib, every.peakKib});
             Dump(depth, c, plain.firstOutput);
-            std::printf("%-34s %8llu %8llu %7zu %7llu %7llu %7llu %7llu %10llu %14llu %7d\n",
+            std::printf("%-34s %8llu %8llu %7zu %7llu %7llu %7llu %7llu %10llu %14llu %11llu %7d\n",
                         c.name.c_str(), (unsigned long long)first.bytes, (unsigned long long)bare,
                         FrameCount(c), (unsigned long long)today, (unsigned long long)free,
                         (unsigned long long)rep, (unsigned long long)both,
                         (unsigned long long)plain.bytes.front(),
                         (unsigned long long)idl.bytes.front(),
-                        plain.cellsDiffering + idl.cellsDiffering);
+                        (unsigned long long)every.bytes.front(),
+                        plain.cellsDiffering + idl.cellsDiffering + every.cellsDiffering);
+            uint64_t fewest =
+                std::min({plain.bytes.front(), idl.bytes.front(), every.bytes.front()});
+            std::printf("    reader against the fewest of ncurses' three: %.2fx its bytes\n",
+                        fewest ? double(first.bytes) / double(fewest) : 0.0);
             if (c.timed) {
-                std::vector<double> peer = plain.msPerFrame;
                 std::printf("    ncurses key to complete frame, changed cells put, %zu samples: "
-                            "median %.2f ms, p99 %.2f ms\n",
-                            peer.size(), Median(peer), P99(peer));
-                PeerFigures every = Replay(c, depth, false, scratch, true);
-                if (every.error.empty())
-                    std::printf("    ncurses key to complete frame, every cell put each frame, "
-                                "%zu samples: median %.2f ms, p99 %.2f ms\n",
-                                every.msPerFrame.size(), Median(every.msPerFrame),
-                                P99(every.msPerFrame));
+                            "median %.3f ms, p99 %.3f ms\n",
+                            plain.msPerFrame.size(), Median(plain.msPerFrame),
+                            P99(plain.msPerFrame));
+                std::printf("    ncurses key to complete frame, every cell put each frame, "
+                            "%zu samples: median %.3f ms, p99 %.3f ms\n",
+                            every.msPerFrame.size(), Median(every.msPerFrame),
+                            P99(every.msPerFrame));
             }
         } else {
             std::printf("%-34s %8llu %8llu %7zu %7llu %7llu %7llu %7llu\n", c.name.c_str(),
@@ -579,7 +586,7 @@ void Report(const Depth& depth, const std::vector<Change>& changes, const std::s
             for (const Step& st : c.steps)
                 reader.push_back(st.msToLastFrame);
             std::printf(
-                "    reader key to complete frame, %zu samples: median %.2f ms, p99 %.2f ms\n",
+                "    reader key to complete frame, %zu samples: median %.3f ms, p99 %.3f ms\n",
                 reader.size(), Median(reader), P99(reader));
         }
     }

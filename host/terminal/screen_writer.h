@@ -49,7 +49,9 @@ class ScreenWriter {
     void Invalidate() { valid_ = false; }
 
     // Output for this frame, appended to out, which goes to the terminal in
-    // one write: its whole size decides whether the frame is wrapped.
+    // one write: its whole size decides whether the frame is wrapped. Rows
+    // that moved up or down go out as a scroll of a region where the
+    // terminal carries it out and that is shorter.
     void Render(const Frame& frame, std::string& out);
 
     // Output that turns the terminal into the too-small notice.
@@ -96,6 +98,16 @@ class ScreenWriter {
     // becomes hint (>= 0) where a sequence is sent anyway and the next cell
     // needs that colour (a blank's foreground, a full block's background).
     static void PenFor(const Drawn& want, int curFg, int curBg, int hint, int& fg, int& bg);
+    // Rows top..bottom of the screen (0-based, both included) moved by
+    // count rows, up or down.
+    struct Scroll {
+        int top = 0, bottom = 0, count = 1;
+        bool up = true;
+    };
+    bool FindScroll(const Frame& frame, Scroll& found) const;
+    void SendScroll(const Scroll& s, std::string& out);
+    // The frame's output, after scroll where given, without the wrapper.
+    void RenderBody(const Frame& frame, std::string& out, const Scroll* scroll);
     void Clear(std::string& out);
     // Wraps what was appended to out from begin in a synchronized update,
     // where sync_ asks for it.
@@ -118,7 +130,7 @@ class ScreenWriter {
     OutputCaps caps_;
     term::SyncFrames sync_ = term::SyncFrames::None;
     const char* const* glyphs_ = cp437::kUtf8; // what each code page 437 byte is sent as
-    std::string fgSgr_[16], bgSgr_[8]; // the colours' SGR parameters, made once
+    std::string fgSgr_[16], bgSgr_[8];         // the colours' SGR parameters, made once
     int cols_ = 80, rows_ = 25;
     bool valid_ = false;
     int screenRows_ = 0, originX_ = 0, originY_ = 0;

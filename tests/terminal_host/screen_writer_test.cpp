@@ -375,8 +375,13 @@ TEST(ScreenWriter, EachChangeLeavesTheTerminalShowingTheFrame) {
 }
 
 // The shortcuts a terminal may or may not carry out, each way.
-constexpr OutputCaps kEveryCaps[] = {
-    {false, true}, {true, true}, {false, false}, {true, false}, {true, true, true}};
+constexpr OutputCaps kEveryCaps[] = {{false, true},
+                                     {true, true},
+                                     {false, false},
+                                     {true, false},
+                                     {true, true, true},
+                                     {true, true, false, true},
+                                     {false, false, false, true}};
 
 // How many cells of `term` differ from a fresh terminal that a fresh writer
 // drew `frame` on (100x52).
@@ -472,6 +477,78 @@ TEST(ScreenWriter, SmallChangesOnAStillScreenMatchAFreshDrawing) {
                                    std::to_string(caps.colourErase);
                 ASSERT_EQ(CellsUnlikeAFreshDrawing(term, depth, caps, s.frame), 0) << what;
                 if (depth == ColorDepth::True) ExpectShows(term, s.frame, 100, 52, what);
+            }
+        }
+}
+
+// Rows of text moving up or down inside a region of the screen, as the
+// article's page and line steps move them, new rows coming in (text or
+// blank), the cursor and pointer anywhere: the terminal shows what a fresh
+// drawing does, with or without scrolling, and where the terminal scrolls
+// a region (and fills the rows that come in with the colour set) a page
+// step goes out as one scroll and the rows that come in, in fewer bytes
+// than without.
+TEST(ScreenWriter, RowsThatMoveAreScrolledWhereTheTerminalScrolls) {
+    struct Step {
+        int top, bottom, count; // 1-based rows of the screen
+        bool up, blankIn;
+    };
+    const Step steps[] = {{18, 34, 16, true, false}, {18, 34, 16, false, false},
+                          {18, 34, 1, true, false},  {18, 34, 1, false, true},
+                          {2, 49, 5, true, true},    {1, 50, 3, false, false},
+                          {10, 12, 2, true, false}};
+    for (ColorDepth depth : {ColorDepth::True, ColorDepth::Indexed256, ColorDepth::Ansi16})
+        for (const OutputCaps& caps : kEveryCaps) {
+            Term term(100, 52), termN(100, 52);
+            // n draws the same frames without scrolling.
+            OutputCaps noScroll = caps;
+            noScroll.scroll = false;
+            ScreenWriter w(depth), n(depth);
+            w.SetCaps(caps);
+            n.SetCaps(noScroll);
+            w.SetTerminalSize(100, 52);
+            n.SetTerminalSize(100, 52);
+            Screen s(50);
+            Busy(s, 7);
+            Draw(w, s.frame, term);
+            Draw(n, s.frame, termN);
+            std::mt19937 rng(8);
+            for (size_t i = 0; i < std::size(steps); ++i) {
+                const Step& st = steps[i];
+                Screen fresh(50);
+                Busy(fresh, uint32_t(20 + i));
+                std::vector<uint16_t> old = s.cells;
+                for (int y = st.top; y <= st.bottom; ++y) {
+                    int from = st.up ? y + st.count : y - st.count;
+                    for (int x = 0; x < 80; ++x) {
+                        size_t at = size_t((y - 1) * 80 + x);
+                        s.cells[at] = from >= st.top && from <= st.bottom
+                                          ? old[size_t((from - 1) * 80 + x)]
+                                      : st.blankIn ? uint16_t(0x1720)
+                                                   : fresh.cells[at];
+                    }
+                }
+                s.frame.cursorShape = int(rng() % 3);
+                s.frame.cursorX = 1 + int(rng() % 80);
+                s.frame.cursorY = 1 + int(rng() % 50);
+                s.frame.pointerShown = rng() % 2;
+                s.frame.pointerCol = int(rng() % 80);
+                s.frame.pointerRow = int(rng() % 50);
+                std::string what =
+                    "step " + std::to_string(i) + ", colour depth " + std::to_string(int(depth)) +
+                    ", repeat " + std::to_string(caps.repeat) + ", colour erase " +
+                    std::to_string(caps.colourErase) + ", scroll " + std::to_string(caps.scroll);
+                std::string out = Draw(w, s.frame, term);
+                std::string without = Draw(n, s.frame, termN);
+                ASSERT_EQ(CellsUnlikeAFreshDrawing(term, depth, caps, s.frame), 0) << what;
+                if (depth == ColorDepth::True) ExpectShows(term, s.frame, 100, 52, what);
+                if (i == 0 && caps.scroll && caps.colourErase) {
+                    EXPECT_LT(out.size(), without.size()) << what;
+                    // The page step: rows 18-34 of the screen are rows 19-35
+                    // of the terminal.
+                    EXPECT_NE(out.find("\x1b[19;35r\x1b[16S\x1b[r"), std::string::npos)
+                        << what << ": " << testing::PrintToString(out.substr(0, 80));
+                }
             }
         }
 }
@@ -693,7 +770,8 @@ TEST(ScreenWriter, PlainOutputWritesEveryCellAndTakesNoShortcut) {
         // cursor's shape and whether it shows.
         for (size_t at = out.find("\x1b["); at != std::string::npos;
              at = out.find("\x1b[", at + 1)) {
-            size_t end = out.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", at + 2);
+            size_t end =
+                out.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", at + 2);
             ASSERT_NE(end, std::string::npos);
             std::string seq = out.substr(at + 2, end - at - 1);
             char final = seq.back();
@@ -710,18 +788,19 @@ TEST(ScreenWriter, PlainOutputWritesEveryCellAndTakesNoShortcut) {
 TEST(ScreenWriter, TheTerminalsEntryIsRead) {
     struct Case {
         const char* term;
-        bool known, bce, rep;
+        bool known, bce, rep, scroll;
     };
     const Case cases[] = {
-        {"xterm-256color", true, true, true},
-        {"screen", true, false, false},
-        {"no-such-terminal-here", false, false, false},
+        {"xterm-256color", true, true, true, true},
+        {"screen", true, false, false, true},
+        {"no-such-terminal-here", false, false, false, false},
     };
     for (const Case& c : cases) {
         TermDescription d = DescribeTerminal(c.term, false);
         EXPECT_EQ(d.known, c.known) << c.term;
         EXPECT_EQ(d.bce, c.bce) << c.term;
         EXPECT_EQ(d.rep, c.rep) << c.term;
+        EXPECT_EQ(d.scroll, c.scroll) << c.term;
         EXPECT_FALSE(d.tmux);
         EXPECT_TRUE(DescribeTerminal(c.term, true).tmux) << "inside tmux, " << c.term;
     }
@@ -898,19 +977,12 @@ TEST(ScreenWriter, EightBitTerminalsGetOneByteACell) {
         {0xFD, "\xB2"}, // ²
         {0xFA, "\xB7"}, // the middle dot
         {0xE6, "\xB5"}, // µ
-        {0xC4, "-"},     // box drawing
-        {0xCD, "-"},
-        {0xB3, "|"},
-        {0xBA, "|"},
-        {0xC9, "+"},
-        {0xC5, "+"},
-        {0xB0, "#"}, // shades and blocks
-        {0xDB, "#"},
-        {0xDF, "#"},
-        {0x1B, "<"}, // control bytes are symbols, never controls
-        {0x07, "\xB7"},
-        {0x9B, "\xA2"}, // ¢, never CSI
-        {0xE0, "a"},     // α has no Latin-1 byte
+        {0xC4, "-"},    // box drawing
+        {0xCD, "-"},    {0xB3, "|"},    {0xBA, "|"},
+        {0xC9, "+"},    {0xC5, "+"},    {0xB0, "#"}, // shades and blocks
+        {0xDB, "#"},    {0xDF, "#"},    {0x1B, "<"}, // control bytes are symbols, never controls
+        {0x07, "\xB7"}, {0x9B, "\xA2"},              // ¢, never CSI
+        {0xE0, "a"},                                 // α has no Latin-1 byte
         {'A', "A"},
     };
     ScreenWriter w(ColorDepth::True);
