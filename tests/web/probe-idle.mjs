@@ -1,0 +1,24 @@
+import { browserCpuMs, openPage, rowText, waitFor } from './support.mjs';
+const dir = process.argv[2];
+const screen = f => { let s = ''; for (let y = 1; y <= f.rows; ++y) s += rowText(f, y) + '\n'; return s; };
+const { browser, page } = await openPage({ dir });
+const idle = async what => {
+  await new Promise(r => setTimeout(r, 1000));
+  const b = browserCpuMs(browser), t = Date.now();
+  const f0 = await page.evaluate(() => Module.mrv.frames);
+  await new Promise(r => setTimeout(r, 6000));
+  const f1 = await page.evaluate(() => Module.mrv.frames);
+  console.log(`${what}: ${(100 * (browserCpuMs(browser) - b) / (Date.now() - t)).toFixed(2)}% of a core, ${f1 - f0} frames in 6 s`);
+};
+await waitFor(page, 'title', f => f.rows === 25 && rowText(f, 23).includes("Yer' Choice:"));
+await idle('title prompt');
+await page.keyboard.press('y');
+await waitFor(page, 'menu', f => f.rows === 50 && screen(f).includes('Our Humble Beginning'));
+await idle('menu');
+await page.keyboard.press('ArrowRight');
+await waitFor(page, 'logos', f => screen(f).includes('by Krait'));
+await new Promise(r => setTimeout(r, 500));
+await page.keyboard.press('Enter');
+await waitFor(page, 'logo', f => screen(f).includes('PRESS A KEY'), 20000);
+await idle('PRESS A KEY');
+await browser.close();
