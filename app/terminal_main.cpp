@@ -17,6 +17,8 @@
 #include <cstring>
 #include <string>
 
+using namespace program;
+
 #ifndef MRV_VERSION
 #define MRV_VERSION "unknown"
 #endif

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <iterator>
 
+namespace program {
+
 namespace {
 
 // The bytes that end an entry of the content file: its field end, and the
@@ -141,3 +143,5 @@ int ShowAscii() {
     NormalText();
     return 1;
 }
+
+} // namespace program

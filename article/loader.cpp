@@ -18,6 +18,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace program {
+
 char Buffer[kArticleLines][kLineWidth];
 char Title[kFieldWidth];
 char Author[kFieldWidth];
@@ -140,3 +142,5 @@ int ReadInArticle() {
     NormalText();
     return 1;
 }
+
+} // namespace program

@@ -14,6 +14,8 @@
 
 #include <cstring>
 
+namespace program {
+
 Handler Action[kMenus][kMenuSlots];
 
 namespace {
@@ -176,3 +178,5 @@ void EraseMenu() {
     ShowMouse();
     delay(kAfterEraseMs);
 }
+
+} // namespace program

@@ -4,6 +4,8 @@
 
 #include "menu/tables.h"
 
+namespace program {
+
 typedef void (*Handler)();
 
 // Slot [m - 1][k - 1] belongs to entry k of menu m; empty slots are null.
@@ -27,3 +29,5 @@ struct MenuLoop {
 
 // One pass: polls the mouse once and the keyboard once, never waits.
 void MenuPass(MenuLoop& loop);
+
+} // namespace program

@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+namespace program {
+
 namespace {
 
 // The handler of the selected entry; an empty slot does nothing.
@@ -137,3 +139,5 @@ void MenuPass(MenuLoop& l) {
         break;
     }
 }
+
+} // namespace program

@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace program {
+
 // Their start-up values are set by InitGlobals.
 int CENTERX, CENTERY, TBLOCY;
 int TBNormF, TBHighF, TBNormB, TBHighB;
@@ -209,3 +211,5 @@ int ProgramMain() {
     ExitSequence();
     return 0;
 }
+
+} // namespace program

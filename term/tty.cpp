@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -87,6 +88,34 @@ bool WriteAll(int fd, const char* data, size_t size) {
         return false;
     }
     return true;
+}
+
+int OwnOutput(int fd) {
+    char name[256];
+    struct stat was {
+    }, now{};
+    if (!isatty(fd) || ttyname_r(fd, name, sizeof name) != 0 || fstat(fd, &was) != 0) return fd;
+    int own = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (own < 0) return fd;
+    // The name may stand for another device by now (a pty freed and taken
+    // again, a container's /dev): only the same terminal will do.
+    if (fstat(own, &now) != 0 || now.st_rdev != was.st_rdev || !isatty(own)) {
+        ::close(own);
+        return fd;
+    }
+    return own;
+}
+
+void EndDeadline(unsigned seconds) {
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(SIGALRM, &dfl, nullptr);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, SIGALRM);
+    sigprocmask(SIG_UNBLOCK, &one, nullptr);
+    alarm(seconds);
 }
 
 bool WakePipe::Open() {

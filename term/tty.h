@@ -52,15 +52,31 @@ void RaiseDefault(int sig);
 bool StopHere(void (*handler)(int), const volatile sig_atomic_t& continues);
 
 // Writes all of it to fd, going on after EINTR and partial writes. On
-// EAGAIN (a terminal someone set non-blocking) it waits until the terminal
-// takes more: a byte dropped inside an escape sequence would garble the
-// screen. A terminal that takes nothing for kStallMs is lost; the rest is
-// dropped and false returned. Async-signal-safe.
+// EAGAIN it waits until the terminal takes more: a byte dropped inside an
+// escape sequence would garble the screen. A terminal that takes nothing
+// for kStallMs is lost; the rest is dropped and false returned. The wait
+// has its deadline only on a non-blocking descriptor, such as the one
+// OwnOutput gives: on a blocking one the kernel waits in write for as long
+// as the terminal does not read. Async-signal-safe.
 constexpr int kStallMs = 2000;
 bool WriteAll(int fd, const char* data, size_t size);
 inline bool WriteAll(int fd, std::string_view s) {
     return WriteAll(fd, s.data(), s.size());
 }
+
+// The terminal on fd opened again, in an open file description of the
+// program's own that is non-blocking and closed on exec: writes to it keep
+// WriteAll's deadline, while the description the shell and a child share
+// stays blocking as it was. fd itself where the terminal cannot be opened
+// again (another user's terminal after su, no /dev); then a write to a
+// terminal that stopped reading waits in the kernel, and EndDeadline is
+// what still ends the program.
+int OwnOutput(int fd);
+
+// From a handler on the way to a program's end: should the terminal's
+// restore still wait in a write after `seconds`, SIGALRM (its default
+// action) ends the program. Async-signal-safe.
+void EndDeadline(unsigned seconds);
 
 // A pipe that a signal handler pokes so that a poll() on the read end
 // wakes: both ends non-blocking and closed on exec.

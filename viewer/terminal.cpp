@@ -34,8 +34,12 @@ volatile sig_atomic_t continues = 0; // SIGCONTs seen
 // Poked on a resize and on the way back from a stop: both draw anew.
 ::term::WakePipe wake;
 
+// The terminal's output, non-blocking in a description of the viewer's own
+// where it can be (term::OwnOutput), so that every write has a deadline.
+int out = STDOUT_FILENO;
+
 void WriteRaw(const char* data, size_t size) {
-    ::term::WriteAll(STDOUT_FILENO, data, size);
+    ::term::WriteAll(out, data, size);
 }
 
 // A viewer continued in the background (bg) leaves the modes to the shell.
@@ -43,10 +47,20 @@ bool Foreground() {
     return ::term::InForeground(STDOUT_FILENO);
 }
 
+// One write, so that a terminal that stopped reading costs one deadline.
+// TCSANOW: TCSADRAIN would wait until the terminal has read everything
+// written, which one that stopped reading never does.
 void GiveBack() {
-    if (drawing) WriteRaw("\x1b[?2026l", 8);
-    WriteRaw(undo, undoLen);
-    if (opened) tcsetattr(STDIN_FILENO, TCSADRAIN, &saved);
+    constexpr char kEndUpdate[] = "\x1b[?2026l";
+    char all[sizeof kEndUpdate + sizeof undo];
+    size_t n = 0;
+    if (drawing)
+        for (size_t i = 0; i + 1 < sizeof kEndUpdate; ++i)
+            all[n++] = kEndUpdate[i];
+    for (size_t i = 0; i < undoLen; ++i)
+        all[n++] = undo[i];
+    WriteRaw(all, n);
+    if (opened) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 }
 
 void Restore() {
@@ -55,7 +69,10 @@ void Restore() {
     if (!stopped) GiveBack();
 }
 
+// Where the terminal could not be opened non-blocking, a restore that
+// waits in write past the deadline ends of SIGALRM.
 void OnFatal(int sig) {
+    ::term::EndDeadline(::term::kStallMs / 1000 + 1);
     Restore();
     ::term::RaiseDefault(sig);
 }
@@ -80,7 +97,7 @@ void OnContinue(int) {
     int e = errno;
     continues = continues + 1;
     if (!closing && stopped && Foreground()) {
-        if (opened) tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
+        if (opened) tcsetattr(STDIN_FILENO, TCSANOW, &raw);
         WriteRaw(redo, redoLen);
         stopped = 0;
         wake.Poke();
@@ -138,6 +155,7 @@ bool EndWithParent() {
 bool Open() {
     if (tcgetattr(STDIN_FILENO, &saved) != 0) return false;
     if (!wake.Open()) return false;
+    if (out == STDOUT_FILENO) out = ::term::OwnOutput(STDOUT_FILENO);
     raw = ::term::RawFrom(saved);
     // Ctrl+C still interrupts; Ctrl+Z is only a key that ends the picture
     // (a stop sent by the reader or a shell still stops it).
@@ -162,7 +180,7 @@ bool Open() {
     sa.sa_flags = SA_RESTART;
     sa.sa_handler = OnContinue;
     sigaction(SIGCONT, &sa, nullptr);
-    if (tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) != 0) {
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
         opened = false;
         return false;
     }

@@ -151,7 +151,9 @@ void TerminalHost::UpdateSizeToGiveBack() {
 
 void TerminalHost::Send(const std::string& s) {
     if (s.empty()) return;
-    tty::Write(s.data(), s.size());
+    // What the terminal did not take is not on its screen: the next frame
+    // draws everything.
+    if (!tty::Write(s.data(), s.size())) redraw_ = true;
 }
 
 void TerminalHost::Present(const Frame& frame) {

@@ -34,6 +34,9 @@ constexpr char kLeaveScreen[] = "\x1b[?1049l";
 
 termios saved;
 term::WakePipe wakePipe;
+// The terminal's output, non-blocking in a description of the reader's own
+// where it can be (term::OwnOutput), so that every write has a deadline.
+int out = STDOUT_FILENO;
 volatile sig_atomic_t resizedFlag = 0, continuedFlag = 0;
 
 // The reader's hold on the terminal, read by the signal handlers.
@@ -75,26 +78,37 @@ void Build() {
     sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
-void RawWrite(const char* s, size_t n) {
-    term::WriteAll(STDOUT_FILENO, s, n);
+bool RawWrite(const char* s, size_t n) {
+    return term::WriteAll(out, s, n);
 }
 
 bool Foreground() {
     return term::InForeground(STDOUT_FILENO);
 }
 
+// TCSANOW: TCSADRAIN would wait until the terminal has read everything
+// written, which one that stopped reading never does. Nothing written is
+// changed by it, since output is processed as it is written.
 void ApplyRaw() {
     termios raw = term::RawFrom(saved);
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
 }
 
-// Everything here is async-signal-safe: write and tcsetattr.
+// Everything here is async-signal-safe: write and tcsetattr. One write, so
+// that a terminal that stopped reading costs one deadline, not three.
 void RestoreModes(bool leaveScreen, bool giveBackSize) {
     const Strings& s = strings[current];
-    RawWrite(s.leave, size_t(s.leaveLen));
-    if (leaveScreen) RawWrite(kLeaveScreen, sizeof kLeaveScreen - 1);
-    if (giveBackSize) RawWrite(s.size, size_t(s.sizeLen));
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &saved);
+    char all[sizeof s.leave + sizeof kLeaveScreen + sizeof s.size];
+    size_t n = 0;
+    auto add = [&](const char* p, size_t len) {
+        for (size_t i = 0; i < len && n < sizeof all; ++i)
+            all[n++] = p[i];
+    };
+    add(s.leave, size_t(s.leaveLen));
+    if (leaveScreen) add(kLeaveScreen, sizeof kLeaveScreen - 1);
+    if (giveBackSize) add(s.size, size_t(s.sizeLen));
+    RawWrite(all, n);
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
 }
 
 void EnterModes() {
@@ -113,8 +127,11 @@ void Poke() {
 // already, or that another job has it from, writes nothing and ends at
 // once. The picture viewer, when it runs, ends first and gives back its
 // own modes before the reader's are put back.
+// Where the terminal could not be opened non-blocking, a restore that
+// waits in write past the deadline ends of SIGALRM.
 void OnFatal(int sig) {
     EndChild(sig == SIGTERM || sig == SIGHUP ? sig : SIGTERM);
+    term::EndDeadline(term::kStallMs / 1000 + 1);
     if (entered && !givenBack && Foreground()) RestoreModes(true, true);
     entered = 0;
     term::RaiseDefault(sig);
@@ -184,6 +201,7 @@ void InstallEnding(int sig) {
 bool Enter(bool mouseReports) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
     if (tcgetattr(STDIN_FILENO, &saved) != 0) return false;
+    if (out == STDOUT_FILENO) out = term::OwnOutput(STDOUT_FILENO);
     wakePipe.Open();
     mouse = mouseReports;
     Build();
@@ -266,8 +284,8 @@ Wake Drain() {
     return w;
 }
 
-void Write(const char* data, unsigned long size) {
-    RawWrite(data, size);
+bool Write(const char* data, unsigned long size) {
+    return RawWrite(data, size);
 }
 
 } // namespace tty

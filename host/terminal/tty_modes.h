@@ -45,7 +45,8 @@ struct Wake {
 };
 Wake Drain();
 
-// Writes all of s to the terminal.
-void Write(const char* data, unsigned long size);
+// Writes all of it to the terminal; false when the terminal took nothing
+// for term::kStallMs and the rest was dropped.
+bool Write(const char* data, unsigned long size);
 
 } // namespace tty

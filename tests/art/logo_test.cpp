@@ -9,6 +9,8 @@
 
 #include <vector>
 
+using namespace program;
+
 namespace {
 
 using pc::machine;

@@ -16,6 +16,8 @@
 
 #include <unistd.h>
 
+using namespace program;
+
 namespace {
 
 std::string Padded(const std::string& s, size_t width) {

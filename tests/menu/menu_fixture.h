@@ -38,6 +38,6 @@ class MenuScreen : public ProgramTest<> {
     // Video memory as it stands.
     static Shot Screen();
 
-    MenuLoop loop;
+    program::MenuLoop loop;
     uint64_t start = 0; // when the first menu screen stood
 };

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+using namespace program;
+
 namespace {
 
 constexpr uint8_t kEsc = 27, kEnter = 13, kSpace = 32, kTab = 9, kBackspace = 8, kCtrlL = 12;

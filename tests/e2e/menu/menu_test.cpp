@@ -63,6 +63,14 @@ class Menus : public ::testing::Test {
         ASSERT_TRUE(t.WaitForTextAt(Col(54), Row25(23), "Yer' Choice:"));
         t.Write("Y");
         ASSERT_TRUE(WaitShows(t, 30, 34, "Our Humble Beginning", kSelected));
+        // The highlight shows before the menu loop's first pass, which takes
+        // the pointer's place as where it starts: a move that came before
+        // it is no move, as on a PC. A key the loop has answered shows that
+        // it runs.
+        t.Write(keys::kDown);
+        ASSERT_TRUE(WaitShows(t, 34, 36, "Site Listing", kSelected));
+        t.Write(keys::kUp);
+        ASSERT_TRUE(WaitShows(t, 30, 34, "Our Humble Beginning", kSelected));
     }
     void TearDown() override {
         t.Write(keys::kEsc);
