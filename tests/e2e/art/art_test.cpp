@@ -1,6 +1,7 @@
 // Logos and pictures in a real terminal: a logo plays to its prompt, the
 // picture viewer gets the terminal and gives it back, the report when there
 // is no viewer, and a logo that asks the terminal for things.
+#include "tests/e2e/colours.h"
 #include "tests/e2e/harness.h"
 #include "tests/e2e/reader.h"
 
@@ -18,10 +19,6 @@ namespace {
 
 using namespace e2e;
 namespace fs = std::filesystem;
-
-constexpr Rgb kWhite = RgbOf(0xFFFFFF);
-constexpr Rgb kLightGrey = RgbOf(0xAAAAAA);
-constexpr Rgb kDarkGrey = RgbOf(0x555555);
 
 ::testing::AssertionResult AtMenuScreen(Terminal& t, std::chrono::milliseconds timeout = kTimeout) {
     return t.WaitForTextAt(Col(26), Row50(25), "Press ESC to QUIT", timeout);
