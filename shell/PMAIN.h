@@ -6,7 +6,7 @@ namespace program {
 
 // Menu-screen settings. They start with the values of the title screen's
 // era; GoMenu1 puts the menu screen's values in place before anything of it
-// is drawn.
+// is drawn (both sets of colours are in menu/menu.h).
 extern int CENTERX, CENTERY, TBLOCY;
 extern int TBNormF, TBHighF, TBNormB, TBHighB;
 extern int SELNorm, SELHighF, SELHighB;
