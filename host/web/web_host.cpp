@@ -159,9 +159,12 @@ void ChangedLines(const Frame& frame, int& from, int& to) {
 }
 
 void Draw(const Frame& frame) {
-    vga::DrawCells(frame, pixels);
+    // Only the rows that look different are drawn again (a pulsing prompt
+    // changes one row ten times a second); the others are as they were.
     int changedFrom, changedTo;
     ChangedLines(frame, changedFrom, changedTo);
+    const int height = vga::CellHeight(frame);
+    vga::DrawCells(frame, pixels, changedFrom / height, changedTo / height);
     const vga::CursorBox c = vga::Cursor(frame);
     const std::string text = TextChanged(frame) ? vga::ScreenText(frame) : std::string();
     mrv_present(frame.cells, frame.rows, pixels, c.visible, c.x, c.y, c.width, c.height, c.color,
