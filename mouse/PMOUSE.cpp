@@ -25,7 +25,7 @@ int Signed(uint16_t v) {
 
 void Driver(uint16_t function) {
     reg.r_ax = function;
-    intr(mouse::kMouseInterrupt, &reg);
+    intr(pc::mouse::kMouseInterrupt, &reg);
 }
 
 } // namespace
@@ -33,7 +33,7 @@ void Driver(uint16_t function) {
 // A driver answers the reset with a nonzero AX. Without one the interrupt
 // comes straight back, and the 0 put in AX reads as "no mouse".
 int InitMouse() {
-    Driver(mouse::kReset);
+    Driver(pc::mouse::kReset);
     return reg.r_ax != 0 ? 1 : 0;
 }
 
@@ -41,22 +41,22 @@ void SetMouseMinMaxY(int Ymin, int Ymax) {
     if (!Mouse) return;
     reg.r_cx = Word(Ymin);
     reg.r_dx = Word(Ymax);
-    Driver(mouse::kVerticalRange);
+    Driver(pc::mouse::kVerticalRange);
 }
 
 void ShowMouse() {
     if (!Mouse) return;
-    Driver(mouse::kShowPointer);
+    Driver(pc::mouse::kShowPointer);
 }
 
 void HideMouse() {
     if (!Mouse) return;
-    Driver(mouse::kHidePointer);
+    Driver(pc::mouse::kHidePointer);
 }
 
 void GetMouseStatus(int* x, int* y, int* button) {
     if (!Mouse) return;
-    Driver(mouse::kGetStatus);
+    Driver(pc::mouse::kGetStatus);
     *x = Signed(reg.r_cx);
     *y = Signed(reg.r_dx);
     *button = Signed(reg.r_bx);
@@ -65,7 +65,7 @@ void GetMouseStatus(int* x, int* y, int* button) {
 // Cells from pixels by unsigned division: 8 pixels a cell, counted from 1.
 void GetTextMouseStatus(int* x, int* y, int* button) {
     if (!Mouse) return;
-    Driver(mouse::kGetStatus);
+    Driver(pc::mouse::kGetStatus);
     *x = reg.r_cx / 8 + 1;
     *y = reg.r_dx / 8 + 1;
     *button = Signed(reg.r_bx);
@@ -75,7 +75,7 @@ void SetMousePosition(int x, int y) {
     if (!Mouse) return;
     reg.r_cx = Word(x);
     reg.r_dx = Word(y);
-    Driver(mouse::kSetPosition);
+    Driver(pc::mouse::kSetPosition);
 }
 
 } // namespace program

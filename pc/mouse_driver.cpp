@@ -16,7 +16,7 @@
 
 #include <algorithm>
 
-namespace mouse {
+namespace pc::mouse {
 
 namespace {
 
@@ -190,9 +190,9 @@ void PowerOn() {
     d.y = (d.maxY + 1) / 2;
 }
 
-} // namespace mouse
+} // namespace pc::mouse
 
 void intr(int intno, REGPACK* r) {
-    if (intno != mouse::kMouseInterrupt || !r || !mouse::Installed()) return;
-    mouse::Call(*r);
+    if (intno != pc::mouse::kMouseInterrupt || !r || !pc::mouse::Installed()) return;
+    pc::mouse::Call(*r);
 }

@@ -17,7 +17,7 @@
 
 #include "pc/dos.h"
 
-namespace mouse {
+namespace pc::mouse {
 
 constexpr int kMouseInterrupt = 0x33;
 
@@ -60,4 +60,4 @@ const Driver& State();
 // no report seen.
 void PowerOn();
 
-} // namespace mouse
+} // namespace pc::mouse

@@ -182,7 +182,7 @@ TEST_F(Pmouse, WithMouseZeroNoOperationCallsTheDriverOrTouchesItsParameters) {
     Mouse = 0;
     reg.r_si = 0x1234;
     const REGPACK before = reg;
-    const mouse::Driver driver = mouse::State();
+    const pc::mouse::Driver driver = pc::mouse::State();
 
     int x = 11, y = 22, b = 33;
     GetMouseStatus(&x, &y, &b);
@@ -199,7 +199,7 @@ TEST_F(Pmouse, WithMouseZeroNoOperationCallsTheDriverOrTouchesItsParameters) {
 
     EXPECT_TRUE(SameRegs(reg, before)) << "an operation loaded the register record";
     EXPECT_FALSE(machine.pointerShown);
-    const mouse::Driver& now = mouse::State();
+    const pc::mouse::Driver& now = pc::mouse::State();
     EXPECT_TRUE(now.x == driver.x && now.y == driver.y && now.showLevel == driver.showLevel &&
                 now.minY == driver.minY && now.maxY == driver.maxY)
         << "the driver was called";
@@ -207,7 +207,7 @@ TEST_F(Pmouse, WithMouseZeroNoOperationCallsTheDriverOrTouchesItsParameters) {
     // InitMouse does not look at Mouse: it resets the driver all the same.
     EXPECT_EQ(InitMouse(), 1);
     EXPECT_EQ(reg.r_ax, 0xFFFF);
-    EXPECT_EQ(mouse::State().x, 320) << "the reset did not reach the driver";
+    EXPECT_EQ(pc::mouse::State().x, 320) << "the reset did not reach the driver";
     EXPECT_EQ(Mouse, 0) << "InitMouse leaves storing its result to the caller";
 }
 
