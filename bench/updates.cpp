@@ -13,8 +13,11 @@
 // a pseudo-terminal of the same size, one frame per key, and the bytes
 // ncurses sends for each change are counted the same way, in three ways:
 // the changed cells put, the same with idlok (scrolling allowed), and every
-// cell put each frame. The peer's screen is checked against the reader's
-// after every frame. All of it runs once per
+// cell put each frame; the first also with the colours that do not show (a
+// blank's foreground, a full block's background) made those of the cell
+// before, the fewer bytes counted, so that ncurses is not held to whatever
+// the reader left there. The peer's screen is checked against the reader's
+// after every frame, in what shows. All of it runs once per
 // colour depth: 24-bit, 256 colours and 16 colours. With MRV_BENCH_DUMP=folder
 // the bytes of each change, the reader's and the peer's, are kept there.
 //
@@ -416,20 +419,42 @@ struct PeerFigures {
 
 // The peer draws each step's "before" screen once at the start and then
 // every frame of every step, one key each.
+// A colour that does not show (a blank's foreground, a full block's
+// background) made the one of the cell before it on the row, as a program
+// that knows it does not show would leave it: the peer is not made to
+// copy whatever the reader's writer left there.
+vt::Screen Canonical(vt::Screen s) {
+    for (int r = 0; r < s.rows; ++r) {
+        vt::Colour fg, bg;
+        for (int c = 0; c < s.cols; ++c) {
+            vt::Cell& cell = s.cells[size_t(r * s.cols + c)];
+            bool blank = cell.ch == ' ' || cell.ch == 0 || cell.ch == 0xA0;
+            if (blank && !cell.reverse) cell.fg = fg;
+            if (cell.ch == 0x2588 && !cell.reverse) cell.bg = bg;
+            fg = cell.fg;
+            bg = cell.bg;
+        }
+    }
+    return s;
+}
+
 // everyCell: the peer puts every cell each frame, not only those that
-// changed (the same bytes, more of ncurses' time).
+// changed (more of ncurses' time, and it finds the changes itself);
+// canonical: the colours that do not show made Canonical.
 PeerFigures Replay(const Change& change, const Depth& depth, bool idlok, const std::string& scratch,
-                   bool everyCell = false) {
+                   bool everyCell = false, bool canonical = false) {
     PeerFigures fig;
-    std::vector<const vt::Screen*> frames;
-    std::vector<bool> repaint;
-    frames.push_back(&change.steps.front().before);
-    repaint.push_back(false);
+    auto look = [&](const vt::Screen& s) { return canonical ? Canonical(s) : s; };
+    std::vector<vt::Screen> screens{look(change.steps.front().before)};
+    std::vector<bool> repaint{false};
     for (const Step& s : change.steps)
         for (size_t i = 0; i < s.frames.size(); ++i) {
-            frames.push_back(&s.frames[i]);
+            screens.push_back(look(s.frames[i]));
             repaint.push_back(s.repaint && i == 0);
         }
+    std::vector<const vt::Screen*> frames;
+    for (const vt::Screen& s : screens)
+        frames.push_back(&s);
     std::string file = scratch + "/frames";
     if (!WriteFrames(file, frames, repaint)) {
         fig.error = "cannot write " + file;
@@ -470,7 +495,8 @@ PeerFigures Replay(const Change& change, const Depth& depth, bool idlok, const s
             }
             fig.msPerFrame.push_back(Ms(shown - start));
             bytes += p.bytes() - before - marker;
-            fig.cellsDiffering += vt::CellsDiffering(p.Snapshot(true), s.framesRgb[i]);
+            fig.cellsDiffering +=
+                vt::CellsDiffering(Canonical(p.Snapshot(true)), Canonical(s.framesRgb[i]));
         }
         fig.bytes.push_back(bytes);
         first = false;
@@ -534,7 +560,15 @@ void Report(const Depth& depth, const std::vector<Change>& changes, const std::s
         uint64_t today = StepBound(first, {false, false}), free = StepBound(first, {true, false}),
                  rep = StepBound(first, {false, true}), both = StepBound(first, {true, true});
         if (c.peer) {
+            // ncurses' bytes: the fewer of the frames as the reader's
+            // terminal holds them and with the colours that do not show
+            // made those of the cell before.
             PeerFigures plain = Replay(c, depth, false, scratch);
+            PeerFigures canon = Replay(c, depth, false, scratch, false, true);
+            if (canon.error.empty() && canon.bytes.front() < plain.bytes.front()) {
+                canon.msPerFrame = plain.msPerFrame;
+                plain = canon;
+            }
             PeerFigures idl = Replay(c, depth, true, scratch);
             PeerFigures every = Replay(c, depth, false, scratch, true);
             if (!plain.error.empty() || !idl.error.empty() || !every.error.empty()) {
