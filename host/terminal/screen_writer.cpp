@@ -208,6 +208,20 @@ void ScreenWriter::SetCaps(const OutputCaps& caps) {
     valid_ = false;
 }
 
+// What a cell goes out as decides: tmux repeats only an ASCII character.
+bool ScreenWriter::Repeats(uint8_t ch) const {
+    if (caps_.plain) return false;
+    switch (caps_.repeat) {
+    case term::Repeat::Any:
+        return true;
+    case term::Repeat::Ascii:
+        return uint8_t(glyphs_[ch][0]) < 0x80 && glyphs_[ch][1] == '\0';
+    case term::Repeat::None:
+        break;
+    }
+    return false;
+}
+
 namespace {
 
 constexpr uint8_t kFullBlock = 0xDB;
@@ -358,7 +372,7 @@ void ScreenWriter::DrawRow(int row, int cursorCol, std::string& out) {
         size_t after = next < cols_ ? MoveSequence(last + 1, row, next, row).size() : 0;
         size_t count = size_t(last - x + 1);
         size_t atX = std::min(erase(x), count + after);
-        if (caps_.repeat && count >= 2)
+        if (Repeats(' ') && count >= 2)
             atX = std::min(atX, 1 + Csi(int(count) - 1, 'b').size() + after);
         size_t vertical = MoveSequence(from, termY_, from, row).size();
         return vertical + erase(from) < MoveSequence(from, termY_, x, row).size() + atX;
@@ -438,7 +452,7 @@ void ScreenWriter::DrawRow(int row, int cursorCol, std::string& out) {
         const size_t never = SIZE_MAX;
         size_t spell = size_t(count) * glyph + after;
         std::string repeat = Csi(count - 1, 'b');
-        size_t repeated = caps_.repeat && count >= 2 ? glyph + repeat.size() + after : never;
+        size_t repeated = Repeats(d.ch) && count >= 2 ? glyph + repeat.size() + after : never;
         bool toEnd = end == cols_ - 1;
         size_t erase = never;
         if (d.ch == ' ' && caps_.colourErase) {
@@ -565,6 +579,13 @@ void ScreenWriter::Render(const Frame& frame, std::string& out) {
         out += visible ? "\x1b[?25h" : "\x1b[?25l";
         cursorVisible_ = visible;
     }
+    // A hidden cursor waits at the top-left: xterm and st, shrunk with the
+    // cursor below their new height, scroll the alternate screen's rows
+    // away and the shell's lines with them.
+    if (!visible && (termX_ != 0 || termY_ != 0)) {
+        if (caps_.plain) termX_ = termY_ = -1;
+        MoveTo(0, 0, out);
+    }
     Wrap(out, begin);
 }
 
@@ -601,6 +622,7 @@ void ScreenWriter::RenderTooSmall(int needCols, int needRows, std::string& out) 
     int top = rows_ / 2 - 1 < 0 ? 0 : rows_ / 2 - 1;
     centred(line, top);
     if (top + 1 < rows_) centred(hint, top + 1);
+    out += "\x1b[H"; // the hidden cursor out of the way, as after a frame
     Wrap(out, begin);
 }
 

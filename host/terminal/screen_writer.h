@@ -30,8 +30,8 @@ class ScreenWriter {
     void SetEightBit(bool on);
     bool eightBit() const { return glyphs_ != cp437::kUtf8; }
 
-    // The shortcuts the terminal carries out (repeat, erase in colour); the
-    // next frame draws everything.
+    // The shortcuts the terminal carries out (repeat after which glyphs,
+    // erase in colour), or none at all; the next frame draws everything.
     void SetCaps(const OutputCaps& caps);
     const OutputCaps& caps() const { return caps_; }
 
@@ -103,6 +103,8 @@ class ScreenWriter {
     // cursorCol: the column of the visible cursor on this row, else -1.
     void DrawRow(int row, int cursorCol, std::string& out);
     void DrawRowPlain(int row, std::string& out);
+    // Whether a run of ch may go out as ch and REP.
+    bool Repeats(uint8_t ch) const;
     // The shortest way to take the terminal's cursor from one cell to
     // another (0-based; from -1 where it is not known).
     static std::string MoveSequence(int fromCol, int fromRow, int col, int row);

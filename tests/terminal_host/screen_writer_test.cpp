@@ -1,6 +1,7 @@
 // Frames drawn into a real terminal emulator (libvterm): what the terminal
 // shows must be the frame, whatever was drawn before, in few bytes.
 #include "host/terminal/screen_writer.h"
+#include "host/terminal/terminfo.h"
 
 #include "term/cp437.h"
 #include "tests/support/table.h"
@@ -375,7 +376,9 @@ TEST(ScreenWriter, EachChangeLeavesTheTerminalShowingTheFrame) {
 
 // The shortcuts a terminal may or may not carry out, each way.
 constexpr OutputCaps kEveryCaps[] = {
-    {false, true}, {true, true}, {false, false}, {true, false}, {true, true, true}};
+    {term::Repeat::None, true},  {term::Repeat::Any, true},
+    {term::Repeat::Ascii, true}, {term::Repeat::None, false},
+    {term::Repeat::Any, false},  {term::Repeat::Any, true, true}};
 
 // How many cells of `term` differ from a fresh terminal that a fresh writer
 // drew `frame` on (100x52).
@@ -418,7 +421,7 @@ TEST(ScreenWriter, RandomChangesMatchAFreshDrawing) {
                 std::string out = Draw(w, s.frame, term);
                 ASSERT_EQ(CellsUnlikeAFreshDrawing(term, depth, caps, s.frame), 0)
                     << "step " << step << " in colour depth " << int(depth) << ", repeat "
-                    << caps.repeat << ", colour erase " << caps.colourErase
+                    << int(caps.repeat) << ", colour erase " << caps.colourErase
                     << ": cells differ from a fresh drawing";
                 if (depth == ColorDepth::True)
                     ExpectShows(term, s.frame, 100, 52, "step " + std::to_string(step));
@@ -467,7 +470,7 @@ TEST(ScreenWriter, SmallChangesOnAStillScreenMatchAFreshDrawing) {
                 std::string out = Draw(w, s.frame, term);
                 std::string what = "step " + std::to_string(step) + " (" + kinds[kind] +
                                    "), colour depth " + std::to_string(int(depth)) + ", repeat " +
-                                   std::to_string(caps.repeat) + ", colour erase " +
+                                   std::to_string(int(caps.repeat)) + ", colour erase " +
                                    std::to_string(caps.colourErase);
                 ASSERT_EQ(CellsUnlikeAFreshDrawing(term, depth, caps, s.frame), 0) << what;
                 if (depth == ColorDepth::True) ExpectShows(term, s.frame, 100, 52, what);
@@ -607,26 +610,48 @@ TEST(ScreenWriter, ColoursThatDoNotShowAreNotSent) {
                              << testing::PrintToString(out);
 }
 
-// Runs of one glyph in one colour go out as the glyph and a repeat where the
-// terminal carries out REP, and never where it does not.
-TEST(ScreenWriter, RunsAreRepeatedWhereTheTerminalCanRepeat) {
-    for (bool repeat : {false, true}) {
+// Runs of one glyph in one colour go out as the glyph and a repeat only
+// where the terminal showed it repeats that glyph: tmux repeats only ASCII,
+// mosh and rxvt-unicode nothing.
+TEST(ScreenWriter, RunsAreRepeatedOnlyAfterGlyphsTheTerminalRepeats) {
+    struct Case {
+        term::Repeat repeat;
+        bool box, ascii;
+    } cases[] = {
+        {term::Repeat::None, false, false},
+        {term::Repeat::Ascii, false, true},
+        {term::Repeat::Any, true, true},
+    };
+    for (const Case& c : cases) {
         Term term(100, 30);
         ScreenWriter w(ColorDepth::True);
-        w.SetCaps({repeat, true});
+        w.SetCaps({c.repeat, true});
         w.SetTerminalSize(100, 30);
         Screen s(25);
         s.Fill(2, 4, 78, 0xC4, 0x1F); // a box line
         s.Fill(1, 8, 80, 0xB1, 0x13); // a shade field
         s.Fill(11, 9, 40, ' ', 0x4F);
+        s.Fill(1, 12, 70, '=', 0x1E);
         std::string out = Draw(w, s.frame, term);
-        ExpectShows(term, s.frame, 100, 30, repeat ? "with repeat" : "without repeat");
-        bool sentRep = out.find("\x1b[77b") != std::string::npos;
-        EXPECT_EQ(sentRep, repeat) << "the box line: " << testing::PrintToString(out);
-        if (repeat) {
+        std::string what = "repeat " + std::to_string(int(c.repeat));
+        ExpectShows(term, s.frame, 100, 30, what);
+        EXPECT_EQ(out.find("\u2500\x1b[77b") != std::string::npos, c.box)
+            << what << ", the box line: " << testing::PrintToString(out);
+        EXPECT_EQ(out.find("=\x1b[69b") != std::string::npos, c.ascii)
+            << what << ", the ASCII run: " << testing::PrintToString(out);
+        // Nothing but ASCII before any repeat where only ASCII repeats.
+        for (size_t at = out.find('b'); at != std::string::npos; at = out.find('b', at + 1)) {
+            size_t csi = out.rfind("\x1b[", at);
+            if (csi == std::string::npos || csi == 0 ||
+                out.find_first_not_of("0123456789", csi + 2) != at)
+                continue;
+            EXPECT_NE(c.repeat, term::Repeat::None) << what << ": a repeat";
+            if (c.repeat == term::Repeat::Ascii) {
+                EXPECT_LT(uint8_t(out[csi - 1]), 0x80) << what << ": a repeat after a non-ASCII glyph";
+            }
+        }
+        if (c.repeat == term::Repeat::Any) {
             EXPECT_LT(out.size(), 300u) << testing::PrintToString(out);
-        } else {
-            EXPECT_EQ(out.find('b'), std::string::npos) << testing::PrintToString(out);
         }
     }
 }
@@ -637,7 +662,7 @@ TEST(ScreenWriter, WithoutColourEraseEveryCellIsWritten) {
     for (bool repeat : {false, true}) {
         PrintedCells term(100, 52);
         ScreenWriter w(ColorDepth::Ansi16);
-        w.SetCaps({repeat, false});
+        w.SetCaps({repeat ? term::Repeat::Any : term::Repeat::None, false});
         w.SetTerminalSize(100, 52);
         Screen before(25), after(50);
         Busy(before, 4);
@@ -665,7 +690,7 @@ TEST(ScreenWriter, PlainOutputWritesEveryCellAndTakesNoShortcut) {
     PrintedCells printed(100, 52);
     Term term(100, 52);
     ScreenWriter w(ColorDepth::True);
-    w.SetCaps({true, true, true});
+    w.SetCaps({term::Repeat::Any, true, true});
     w.SetTerminalSize(100, 52);
     Screen before(25), after(50);
     Busy(before, 4);
@@ -705,46 +730,54 @@ TEST(ScreenWriter, PlainOutputWritesEveryCellAndTakesNoShortcut) {
     }
 }
 
+// A hidden cursor is left at the top-left after every frame, however the
+// frame ended (a change on the bottom row, a redraw, a change of size), so
+// that a terminal shrunk meanwhile scrolls nothing away; a visible one
+// stands where the frame puts it.
+TEST(ScreenWriter, AHiddenCursorWaitsAtTheTopLeft) {
+    for (bool plain : {false, true}) {
+        Term term(100, 52);
+        ScreenWriter w(ColorDepth::True);
+        w.SetCaps({term::Repeat::Any, true, plain});
+        w.SetTerminalSize(100, 52);
+        Screen s(50);
+        Busy(s, 7);
+        s.frame.cursorShape = 0;
+        std::string out = Draw(w, s.frame, term);
+        for (int step = 0; step < 3; ++step) {
+            s.Fill(70, 50, 11, uint8_t('a' + step), 0x1E); // the bottom row's end
+            out = Draw(w, s.frame, term);
+            EXPECT_EQ(term.CursorPos().row, 0) << "plain " << plain << ": " << testing::PrintToString(out);
+            EXPECT_EQ(term.CursorPos().col, 0) << "plain " << plain;
+        }
+        // Nothing changed: nothing to write, the cursor still there.
+        EXPECT_EQ(Draw(w, s.frame, term), "");
+        s.frame.cursorShape = 1;
+        s.frame.cursorX = 40;
+        s.frame.cursorY = 50;
+        Draw(w, s.frame, term);
+        EXPECT_EQ(term.CursorPos().row, 1 + 49) << "a visible cursor where it is";
+        s.frame.cursorShape = 0;
+        Draw(w, s.frame, term);
+        EXPECT_EQ(term.CursorPos().row, 0) << "hidden again";
+    }
+}
+
 // The entries of ncurses-base, read with libtinfo as the reader reads them.
 TEST(ScreenWriter, TheTerminalsEntryIsRead) {
     struct Case {
         const char* term;
-        bool known, bce, rep;
+        bool known, bce;
     };
     const Case cases[] = {
-        {"xterm-256color", true, true, true},
-        {"screen", true, false, false},
-        {"no-such-terminal-here", false, false, false},
+        {"xterm-256color", true, true},
+        {"screen", true, false},
+        {"no-such-terminal-here", false, false},
     };
     for (const Case& c : cases) {
-        TermDescription d = DescribeTerminal(c.term, false);
+        TermDescription d = DescribeTerminal(c.term);
         EXPECT_EQ(d.known, c.known) << c.term;
         EXPECT_EQ(d.bce, c.bce) << c.term;
-        EXPECT_EQ(d.rep, c.rep) << c.term;
-        EXPECT_FALSE(d.tmux);
-        EXPECT_TRUE(DescribeTerminal(c.term, true).tmux) << "inside tmux, " << c.term;
-    }
-}
-
-TEST(ScreenWriter, TheShortcutsFollowTheTerminalsDescription) {
-    struct Case {
-        const char* terminal;
-        TermDescription d;
-        bool repeat, colourErase;
-    };
-    const Case cases[] = {
-        {"xterm, VTE, foot, mlterm, alacritty (bce and rep)", {true, true, true}, true, true},
-        {"rxvt-unicode, konsole's own entry (bce only)", {true, true, false}, false, true},
-        {"GNU screen (neither)", {true, false, false}, false, false},
-        {"tmux, whatever its TERM says", {true, false, false, true}, true, true},
-        {"tmux with no entry for its TERM", {false, false, false, true}, true, true},
-        {"kitty (rep, erases in colour without bce)", {true, false, true, false, true}, true, true},
-        {"no terminfo entry", {}, false, true},
-    };
-    for (const Case& c : cases) {
-        OutputCaps caps = OutputCapsOf(c.d);
-        EXPECT_EQ(caps.repeat, c.repeat) << c.terminal;
-        EXPECT_EQ(caps.colourErase, c.colourErase) << c.terminal;
     }
 }
 
@@ -764,7 +797,8 @@ TEST(ScreenWriter, AnEraseStartsWhereTheCursorStands) {
         s.Fill(1, y, 80, ' ', 0x07);
     out = Draw(w, s.frame, term);
     ExpectShows(term, s.frame, 80, 25, "the rows erased");
-    EXPECT_EQ(out, "\x1b[3H\x1b[K\n\x1b[K\n\x1b[K\n\x1b[K\n\x1b[K\n\x1b[K")
+    // From the top-left, where the hidden cursor waits, and back there.
+    EXPECT_EQ(out, "\n\n\x1b[K\n\x1b[K\n\x1b[K\n\x1b[K\n\x1b[K\n\x1b[K\x1b[H")
         << testing::PrintToString(out);
 }
 

@@ -471,24 +471,26 @@ TEST(ViewerProbe, AnEightBitTerminalIsToldByTheCursorAfterTheUtf8Character) {
 }
 
 TEST(ViewerProbe, PicksPixelsWhereTheTerminalHasThemAndBlocksInTmux) {
-    Probe sixel, kitty, none;
-    sixel.sixel = true;
-    kitty.kitty = true;
-    EXPECT_EQ(ChooseMethod(sixel, false), Method::Sixel);
-    EXPECT_EQ(ChooseMethod(kitty, false), Method::Kitty);
-    EXPECT_EQ(ChooseMethod(none, false), Method::Blocks);
-    EXPECT_EQ(ChooseMethod(sixel, true), Method::Blocks);
-    EXPECT_EQ(ChooseMethod(kitty, true), Method::Blocks);
-
-    // The colours follow the kit's one rule (its own table is in the
-    // terminal host's tests): the answer read back counts, and TERM=xterm
-    // alone is 16 colours for the viewer as for the reader.
+    // The method and the colours follow the kit's one rule (its own table
+    // is in the terminal host's tests): the answer read back counts, and
+    // TERM=xterm alone is 16 colours for the viewer as for the reader.
     auto env = [](const char* t, const char* ct) {
         term::Environment e;
         e.term = t;
         e.colorterm = ct;
         return e;
     };
+    Probe sixel, kitty, none;
+    sixel.sixel = true;
+    kitty.kitty = true;
+    term::Environment xterm = env("xterm", ""), tmux = env("tmux-256color", "");
+    tmux.tmux = true;
+    EXPECT_EQ(ChooseMethod(sixel, xterm), Method::Sixel);
+    EXPECT_EQ(ChooseMethod(kitty, xterm), Method::Kitty);
+    EXPECT_EQ(ChooseMethod(none, xterm), Method::Blocks);
+    EXPECT_EQ(ChooseMethod(sixel, tmux), Method::Blocks);
+    EXPECT_EQ(ChooseMethod(kitty, tmux), Method::Blocks);
+
     Probe rgb, mlterm;
     rgb.colour = term::ReadBack::True;
     mlterm.colour = term::ReadBack::Indexed256;
