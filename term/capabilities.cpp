@@ -185,6 +185,7 @@ Capabilities Decide(const Environment& env, const Answers& answers) {
     // pane title; GNU screen draws neither and leaves the colour read-back
     // on the top row in the outer terminal's background. A terminal that
     // never answered the first round will not the second.
+    c.linuxConsole = StartsWith(env.term, "linux");
     const bool images = !env.tmux && !insideScreen;
     c.drawingQuestions = images && answers.attributes;
     if (images && answers.kittyGraphics)

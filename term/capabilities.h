@@ -121,6 +121,11 @@ struct Capabilities {
     // and how it draws.
     bool drawingQuestions = false;
     Pictures pictures = Pictures::Blocks;
+    // The Linux console (TERM=linux): SGR 90-97 turn intensity on there and
+    // 30-37 do not turn it off, so a bright foreground is SGR 1 and a dark
+    // one SGR 22; and its font has of the block glyphs only the half and
+    // full blocks and the shades.
+    bool linuxConsole = false;
 };
 
 // Before any answer: what the environment says (for the reader's first

@@ -14,8 +14,11 @@ namespace viewer {
 // (24-bit black where the colours are 24-bit), the picture in place, the
 // colours reset. Blocks in fewer colours are dithered. The layout used is stored in
 // layoutOut when given. With oneByteCells blocks are drawn as coloured
-// spaces, for a terminal that does not decode UTF-8.
+// spaces, for a terminal that does not decode UTF-8. With linuxConsole
+// (TERM=linux) only the glyphs its font has (half and full blocks, the
+// shades), in its 16 foregrounds on 8 backgrounds, bright ones by SGR 1.
 std::string Render(const Image& screen, const TerminalSize& term, Method method, Colours colours,
-                   Layout* layoutOut = nullptr, bool oneByteCells = false);
+                   Layout* layoutOut = nullptr, bool oneByteCells = false,
+                   bool linuxConsole = false);
 
 } // namespace viewer

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
         tty::Ask(DrawingQueries(probe, !env.utf8Locale), timeoutMs, probe);
     Method method = ChooseMethod(probe, env);
     Colours colours = ChooseColours(probe, env);
-    bool oneByteCells = ::term::Decide(env, probe.Answers()).oneByteCells;
+    const ::term::Capabilities decided = ::term::Decide(env, probe.Answers());
     if (method == Method::Kitty) tty::DeleteKittyImagesAtEnd();
 
     tty::Event event;
@@ -72,7 +72,8 @@ int main(int argc, char** argv) {
             size.maxImageHeight =
                 probe.sixelMaxHeight > 0 ? probe.sixelMaxHeight : kSixelDefaultMax;
         }
-        tty::WriteDrawing(Render(screen, size, method, colours, nullptr, oneByteCells));
+        tty::WriteDrawing(Render(screen, size, method, colours, nullptr, decided.oneByteCells,
+                                 decided.linuxConsole));
         event = tty::Wait();
     } while (event == tty::Event::Resized);
     tty::Close();

@@ -41,7 +41,7 @@ void AppendInt(std::string& out, int v) {
 
 } // namespace
 
-std::string ColorSgr(int color, bool background, ColorDepth depth) {
+std::string ColorSgr(int color, bool background, ColorDepth depth, bool boldBright) {
     std::string s;
     const pc::Rgb& rgb = pc::kVgaPalette[color & 15];
     switch (depth) {
@@ -59,10 +59,14 @@ std::string ColorSgr(int color, bool background, ColorDepth depth) {
         break;
     case ColorDepth::Ansi16: {
         int base = pc::kAnsiIbmOrder[color & 7];
-        if (background)
+        if (background) {
             AppendInt(s, 40 + base);
-        else
+        } else if (boldBright) {
+            s = color & 8 ? "1;" : "22;";
+            AppendInt(s, 30 + base);
+        } else {
             AppendInt(s, (color & 8 ? 90 : 30) + base);
+        }
         break;
     }
     }
@@ -73,10 +77,15 @@ ScreenWriter::ScreenWriter(ColorDepth depth) {
     SetDepth(depth);
 }
 
+void ScreenWriter::SetBoldBright(bool on) {
+    boldBright_ = on;
+    SetDepth(depth_);
+}
+
 void ScreenWriter::SetDepth(ColorDepth depth) {
     depth_ = depth;
     for (int c = 0; c < 16; ++c)
-        fgSgr_[c] = ColorSgr(c, false, depth);
+        fgSgr_[c] = ColorSgr(c, false, depth, boldBright_);
     for (int c = 0; c < 8; ++c)
         bgSgr_[c] = ColorSgr(c, true, depth);
     valid_ = false;
@@ -663,7 +672,7 @@ std::string ScreenWriter::RenderHistory(const Frame& frame) const {
                 if (f == 7 && b == 0)
                     out += "\x1b[0m";
                 else
-                    out += "\x1b[0;" + ColorSgr(f, false, depth_) + ";" +
+                    out += "\x1b[0;" + ColorSgr(f, false, depth_, boldBright_) + ";" +
                            ColorSgr(b, true, depth_) + "m";
                 fg = f;
                 bg = b;

@@ -27,7 +27,9 @@ TerminalHost::TerminalHost()
     TermDescription entry = DescribeTerminal(env_.term);
     env_.entryKnown = entry.known;
     env_.entryBce = entry.bce;
-    writer_.SetCaps(OutputCapsOf(term::Decide(env_, {}), env_.plainOutput));
+    const term::Capabilities c = term::Decide(env_, {});
+    writer_.SetCaps(OutputCapsOf(c, env_.plainOutput));
+    writer_.SetBoldBright(c.linuxConsole);
 }
 
 bool TerminalHost::Start() {

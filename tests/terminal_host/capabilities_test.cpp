@@ -331,6 +331,16 @@ TEST(CapabilityRule, NoAnswerProvesNothing) {
     EXPECT_EQ(int(Decide(c, a).repeat), int(Repeat::Any));
 }
 
+// The Linux console's own colour and glyph rule, by its TERM only (it
+// answers no question that would tell it apart).
+TEST(CapabilityRule, TheLinuxConsoleIsKnownByItsTerm) {
+    for (const char* t : {"linux", "linux-16color"})
+        EXPECT_TRUE(Decide(Env(t), {}).linuxConsole) << t;
+    for (const char* t : {"xterm", "screen.linux", "tmux-256color", ""})
+        EXPECT_FALSE(Decide(Env(t), {}).linuxConsole) << t;
+    EXPECT_EQ(int(Decide(Env("linux"), {}).depth), int(ColourDepth::Ansi16));
+}
+
 TEST(CapabilityRule, AnswersAndTheEscTimeAreLongerOverSsh) {
     Environment local = Env("xterm"), remote = Env("xterm");
     remote.ssh = true;

@@ -2,6 +2,7 @@
 // shows must be the frame, whatever was drawn before, in few bytes.
 #include "host/terminal/screen_writer.h"
 #include "host/terminal/terminfo.h"
+#include "pc/vga.h"
 
 #include "term/cp437.h"
 #include "tests/support/table.h"
@@ -1011,12 +1012,106 @@ TEST(ScreenWriter, EightBitTerminalsNeverGetUtf8OrControlBytes) {
     }
 }
 
+// The Linux console's colours as its SGR handling sets them (console_codes(4)
+// and the kernel's vt): 1 and 90-97 turn intensity on, 0, 2 and 22 off,
+// 30-37 and 40-47 set the colour and leave intensity as it is, 100-107 are
+// 40-47. What each glyph printed shows, as VGA colours.
+struct LinuxConsole {
+    int fg = 7, bg = 0;
+    bool bold = false;
+    struct Shown {
+        char glyph;
+        int fg, bg;
+    };
+    std::vector<Shown> printed;
+    void Write(const std::string& s) {
+        for (size_t i = 0; i < s.size(); ++i) {
+            if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
+                size_t end = s.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz",
+                                             i + 2);
+                if (end == std::string::npos) return;
+                if (s[end] == 'm') Sgr(s.substr(i + 2, end - i - 2));
+                i = end;
+            } else if (uint8_t(s[i]) >= 0x21 && uint8_t(s[i]) < 0x7F) {
+                printed.push_back({s[i], fg | (bold ? 8 : 0), bg});
+            }
+        }
+    }
+    static int Vga(int ansi) {
+        for (int v = 0; v < 8; ++v)
+            if (pc::kAnsiIbmOrder[v] == ansi) return v;
+        return -1;
+    }
+    void Sgr(const std::string& params) {
+        size_t at = 0;
+        do {
+            size_t semi = params.find(';', at);
+            int n = std::atoi(params.substr(at, semi - at).c_str());
+            at = semi == std::string::npos ? semi : semi + 1;
+            if (n == 0)
+                fg = 7, bg = 0, bold = false;
+            else if (n == 1)
+                bold = true;
+            else if (n == 2 || n == 22)
+                bold = false;
+            else if (n >= 30 && n <= 37)
+                fg = Vga(n - 30);
+            else if (n >= 40 && n <= 47)
+                bg = Vga(n - 40);
+            else if (n >= 90 && n <= 97)
+                fg = Vga(n - 90), bold = true;
+            else if (n >= 100 && n <= 107)
+                bg = Vga(n - 100);
+        } while (at != std::string::npos);
+    }
+};
+
+// On the Linux console every colour of 16 shows as the VGA shows it, in any
+// order: a dark colour after a bright one is not left bright, as SGR 90-97
+// would leave it there.
+TEST(ScreenWriter, TheLinuxConsoleShowsTheVgasSixteenColours) {
+    for (bool boldBright : {false, true}) {
+        ScreenWriter w(ColorDepth::Ansi16);
+        w.SetBoldBright(boldBright);
+        w.SetTerminalSize(80, 25);
+        Screen s(25);
+        // Every foreground on every background, each cell a letter, bright
+        // and dark in turn (0, 9, 2, 11, ...).
+        std::vector<uint16_t> written;
+        for (int i = 0; i < 128; ++i) {
+            int bg = i / 16, fg = (i % 16) * 9 % 16;
+            uint16_t cell = uint16_t(('A' + i % 26) | (bg << 4 | fg) << 8);
+            s.cells[size_t((i / 40) * 80 + i % 40)] = cell;
+            written.push_back(cell);
+        }
+        std::string out;
+        w.Render(s.frame, out);
+        LinuxConsole console;
+        console.Write(out);
+        ASSERT_EQ(console.printed.size(), written.size()) << testing::PrintToString(out);
+        int wrong = 0;
+        for (size_t k = 0; k < written.size(); ++k)
+            wrong += console.printed[k].fg != (written[k] >> 8 & 15) ||
+                     console.printed[k].bg != (written[k] >> 12 & 7);
+        if (boldBright) {
+            EXPECT_EQ(wrong, 0) << testing::PrintToString(out.substr(0, 300));
+            EXPECT_EQ(out.find("\x1b[9"), std::string::npos) << "SGR 90-97 sent";
+        } else {
+            EXPECT_GT(wrong, 0) << "SGR 90-97 show right on the console after all";
+        }
+    }
+    EXPECT_EQ(ColorSgr(8, false, ColorDepth::Ansi16, true), "1;30");
+    EXPECT_EQ(ColorSgr(6, false, ColorDepth::Ansi16, true), "22;33");
+    EXPECT_EQ(ColorSgr(14, true, ColorDepth::Ansi16, true), "43") << "backgrounds stay";
+}
+
 // Each of the sixteen colours in each depth, against references written
 // apart from the product's tables: the VGA colours of tests/support, the
 // 256-colour palette as xterm defines it (16 + 36r + 6g + b over the levels
 // 0, 95, 135, 175, 215, 255, then the greys 8, 18 ... 238 from 232), and
 // ECMA-48's colour order for SGR 30-37 (bit 0 red, bit 1 green, bit 2 blue),
-// the bright ones at 90-97 as xterm and the Linux console take them.
+// the bright ones at 90-97 as xterm takes them (the Linux console gets
+// SGR 1 and 22 instead: TheLinuxConsoleShowsTheVgasSixteenColours).
 uint32_t Xterm256(int n) {
     static const int levels[6] = {0, 95, 135, 175, 215, 255};
     if (n >= 232) {
