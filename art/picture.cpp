@@ -8,6 +8,8 @@
 #include "screen/console.h"
 #include "shell/PMAIN.h"
 
+namespace program {
+
 int pic;
 
 namespace {
@@ -75,3 +77,5 @@ void ShowVGA() {
     SetMousePosition(mx, my);
     ShowMouse();
 }
+
+} // namespace program

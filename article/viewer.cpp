@@ -18,6 +18,8 @@
 
 #include <cstdint>
 
+namespace program {
+
 int currentline;
 long percent;
 
@@ -338,3 +340,5 @@ void DrawPercent() {
     gotoxy(kPercentColumn, kPercentRow);
     cprintf("%3ld", percent);
 }
+
+} // namespace program

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+namespace program {
+
 int Mouse;
 REGPACK reg;
 
@@ -170,3 +172,5 @@ void SetMouseProtectPosition(int x1, int y1, int x2, int y2) {
     reg.r_di = Word(y2);
     Driver(mouse::kConditionalHide);
 }
+
+} // namespace program

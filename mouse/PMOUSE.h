@@ -6,6 +6,8 @@
 
 #include "pc/dos.h"
 
+namespace program {
+
 extern int Mouse;
 extern REGPACK reg;
 
@@ -23,3 +25,5 @@ void GetMouseButtonReleaseInfo(int* button, int* buttonstatus, int* presses, int
 void GetMouseMotionCounters(int* xcounter, int* ycounter);
 void SetMouseMickeyRatio(int x, int y);
 void SetMouseProtectPosition(int x1, int y1, int x2, int y2);
+
+} // namespace program

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+using namespace program;
+
 namespace {
 
 using pc::machine;

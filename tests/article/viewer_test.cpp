@@ -23,6 +23,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace program;
+
 namespace {
 
 constexpr uint8_t kEsc = 27, kEnter = 13, kSpace = 32, kCtrlL = 12;

@@ -158,6 +158,9 @@ class Terminal {
     ::testing::AssertionResult StaysQuietFor(std::chrono::milliseconds period);
     // Waits for the program's end and for the last of its output.
     ExitStatus WaitExit(std::chrono::milliseconds timeout = kTimeout);
+    // Waits for the program's end reading nothing, as a terminal that has
+    // stopped reading (its output stays in the pty).
+    ExitStatus WaitExitUnread(std::chrono::milliseconds timeout = kTimeout);
     // Reads what is there, waiting up to timeout for the first bytes.
     void Pump(std::chrono::milliseconds timeout = 0ms);
 

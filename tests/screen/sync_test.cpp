@@ -15,6 +15,8 @@
 #include <functional>
 #include <string>
 
+using namespace program;
+
 namespace {
 
 using pc::machine;

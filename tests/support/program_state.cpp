@@ -10,6 +10,8 @@
 
 #include <cstdio>
 
+using namespace program;
+
 void ResetProgramState() {
     if (dfp) std::fclose(dfp);
     InitGlobals();

@@ -4,6 +4,7 @@
 #include "host/terminal/terminfo.h"
 #include "pc/vga.h"
 
+#include "pc/vga.h"
 #include "term/cp437.h"
 #include "tests/support/table.h"
 #include "tests/support/terminal/utf8.h"
@@ -1130,6 +1131,23 @@ int Distance(uint32_t a, uint32_t b) {
         d += x * x;
     }
     return d;
+}
+
+// The VGA's sixteen colours are the Linux console's default palette, which
+// its documentation lists in ECMA-48's order (black, red, green, brown,
+// blue, magenta, cyan, light grey, then the bright ones); the IBM number
+// of each has red and blue in each other's bits.
+TEST(ScreenWriter, ThePaletteIsTheLinuxConsolesDefault) {
+    const uint32_t linuxConsole[16] = {0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA,
+                                       0x00AAAA, 0xAAAAAA, 0x555555, 0xFF5555, 0x55FF55, 0xFFFF55,
+                                       0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF};
+    for (int ecma = 0; ecma < 16; ++ecma) {
+        int ibm = (ecma & 8) | (ecma & 1 ? 4 : 0) | (ecma & 2) | (ecma & 4 ? 1 : 0);
+        const pc::Rgb& c = pc::kVgaPalette[ibm];
+        EXPECT_EQ(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b, linuxConsole[ecma])
+            << "IBM colour " << ibm;
+        EXPECT_EQ(kVga[ibm], linuxConsole[ecma]) << "the tests' own table, IBM colour " << ibm;
+    }
 }
 
 TEST(ScreenWriter, EachColourInEachDepth) {

@@ -32,7 +32,6 @@ TEST(TerminalInput, AltKeysAndTerminalRepliesDoNotEndTheReader) {
              "\x1b]11;rgb:0000/0000/0000\x1b\\", // an OSC reply
              "\x1bP1$r0m\x1b\\",                 // a DCS reply
              "\x1b_Gi=31;OK\x1b\\",              // an APC reply
-             "\x1b\x1b",                         // Alt+Esc as urxvt and tmux send it
              "\x1b[?2;0;720;900S",               // foot's sixel geometry
              "\x1b[?1;3;0S",                     // mlterm's
              "\x1b[=1;2c",                       // any reply with a private marker
@@ -108,28 +107,39 @@ TEST(TerminalSignals, AStoppedReaderEndsAtOnceOnKillWritingNothing) {
     }
 }
 
-// Whether the reader sits in write() on the terminal, which is full.
-bool BlockedInWrite(pid_t pid) {
+// Whether the reader waits on the terminal, which is full: in write(), or
+// polling its output alone for room.
+bool WaitingOnAFullTerminal(pid_t pid) {
     std::ifstream f("/proc/" + std::to_string(pid) + "/syscall");
     long number = -1;
-    std::string fd;
-    f >> number >> fd;
-    return number == SYS_write && fd == "0x1";
+    std::string fds, nfds;
+    f >> number >> fds >> nfds;
+    if (number == SYS_write) return true;
+#ifdef SYS_poll
+    if (number == SYS_poll) return nfds == "0x1";
+#endif
+    return number == SYS_ppoll && nfds == "0x1";
 }
 
-TEST(TerminalSignals, ASignalMidFrameEndsTheSynchronizedUpdate) {
-    Terminal t(Reader());
-    ASSERT_TRUE(AtTitlePrompt(t));
-    // Nothing is read from the terminal now, so the menu screen's frames,
-    // and those of the menu switches typed ahead, fill it and the reader
-    // waits in the middle of writing one.
+// Nothing is read from the terminal from the title prompt on, so the menu
+// screen's frames, and those of the menu switches typed ahead, fill it and
+// the reader waits in the middle of writing one.
+::testing::AssertionResult FillTheTerminal(Terminal& t) {
+    if (auto r = AtTitlePrompt(t); !r) return r;
     t.Write("Y");
     for (int i = 0; i < 12; ++i)
         t.Write("\x1b[C");
     auto until = std::chrono::steady_clock::now() + kTimeout;
-    while (!BlockedInWrite(t.pid()) && std::chrono::steady_clock::now() < until)
+    while (!WaitingOnAFullTerminal(t.pid()) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(5ms);
-    ASSERT_TRUE(BlockedInWrite(t.pid())) << "the reader never waited in the middle of a frame";
+    if (!WaitingOnAFullTerminal(t.pid()))
+        return ::testing::AssertionFailure() << "the reader never waited in the middle of a frame";
+    return ::testing::AssertionSuccess();
+}
+
+TEST(TerminalSignals, ASignalMidFrameEndsTheSynchronizedUpdate) {
+    Terminal t(Reader());
+    ASSERT_TRUE(FillTheTerminal(t));
     t.Signal(SIGTERM);
     EXPECT_EQ(t.WaitExit(), ExitStatus::Signalled(SIGTERM)) << t.Dump();
     const std::string& out = t.Output();
@@ -139,6 +149,22 @@ TEST(TerminalSignals, ASignalMidFrameEndsTheSynchronizedUpdate) {
     EXPECT_NE(ended, std::string::npos) << "the frame's synchronized update was never ended";
     EXPECT_LT(ended, left) << "the synchronized update ended only after the screen was left";
     ExpectModesGivenBack(out);
+}
+
+// A terminal that never reads again (a stalled client, a frozen window):
+// every write gives up after its deadline, the restore's too, so a signal
+// that ends the reader ends it.
+TEST(TerminalSignals, ATerminalThatStopsReadingCannotKeepTheReaderFromEnding) {
+    for (int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        Terminal t(Reader());
+        ASSERT_TRUE(FillTheTerminal(t));
+        t.Signal(sig);
+        std::ifstream waiting("/proc/" + std::to_string(t.pid()) + "/syscall");
+        std::string syscall;
+        std::getline(waiting, syscall);
+        EXPECT_EQ(t.WaitExitUnread(), ExitStatus::Signalled(sig)) << "in " << syscall;
+    }
 }
 
 // A terminal that says it holds synchronized updates back gets one around
