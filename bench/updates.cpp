@@ -56,6 +56,8 @@ struct Depth {
     const char* name;
     std::vector<std::pair<std::string, std::string>> readerEnv;
     const char* peerTerm; // the same colours through terminfo
+    // The terminal's answer to the repeat question (bench/vt.h): 9 any, 3 none.
+    int repeatColumn = 9;
 };
 
 // One change: the screen before it, and every frame it drew.
@@ -189,6 +191,7 @@ class Reader {
         o.env = depth.readerEnv;
         // Only the 24-bit terminal says so when asked.
         o.answerDcs = depth.readerEnv.size() > 1;
+        o.repeatColumn = depth.repeatColumn;
         return o;
     }
 
@@ -557,8 +560,12 @@ void Report(const Depth& depth, const std::vector<Change>& changes, const std::s
         }
         const Step& first = c.steps.front();
         uint64_t bare = first.bytes - WrapperBytes(first.output);
-        uint64_t today = StepBound(first, {false, false}), free = StepBound(first, {true, false}),
-                 rep = StepBound(first, {false, true}), both = StepBound(first, {true, true});
+        // Every form with the hidden cursor at the top-left, as the reader
+        // must leave it.
+        uint64_t today = StepBound(first, {false, false, true}),
+                 free = StepBound(first, {true, false, true}),
+                 rep = StepBound(first, {false, true, true}),
+                 both = StepBound(first, {true, true, true});
         if (c.peer) {
             // ncurses' bytes: the fewer of the frames as the reader's
             // terminal holds them and with the colours that do not show
@@ -644,9 +651,9 @@ int main(int argc, char** argv) {
          "xterm-direct2"},
         {"256 colours", {{"TERM", "xterm-256color"}}, "xterm-256color"},
         {"16 colours", {{"TERM", "xterm-16color"}}, "xterm-16color"},
-        // rxvt-unicode's entry has bce and no rep: what a terminal without
-        // REP gets.
-        {"256 colours, no REP", {{"TERM", "rxvt-unicode-256color"}}, "xterm-256color"},
+        // Answered as rxvt-unicode answers (it repeats nothing; its entry
+        // has bce): what a terminal without REP gets.
+        {"256 colours, no REP", {{"TERM", "rxvt-unicode-256color"}}, "xterm-256color", 3},
     };
     if (!latencyOnly)
         std::printf("bytes written per change; \"differ\": cells where the peer's screen is not "
