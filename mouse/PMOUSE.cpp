@@ -148,6 +148,12 @@ void GetMouseMotionCounters(int* xcounter, int* ycounter) {
     *ycounter = Signed(reg.r_dx);
 }
 
+void GetMouseWheel(int* notches) {
+    if (!Mouse) return;
+    Driver(mouse::kWheel);
+    *notches = Signed(reg.r_bx);
+}
+
 // The two upper bounds differ by one; only the first failing check reports.
 void SetMouseMickeyRatio(int x, int y) {
     if (!Mouse) return;

@@ -23,6 +23,9 @@ void SetMousePosition(int x, int y);
 void GetMouseButtonPressInfo(int* button, int* buttonstatus, int* presses, int* x, int* y);
 void GetMouseButtonReleaseInfo(int* button, int* buttonstatus, int* presses, int* x, int* y);
 void GetMouseMotionCounters(int* xcounter, int* ycounter);
+// The wheel's notches since the last call or status read, up negative; read
+// it just before the status.
+void GetMouseWheel(int* notches);
 void SetMouseMickeyRatio(int x, int y);
 void SetMouseProtectPosition(int x1, int y1, int x2, int y2);
 

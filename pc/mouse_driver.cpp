@@ -63,6 +63,10 @@ void MoveTo(int x, int y) {
     CheckHideArea();
 }
 
+// The most notches the wheel counter holds either way: a flood of turns is
+// a few pages, not minutes of scrolling.
+constexpr int kMaxWheel = 32;
+
 // Button numbers as functions 5 and 6 take them, and their bits.
 constexpr int kButtonBit[3] = {1, 2, 4}; // left, right, middle
 
@@ -76,6 +80,7 @@ void TakeReport(const pc::MouseEvent& e) {
     d.mouseX = px;
     d.mouseY = py;
     MoveTo(px, py);
+    d.wheel = std::clamp(d.wheel + e.wheel, -kMaxWheel, kMaxWheel);
     int now = e.buttons & 7;
     int changed = now ^ d.buttons;
     for (int b = 0; b < 3; ++b) {
@@ -116,6 +121,7 @@ void TakeReports() {
         if (change && moved && polled) {
             pc::MouseEvent move = e;
             move.buttons = d.buttons;
+            move.wheel = 0; // the turn goes with the report itself
             TakeReport(move);
             d.moveUnread = true;
             break;
@@ -202,6 +208,8 @@ void Call(REGPACK& r) {
         --d.showLevel;
         break;
     case kGetStatus:
+        // Turns a program did not read the wheel for are not saved up.
+        d.wheel = 0;
         Poll();
         r.r_bx = Word(d.buttons);
         r.r_cx = Word(d.x);
@@ -233,6 +241,10 @@ void Call(REGPACK& r) {
         r.r_cx = Word(d.mickeysX);
         r.r_dx = Word(d.mickeysY);
         d.mickeysX = d.mickeysY = 0;
+        break;
+    case kWheel:
+        r.r_bx = Word(d.wheel);
+        d.wheel = 0;
         break;
     case kMickeyRatio:
         d.ratioX = Signed(r.r_cx);

@@ -34,6 +34,11 @@ constexpr uint16_t kGraphicsPointer = 0x09;
 constexpr uint16_t kMotionCounters = 0x0B;
 constexpr uint16_t kMickeyRatio = 0x0F;
 constexpr uint16_t kConditionalHide = 0x10;
+// This driver's own: the wheel's notches in BX (up negative), those turned
+// since the last call of it or of the status call (function 3), which
+// forgets the older ones. A program that reads the wheel reads it just
+// before the status; one that never does finds no turns saved up for it.
+constexpr uint16_t kWheel = 0x11;
 
 // What the reset reports: AX FFFFh for "driver here", and the buttons the
 // terminal can report (left, middle, right).
@@ -66,6 +71,7 @@ struct Driver {
     bool moveUnread = false;
     ButtonLog presses[3], releases[3]; // by button number: 0 left, 1 right, 2 middle
     int mickeysX = 0, mickeysY = 0;    // since the last function 0Bh call
+    int wheel = 0;                     // notches since the last function 3 or 11h call
     int ratioX = kDefaultRatioX, ratioY = kDefaultRatioY;
     bool hideArea = false; // conditional hide area armed
     int areaX1 = 0, areaY1 = 0, areaX2 = 0, areaY2 = 0;
