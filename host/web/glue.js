@@ -36,6 +36,7 @@ Module.mrv = (function () {
     const stage = $('stage'), screen = $('screen'), picture = $('picture'), textLayer = $('text');
     const keys = $('keys'), controls = $('controls'), ending = $('ending'), saying = $('said'), fitButton = $('fit');
     const ctx = screen.getContext('2d', { alpha: false });
+    const band = $('band'), bandCtx = band.getContext('2d', { alpha: false, desynchronized: true });
     const pictureCtx = picture.getContext('2d', { alpha: false });
     // The screen's dots, one canvas pixel each; the page's canvas shows
     // them enlarged by whole numbers (see layout).
@@ -141,7 +142,7 @@ Module.mrv = (function () {
         }
         const x = Math.floor((backWidth - DOTS_WIDTH * sx) / 2), y = Math.floor((backHeight - DOTS_HEIGHT * sy) / 2);
         const kx = boxWidth / backWidth, ky = boxHeight / backHeight; // CSS pixels a canvas pixel
-        mrv.scale = { dpr, exact, sx, sy, boxWidth: dotsWidth, boxHeight: dotsHeight, x, y,
+        mrv.scale = { dpr, exact, sx, sy, boxWidth: dotsWidth, boxHeight: dotsHeight, x, y, unit: Math.round(step * dpr),
                       // the dots in the box, in CSS pixels
                       css: { left: x * kx, top: y * ky, width: DOTS_WIDTH * sx * kx, height: DOTS_HEIGHT * sy * ky } };
         // Until the first frame the canvas stays as it is, black (it has no
@@ -150,6 +151,7 @@ Module.mrv = (function () {
             ctx.fillRect(0, 0, backWidth, backHeight);
             blit(0, 0, DOTS_WIDTH, DOTS_HEIGHT);
         }
+        foldBand();
         fitText();
     }
     // Dots onto the page's canvas, enlarged by whole numbers.
@@ -158,6 +160,60 @@ Module.mrv = (function () {
         if (!s) return;
         ctx.imageSmoothingEnabled = false;
         ctx.drawImage(dots, x, y, w, h, s.x + x * s.sx, s.y + y * s.sy, w * s.sx, h * s.sy);
+    }
+    // ---- Scanlines that change again and again (the cursor's blink,
+    // PRESS A KEY's pulse) are drawn on a band, a canvas of their own over
+    // the screen: a change to the screen's canvas has the browser compose
+    // the whole of it again, a change to the band only the band.
+    const BAND_MOST = 32; // scanlines
+    let bandRows = null;  // [from, to) that the band shows
+    let lastRows = null;  // the scanlines changed last
+    // The dots' scanlines [from, to) changed: onto the page.
+    function update(from, to) {
+        const again = lastRows && lastRows[0] === from && lastRows[1] === to;
+        lastRows = [from, to];
+        if (bandRows && from >= bandRows[0] && to <= bandRows[1]) return drawBand();
+        const rows = again && to - from <= BAND_MOST && bandFor(from, to);
+        if (rows) {
+            if (bandRows) blit(0, bandRows[0], DOTS_WIDTH, bandRows[1] - bandRows[0]);
+            bandRows = rows;
+            placeBand();
+            return drawBand();
+        }
+        blit(0, from, DOTS_WIDTH, to - from);
+        if (!bandRows || from >= bandRows[1] || to <= bandRows[0]) return;
+        if (from <= bandRows[0] && to >= bandRows[1]) foldBand();
+        else drawBand();
+    }
+    // The band's scanlines around [from, to): with whole dots its edges are
+    // on whole CSS pixels that are whole device pixels too, as the screen's
+    // box is, so the browser moves and scales nothing.
+    function bandFor(from, to) {
+        const s = mrv.scale;
+        if (!s) return null;
+        const unit = s.exact ? s.unit : 1, on = line => (s.y + line * s.sy) % unit === 0;
+        for (let i = 0; i < 8 && !on(from); ++i) --from;
+        for (let i = 0; i < 8 && !on(to); ++i) ++to;
+        return on(from) && on(to) && from >= 0 && to <= DOTS_HEIGHT ? [from, to] : null;
+    }
+    function placeBand() {
+        const s = mrv.scale, from = bandRows[0], to = bandRows[1];
+        const ky = s.css.height / (DOTS_HEIGHT * s.sy); // CSS pixels a canvas pixel
+        band.width = screen.width;
+        band.height = (to - from) * s.sy;
+        Object.assign(band.style, { top: `${(s.y + from * s.sy) * ky}px`, height: `${(to - from) * s.sy * ky}px` });
+        band.classList.toggle('smooth', !s.exact);
+        band.hidden = screen.hidden;
+    }
+    function drawBand() {
+        const s = mrv.scale, from = bandRows[0], to = bandRows[1];
+        bandCtx.imageSmoothingEnabled = false;
+        bandCtx.drawImage(dots, 0, from, DOTS_WIDTH, to - from, s.x, 0, DOTS_WIDTH * s.sx, (to - from) * s.sy);
+    }
+    // The screen's canvas holds all again.
+    function foldBand() {
+        bandRows = lastRows = null;
+        band.hidden = true;
     }
     // The dots' box on the page, in CSS pixels.
     function dotsBox() {
@@ -365,7 +421,7 @@ Module.mrv = (function () {
         } else {
             dotsCtx.putImageData(image, 0, 0, cursor.x, cursor.y, cursor.width, cursor.height);
         }
-        blit(cursor.x, cursor.y, cursor.width, cursor.height);
+        update(cursor.y, cursor.y + cursor.height);
         mrv.cursorDrawn = on;
     }
     function cursorPhase() {
@@ -395,7 +451,7 @@ Module.mrv = (function () {
             const start = changedFrom * DOTS_WIDTH * 4, end = changedTo * DOTS_WIDTH * 4;
             image.data.set(HEAPU8.subarray(pixels + start, pixels + end), start);
             dotsCtx.putImageData(image, 0, 0, 0, changedFrom, DOTS_WIDTH, changedTo - changedFrom);
-            blit(0, changedFrom, DOTS_WIDTH, changedTo - changedFrom);
+            update(changedFrom, changedTo);
         }
         if (text !== null) lines = text.split('\n');
         // The program's pointer is a cell of the screen; the browser's own
@@ -477,7 +533,7 @@ Module.mrv = (function () {
         pictureCtx.imageSmoothingEnabled = scale < 1;
         pictureCtx.drawImage(bitmap, Math.floor((width - w) / 2), Math.floor((height - h) / 2), w, h);
         bitmap.close();
-        screen.hidden = true;
+        screen.hidden = band.hidden = true;
         textLayer.hidden = true;
         picture.hidden = false;
         mrv.picture = { file, width, height };
@@ -487,6 +543,7 @@ Module.mrv = (function () {
         await new Promise(resolve => { dismiss = () => { dismiss = null; resolve(); }; });
         picture.hidden = true;
         screen.hidden = false;
+        band.hidden = !bandRows;
         textLayer.hidden = false;
         mrv.picture = null;
         mrv.state = 'running';

@@ -60,7 +60,7 @@ constexpr int kTapHoldMaxMs = 1000; // and the longest the steps are held back
 
 // The program has seen the pointer where the tap's last step put it.
 bool TapMoveSeen() {
-    return tapMoveGiven && pc::machine.mouse.empty() && !mouse::State().moveUnread;
+    return tapMoveGiven && pc::machine.mouse.empty() && !pc::mouse::State().moveUnread;
 }
 
 // The program's pointer cell is not drawn while the pointer is a finger: a
@@ -159,9 +159,12 @@ void ChangedLines(const Frame& frame, int& from, int& to) {
 }
 
 void Draw(const Frame& frame) {
-    vga::DrawCells(frame, pixels);
+    // Only the rows that look different are drawn again (a pulsing prompt
+    // changes one row ten times a second); the others are as they were.
     int changedFrom, changedTo;
     ChangedLines(frame, changedFrom, changedTo);
+    const int height = vga::CellHeight(frame);
+    vga::DrawCells(frame, pixels, changedFrom / height, changedTo / height);
     const vga::CursorBox c = vga::Cursor(frame);
     const std::string text = TextChanged(frame) ? vga::ScreenText(frame) : std::string();
     mrv_present(frame.cells, frame.rows, pixels, c.visible, c.x, c.y, c.width, c.height, c.color,

@@ -230,7 +230,9 @@ for (const dpr of ratios) {
                 return got;
             };
             await toTitlePrompt(page);
-            const title = await check('the title prompt, 8x16 font');
+            // The cursor's blinking row is on its band by now.
+            await page.waitForFunction(() => !document.getElementById('band').hidden);
+            const title = await check('the title prompt, 8x16 font, the cursor\'s row on its band');
             assert.equal(title.frame.cursor.shape, 2, 'the title prompt shows the underline cursor');
             await page.keyboard.press('y');
             await waitFor(page, 'the menu screen', f => atMenu(f) && onScreen(f, 'Our Humble Beginning'));
