@@ -97,9 +97,9 @@ std::string ChafaDrawing(const Image& screen, const Layout& l, Method method, Co
         // Half blocks are UTF-8; a terminal that shows one byte a cell gets
         // the colours as spaces.
         chafa_symbol_map_add_by_tags(
-            symbols.get(), ChafaSymbolTags(oneByteCells ? CHAFA_SYMBOL_TAG_SPACE
-                                                        : CHAFA_SYMBOL_TAG_BLOCK |
-                                                              CHAFA_SYMBOL_TAG_SPACE));
+            symbols.get(),
+            ChafaSymbolTags(oneByteCells ? CHAFA_SYMBOL_TAG_SPACE
+                                         : CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
         chafa_canvas_config_set_symbol_map(config.get(), symbols.get());
         chafa_canvas_config_set_canvas_mode(
             config.get(), colours == Colours::Truecolor    ? CHAFA_CANVAS_MODE_TRUECOLOR
@@ -150,7 +150,7 @@ std::string Render(const Image& screen, const TerminalSize& term, Method method,
     Layout l = ComputeLayout(term, method);
     if (layoutOut) *layoutOut = l;
     std::string out = "\x1b[?2026h\x1b[m";
-    out += Surround(term, colours);
+    out += Surround(Bounded(term), colours);
     if (method == Method::Kitty) {
         out += MoveTo(l.col, l.row);
         out += KittyImage(ScaleForPixels(screen, l), l.cols, l.rows);

@@ -4,6 +4,7 @@
 #include "tests/e2e/harness.h"
 #include "tests/viewer/answering_pty.h"
 #include "tests/viewer/gif_maker.h"
+#include "tests/support/table.h"
 
 #include <gtest/gtest.h>
 
@@ -317,6 +318,30 @@ TEST(ViewerProgram, DrawsTheWayTheTerminalSaysItCan) {
         p.Write("q");
         EXPECT_EQ(p.Finish(kTimeout), ExitStatus::Exited(0)) << c.answers.name;
     }
+}
+
+// The window any client can claim, in cells or in pixels: the picture is
+// drawn at once all the same, and a key ends it.
+TEST(ViewerProgram, ClaimedSizesOfAnyKindGetThePictureAtOnce) {
+    Pictures pics;
+    struct Case {
+        const char* what;
+        answering::Answers answers;
+        answering::Size size;
+    };
+    const Case cases[] = {
+        {"kitty, a window of 65535 x 65535 pixels", answering::kKitty, {80, 50, 819, 1310}},
+        {"sixel, 300 x 100 cells of 65535 pixels", answering::kXtermSixel, {300, 100, 218, 655}},
+        {"kitty, 65535 x 65535 cells", answering::kKitty, {65535, 65535, 1, 1}},
+        {"blocks, 65535 x 65535 cells", answering::kXterm, {65535, 65535, 1, 1}},
+        {"blocks, 3000 x 1000 cells", answering::kXterm, {3000, 1000, 8, 16}},
+    };
+    ForEachCase(cases, [&](const Case& c) {
+        answering::Pty p(ReaderArgs("320x200x256", pics.path() + "/MRV7.DAT"), c.answers, c.size);
+        ASSERT_TRUE(p.ReadUntil(answering::DrawingDone, kTimeout)) << "no drawing";
+        p.Write("q");
+        EXPECT_EQ(p.Finish(kTimeout), ExitStatus::Exited(0));
+    });
 }
 
 std::vector<std::string> UnderShell(const std::string& script, const std::string& picture) {

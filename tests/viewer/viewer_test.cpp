@@ -190,6 +190,45 @@ std::pair<int, int> PixelSize(const Mode& mode) {
     return {across, down};
 }
 
+// What a terminal claims (its window in cells, its cells or window in
+// pixels) cannot make the picture large: the image sent, the cells covered
+// and the place all stay within the viewer's bounds, and a cell size no
+// font has is taken for the usual one.
+TEST(ViewerLayout, ClaimedSizesAreBounded) {
+    struct Case {
+        const char* what;
+        TerminalSize term;
+        Method method;
+    };
+    const Case cases[] = {
+        {"999-pixel cells", {80, 50, 999, 999}, Method::Kitty},
+        {"999-pixel cells, sixel", {300, 100, 999, 999}, Method::Sixel},
+        {"a 65535-pixel window's cells", {80, 50, 65535 / 80, 65535 / 50}, Method::Kitty},
+        {"65535 x 65535 cells of 1 pixel", {65535, 65535, 1, 1}, Method::Kitty},
+        {"65535 x 65535 cells of 8 x 16", {65535, 65535, 8, 16}, Method::Sixel},
+        {"65535 x 65535 cells, blocks", {65535, 65535, 0, 0}, Method::Blocks},
+        {"3000 x 1000 cells, blocks", {3000, 1000, 8, 16}, Method::Blocks},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Layout l = ComputeLayout(c.term, c.method);
+        EXPECT_LE(l.imageWidth, kMaxImageWidth);
+        EXPECT_LE(l.imageHeight, kMaxImageHeight);
+        EXPECT_LE(l.cellWidth, kMaxCellWidth);
+        EXPECT_LE(l.cellHeight, kMaxCellHeight);
+        EXPECT_LE(l.col + l.cols, kMaxCols);
+        EXPECT_LE(l.row + l.rows, kMaxRows);
+        if (c.method == Method::Blocks) {
+            EXPECT_LE(l.cols, kMaxBlockCols);
+            EXPECT_LE(l.rows, kMaxBlockRows);
+        }
+        EXPECT_GT(l.cols, 0);
+        EXPECT_GT(l.rows, 0);
+    }
+    // A cell size no font has counts as not known.
+    EXPECT_EQ(ComputeLayout({80, 50, 999, 999}, Method::Kitty).cellWidth, kDefaultCellWidth);
+}
+
 TEST(ViewerLayout, A320x200ScreenHasTallPixelsAnd640x480SquareOnes) {
     struct Case {
         Mode mode;
@@ -720,6 +759,17 @@ TEST(ViewerDraw, TheSurroundIsEveryCellWrittenBlack) {
     }
 }
 
+// The surround of a terminal that claims more cells than the viewer draws
+// covers the cells it draws in, no more.
+TEST(ViewerDraw, TheSurroundOfAHugeTerminalIsBounded) {
+    Image img = Decoded(gifmaker::Make(gifmaker::Plasma(64, 40, 256)));
+    std::string out =
+        Render(img, TerminalSize{65535, 65535, 0, 0}, Method::Blocks, Colours::Indexed16);
+    EXPECT_LT(out.size(), size_t(kMaxCols) * kMaxRows * 2);
+    EXPECT_NE(out.find("\x1b[" + std::to_string(kMaxRows) + ";1H"), std::string::npos);
+    EXPECT_EQ(out.find("\x1b[" + std::to_string(kMaxRows + 1) + ";1H"), std::string::npos);
+}
+
 // The colour numbers of one row of blocks (from 0), in the order they are set.
 std::vector<int> IndexedColoursOfRow(const std::string& out, const Layout& l, int row) {
     auto at = [&](int r) {
@@ -731,7 +781,8 @@ std::vector<int> IndexedColoursOfRow(const std::string& out, const Layout& l, in
     if (start == std::string::npos) return colours;
     size_t end = out.find(at(row + 1), start);
     std::string text = out.substr(start, end == std::string::npos ? end : end - start);
-    for (size_t five = text.find(";5;"); five != std::string::npos; five = text.find(";5;", five + 3))
+    for (size_t five = text.find(";5;"); five != std::string::npos;
+         five = text.find(";5;", five + 3))
         colours.push_back(std::atoi(text.c_str() + five + 3));
     return colours;
 }
@@ -739,11 +790,11 @@ std::vector<int> IndexedColoursOfRow(const std::string& out, const Layout& l, in
 TEST(ViewerDraw, BlocksInFewerThan24BitColoursAreDithered) {
     // A slow grey ramp that falls between the palette's greys: drawn
     // without dithering it is a few wide bands, each one colour.
-    Image img = Painted(320, 200, [](int x, int, uint8_t* p) {
-        p[0] = p[1] = p[2] = uint8_t(96 + x * 24 / 320);
-    });
+    Image img = Painted(
+        320, 200, [](int x, int, uint8_t* p) { p[0] = p[1] = p[2] = uint8_t(96 + x * 24 / 320); });
     Layout l;
-    std::string out = Render(img, TerminalSize{80, 50, 8, 16}, Method::Blocks, Colours::Indexed256, &l);
+    std::string out =
+        Render(img, TerminalSize{80, 50, 8, 16}, Method::Blocks, Colours::Indexed256, &l);
     std::vector<int> row = IndexedColoursOfRow(out, l, l.rows / 2);
     ASSERT_FALSE(row.empty()) << "no 256-colour cells in the middle row";
     int changes = 0;
