@@ -74,7 +74,7 @@ void Reader(int cols, int rows) {
     long titleKib = vt::StatusKib(mrv.pid(), "VmHWM");
     long menuKib = -1;
     if (title && !small && write(mrv.fd(), "y", 1) == 1 &&
-        ReadUntil(mrv.fd(), rows < 50 ? "make the window larger" : "ESC to QUIT", 60))
+        ReadUntil(mrv.fd(), rows < 50 ? "make the window larger" : "QUIT", 60))
         menuKib = vt::StatusKib(mrv.pid(), "VmHWM");
     std::printf("| mrv | %d x %d | %s | %.0f ms | %ld KiB | %ld KiB |\n", cols, rows,
                 title ? "drawn" : "NOT DRAWN", first * 1000, titleKib, menuKib);
@@ -117,9 +117,11 @@ int main() {
     Viewer("kitty", answering::kKitty, {80, 50, 999, 999}, picture);
     Viewer("kitty", answering::kKitty, {80, 50, 819, 1310}, picture);
     Viewer("kitty", answering::kKitty, {65535, 65535, 1, 1}, picture);
+    Viewer("kitty", answering::kKitty, {2000, 1000, 10, 20}, picture);
     Viewer("sixel", answering::kXtermSixel, {100, 40, 10, 20}, picture);
     Viewer("sixel", answering::kXtermSixel, {300, 100, 218, 655}, picture);
     Viewer("sixel", answering::kXtermSixel, {1000, 300, 65, 218}, picture);
+    Viewer("sixel", answering::kXtermSixel, {2000, 1000, 10, 20}, picture);
     Viewer("blocks", answering::kXterm, {100, 40, 10, 20}, picture);
     Viewer("blocks", answering::kXterm, {3000, 1000, 8, 16}, picture);
     Viewer("blocks", answering::kXterm, {65535, 65535, 1, 1}, picture);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -35,6 +36,8 @@ class Pictures {
         auto huge = gifmaker::Make(gifmaker::Plasma(8, 8, 16));
         huge[6] = huge[7] = huge[8] = huge[9] = 0xFF; // a screen of 65535x65535
         Put("huge.gif", huge);
+        // Opened as a file is, it would wait for a writer for ever.
+        EXPECT_EQ(mkfifo((dir_.path() + "/fifo.gif").c_str(), 0600), 0);
     }
     const std::string& path() const { return dir_.path(); }
 
@@ -73,6 +76,8 @@ TEST(ViewerProgram, BadArgumentsAndDamagedPicturesGetAMessageAndAFailingStatus) 
         {ReaderArgs("320x200x256", "text.gif"), 1, "MRV2.DAT: text.gif: is not a GIF picture"},
         {ReaderArgs("320x200x256", "cut.gif"), 1, "MRV2.DAT: cut.gif: is cut short"},
         {ReaderArgs("320x200x256", "huge.gif"), 1, "MRV2.DAT: huge.gif: is too large (65535x65535"},
+        {ReaderArgs("320x200x256", "fifo.gif"), 1, "MRV2.DAT: fifo.gif: is not a GIF picture"},
+        {ReaderArgs("320x200x256", "/dev/zero"), 1, "MRV2.DAT: /dev/zero: is not a GIF picture"},
         {ReaderArgs("320x200", "MRV7.DAT"), 2, "MRV2.DAT: unknown screen mode \"320x200\""},
         {ReaderArgs("VGA", "MRV7.DAT"), 2, "unknown screen mode \"VGA\""},
         {{kViewer, "-SUPPRESS", "-Q", "-M"}, 2, "-M needs a screen mode"},

@@ -409,6 +409,9 @@ TEST(ViewerPicture, DamagedFilesGiveAClearMessage) {
          }(),
          "holds no picture"},
         {"an unknown record", Poke(19, {0x99}), "is damaged"},
+        // The byte after the image description (no local colour table).
+        {"an LZW minimum code size of 12", Poke(29, {12}), "an LZW minimum code size of 12"},
+        {"an LZW minimum code size of 255", Poke(29, {255}), "an LZW minimum code size of 255"},
     };
     for (const Case& c : cases) {
         Image img;
@@ -426,7 +429,7 @@ TEST(ViewerPicture, AMissingFileIsNamedWithTheReason) {
     EXPECT_FALSE(LoadPicture("/nonexistent/MRV3.DAT", img, error));
     EXPECT_EQ(error, "/nonexistent/MRV3.DAT: No such file or directory");
     EXPECT_FALSE(LoadPicture("/", img, error));
-    EXPECT_EQ(error, "/: Is a directory");
+    EXPECT_EQ(error, "/: is not a GIF picture (not a regular file)");
 }
 
 // --- What the terminal answers
