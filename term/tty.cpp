@@ -1,5 +1,6 @@
 #include "term/tty.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -157,19 +158,15 @@ WindowSize ReadWindowSize(int fd) {
     return s;
 }
 
-namespace {
-
-long long NowMs() {
+uint64_t NowMs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+    return uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000;
 }
 
-} // namespace
-
 bool AwaitAnswers(int fd, int timeoutMs, const std::function<bool()>& take) {
-    const long long deadline = NowMs() + timeoutMs;
-    for (long long now = NowMs(); now < deadline; now = NowMs()) {
+    const uint64_t deadline = NowMs() + uint64_t(std::max(timeoutMs, 0));
+    for (uint64_t now = NowMs(); now < deadline; now = NowMs()) {
         pollfd p{fd, POLLIN, 0};
         int r = ::poll(&p, 1, int(deadline - now));
         if (r < 0 && errno == EINTR) continue;

@@ -1,12 +1,14 @@
 // The terminal device as both programs use it: raw mode, writing all of a
-// string, the wake pipe, the window size, and the signals that would end a
-// program with the terminal still in its modes. Everything a signal
+// string, the wake pipe, the window size, the clock, and the signals that
+// would end a program with the terminal still in its modes (term::Session
+// holds all of it together). Everything a signal
 // handler may call is async-signal-safe and says so. docs/PROBE.md tells
 // the order in which each program sets and gives back its modes.
 #pragma once
 
 #include <cstddef>
 #include <csignal>
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string_view>
@@ -115,6 +117,9 @@ WindowSize SizeFromPosition(std::string_view params);
 // after timeoutMs (term::ProbeTimeoutMs) or when fd is hung up; true when
 // take said so.
 bool AwaitAnswers(int fd, int timeoutMs, const std::function<bool()>& take);
+
+// The monotonic clock in milliseconds, the one both programs go by.
+uint64_t NowMs();
 
 // G0 designated as ASCII and shifted in (ESC ( B, SI): a terminal left in
 // the line-drawing set by an earlier program shows letters again.

@@ -105,14 +105,13 @@ std::string ChafaDrawing(const Image& screen, const Layout& l, Method method, Co
             config.get(), colours == Colours::Truecolor    ? CHAFA_CANVAS_MODE_TRUECOLOR
                           : colours == Colours::Indexed256 ? CHAFA_CANVAS_MODE_INDEXED_240
                                                            : CHAFA_CANVAS_MODE_INDEXED_16);
-        // With a palette, colours are matched as the eye sees them (in RGB the
-        // dark blues of a night sky come out grey), and dithered in an
-        // ordered pattern: without it a sky shows in bands and shadows as
-        // grey blobs; diffusion scatters stray colours over even areas.
-        if (colours != Colours::Truecolor) {
-            chafa_canvas_config_set_color_space(config.get(), CHAFA_COLOR_SPACE_DIN99D);
-            chafa_canvas_config_set_dither_mode(config.get(), CHAFA_DITHER_MODE_ORDERED);
-        }
+        // With a palette, colours are matched in RGB without dithering
+        // (Chafa's own choice): measured against the pictures (PSNR and SSIM,
+        // bench_picture) that comes closest at 256 and at 16 colours, and in
+        // the fewest bytes; matching as the eye sees them (DIN99d) keeps a
+        // night sky's blues from going grey but is farther off as a whole,
+        // and an ordered pattern or diffusion costs up to half as many bytes
+        // again for less.
     }
     Canvas canvas(chafa_canvas_new(config.get()));
     if (method == Method::Sixel) {
@@ -132,13 +131,27 @@ std::string ChafaDrawing(const Image& screen, const Layout& l, Method method, Co
 // as black itself, not as the palette's black, which many terminals show as
 // a dark grey or navy. Every cell is written: an erase fills with the
 // terminal's own background where it does not erase in the current colour
-// (GNU screen, whose terminal has no bce).
-std::string Surround(const TerminalSize& term, Colours colours) {
+// (GNU screen, whose terminal has no bce). The cells of skip (blocks, which
+// write every cell of their own) are left to the picture.
+std::string Surround(const TerminalSize& term, Colours colours, const Layout* skip) {
     std::string out = colours == Colours::Truecolor ? "\x1b[48;2;0;0;0m" : "\x1b[40m";
-    std::string blanks(size_t(std::max(1, term.cols)), ' ');
+    const int cols = std::max(1, term.cols);
     for (int row = 0; row < std::max(1, term.rows); ++row) {
-        out += MoveTo(0, row);
-        out += blanks;
+        bool beside = skip && row >= skip->row && row < skip->row + skip->rows;
+        if (!beside) {
+            out += MoveTo(0, row);
+            out.append(size_t(cols), ' ');
+            continue;
+        }
+        if (skip->col > 0) {
+            out += MoveTo(0, row);
+            out.append(size_t(skip->col), ' ');
+        }
+        int right = skip->col + skip->cols;
+        if (right < cols) {
+            out += MoveTo(right, row);
+            out.append(size_t(cols - right), ' ');
+        }
     }
     return out;
 }
@@ -150,7 +163,7 @@ std::string Render(const Image& screen, const TerminalSize& term, Method method,
     Layout l = ComputeLayout(term, method);
     if (layoutOut) *layoutOut = l;
     std::string out = "\x1b[?2026h\x1b[m";
-    out += Surround(Bounded(term), colours);
+    out += Surround(Bounded(term), colours, method == Method::Blocks ? &l : nullptr);
     if (method == Method::Kitty) {
         out += MoveTo(l.col, l.row);
         out += KittyImage(ScaleForPixels(screen, l), l.cols, l.rows);
@@ -158,15 +171,20 @@ std::string Render(const Image& screen, const TerminalSize& term, Method method,
         out += MoveTo(l.col, l.row);
         out += ChafaDrawing(screen, l, method, colours, oneByteCells);
     } else {
-        // Chafa ends each row but the last with a line feed; each row is
-        // placed instead, so the picture can stand away from the left edge.
+        // Chafa ends each row but the last with a line feed; the next row
+        // starts at the picture's column instead (CR, CUD and a move right,
+        // shorter than placing it), so the picture can stand away from the
+        // left edge, and a terminal smaller than it said never scrolls (CUD
+        // stops at the bottom, where LF would scroll).
         std::string text = ChafaDrawing(screen, l, method, colours, oneByteCells);
-        int row = 0;
+        out += MoveTo(l.col, l.row);
+        const std::string nextRow =
+            "\r\x1b[B" + (l.col > 0 ? "\x1b[" + std::to_string(l.col) + "C" : std::string());
         size_t start = 0;
         while (start <= text.size()) {
             size_t end = text.find('\n', start);
             if (end == std::string::npos) end = text.size();
-            out += MoveTo(l.col, l.row + row++);
+            if (start > 0) out += nextRow;
             out.append(text, start, end - start);
             start = end + 1;
         }

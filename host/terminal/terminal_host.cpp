@@ -3,10 +3,9 @@
 #include "host/terminal/terminal_host.h"
 
 #include "host/terminal/child.h"
-#include "host/terminal/clock.h"
 #include "host/terminal/output_caps.h"
 #include "host/terminal/terminal_probe.h"
-#include "host/terminal/tty_modes.h"
+#include "term/session.h"
 #include "term/tty.h"
 
 #include <algorithm>
@@ -28,8 +27,55 @@ TerminalHost::TerminalHost()
     writer_.SetCaps(caps);
 }
 
+namespace {
+
+// Alternate screen, G0 the ASCII set (whatever an earlier program left),
+// autowrap off (writing the last cell must not scroll), cursor hidden until
+// a frame places it; then any-motion mouse reports in SGR form, where mouse
+// reporting may be on, and the kitty keyboard protocol's "disambiguate"
+// flag where the terminal speaks it.
+constexpr char kEnterScreen[] = "\x1b[?1049h";
+constexpr char kEnterModes[] = "\x1b(B\x0f\x1b[?7l\x1b[?25l";
+constexpr char kMouseOn[] = "\x1b[?1003h\x1b[?1006h";
+constexpr char kKittyPush[] = "\x1b[>1u";
+// Whatever was in flight, a synchronized update is ended first, so the
+// terminal shows what follows.
+constexpr char kEndUpdate[] = "\x1b[?2026l";
+constexpr char kKittyPop[] = "\x1b[<u";
+constexpr char kLeaveRaw[] = "\x1b[?1006l\x1b[?1003l\x1b[0m\x1b[?7h";
+constexpr char kLeaveScreen[] = "\x1b[?1049l";
+
+// What the reader adds to the session's handlers: the picture viewer, when
+// it runs, ends first and gives back its own modes before the reader's are
+// put back, and stops and continues with the reader.
+void EndViewer(int sig) {
+    EndChild(sig == SIGTERM || sig == SIGHUP ? sig : SIGTERM);
+}
+
+} // namespace
+
+// The session keeps what takes the terminal and what gives it back; the
+// reader's own part is its mouse, the kitty keyboard flag, the cursor
+// style to give back and the size.
+void TerminalHost::KeepModes() {
+    std::string take = std::string(kEnterScreen) + kEnterModes + (mouse_ ? kMouseOn : "") +
+                       (kitty_ ? kKittyPush : "");
+    std::string giveBack = std::string(kEndUpdate) + (kitty_ ? kKittyPop : "") + kLeaveRaw +
+                           "\x1b[" + std::to_string(cursorStyle_ < 0 ? 0 : cursorStyle_) +
+                           " q\x1b[?25h" + kLeaveScreen;
+    std::string size;
+    if (giveCols_ > 0 && giveRows_ > 0)
+        size = "\x1b[8;" + std::to_string(giveRows_) + ";" + std::to_string(giveCols_) + "t";
+    session_.Keep(take, giveBack, size);
+}
+
 bool TerminalHost::Start() {
-    if (!tty::Enter(term::Decide(env_, {}).mouse)) return false;
+    term::Session::Options options;
+    options.hooks = {EndViewer, StopChild, ContinueChild};
+    if (!session_.Open(options)) return false;
+    mouse_ = term::Decide(env_, {}).mouse;
+    KeepModes();
+    session_.Take();
     ReadSize();
     oldCols_ = writer_.cols();
     oldRows_ = writer_.rows();
@@ -87,7 +133,10 @@ void TerminalHost::TakeReplies() {
                     Apply();
                 }
             }
-            if (int style = term::CursorStyleIn(r.body); style >= 0) tty::SetCursorStyle(style);
+            if (int style = term::CursorStyleIn(r.body); style >= 0) {
+                cursorStyle_ = style <= 6 ? style : -1;
+                KeepModes();
+            }
             break;
         case Kind::Mode:
             if (r.numbers[0] == term::kSyncUpdateMode) {
@@ -96,8 +145,11 @@ void TerminalHost::TakeReplies() {
             }
             break;
         case Kind::KittyKeyboard:
-            if (!kitty_) tty::SetKittyKeyboard(true);
-            kitty_ = true;
+            if (!kitty_) {
+                kitty_ = true;
+                KeepModes();
+                if (session_.Holding()) session_.Write(kKittyPush, sizeof kKittyPush - 1);
+            }
             break;
         case Kind::CursorPosition: {
             // Before the device attributes, the answers come in the order
@@ -127,7 +179,7 @@ void TerminalHost::TakeReplies() {
 }
 
 uint64_t TerminalHost::NowMs() {
-    return MonotonicMs();
+    return term::NowMs();
 }
 
 // A size of 0x0 is unknown: the terminal's own answer stands in for it.
@@ -143,22 +195,23 @@ void TerminalHost::ReadSize() {
 void TerminalHost::UpdateSizeToGiveBack() {
     bool give = askedResize_ && writer_.cols() == askedCols_ && writer_.rows() == askedRows_ &&
                 (askedCols_ != oldCols_ || askedRows_ != oldRows_);
-    if (give)
-        tty::SetSizeToGiveBack(oldCols_, oldRows_);
-    else
-        tty::SetSizeToGiveBack(0, 0);
+    int cols = give ? oldCols_ : 0, rows = give ? oldRows_ : 0;
+    if (cols == giveCols_ && rows == giveRows_) return;
+    giveCols_ = cols;
+    giveRows_ = rows;
+    KeepModes();
 }
 
 void TerminalHost::Send(const std::string& s) {
     if (s.empty()) return;
     // What the terminal did not take is not on its screen: the next frame
     // draws everything.
-    if (!tty::Write(s.data(), s.size())) redraw_ = true;
+    if (!session_.Write(s)) redraw_ = true;
 }
 
 void TerminalHost::Present(const Frame& frame) {
     screenRows_ = frame.rows;
-    if (!tty::Holding()) {
+    if (!session_.Holding()) {
         // Stopped, or continued in the background: the terminal is the
         // shell's. Everything is drawn again once it is ours.
         redraw_ = true;
@@ -195,7 +248,7 @@ void TerminalHost::Beep() {
 }
 
 void TerminalHost::TakeWake() {
-    tty::Wake w = tty::Drain();
+    term::Session::Wake w = session_.Drain();
     if (w.resized || w.continued) {
         ReadSize();
         redraw_ = true;
@@ -254,7 +307,7 @@ bool TerminalHost::WaitInput(int timeoutMs, std::vector<InputEvent>& events) {
     int wait = timeoutMs;
     if (uint64_t due = decoder_.DeadlineMs())
         wait = std::min<int64_t>(wait, due > now ? int64_t(due - now) : 0);
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {tty::WakeFd(), POLLIN, 0}};
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {session_.WakeFd(), POLLIN, 0}};
     int nfds = fds[1].fd >= 0 ? 2 : 1;
     int r = ::poll(fds, nfds, std::max(wait, 0));
     if (r > 0) {
@@ -262,7 +315,7 @@ bool TerminalHost::WaitInput(int timeoutMs, std::vector<InputEvent>& events) {
         if (fds[0].revents & (POLLIN | POLLHUP)) ReadInput(events);
         if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
             // The terminal is gone: nothing will ever be typed again.
-            tty::Leave();
+            session_.Leave();
             _exit(129);
         }
     }
@@ -278,9 +331,9 @@ int TerminalHost::RunProgram(const std::vector<std::string>& argv) {
         path = programDir_ + "/" + path;
     }
     Send("\x1b[0m\x1b[2J\x1b[H");
-    tty::Suspend();
+    session_.Lend();
     int result = RunAndWait(path, argv);
-    tty::Resume();
+    session_.Reclaim();
     decoder_.ReleaseButtons();
     ReadSize();
     redraw_ = true;
@@ -291,7 +344,7 @@ void TerminalHost::Finish(const Frame& last) {
     // Where the terminal has no alternate screen (GNU screen with its
     // default `altscreen off`) the last frame stays; it goes, so that the
     // farewell lines stand once.
-    if (tty::Holding()) Send("\x1b[0m\x1b[H\x1b[2J");
-    tty::Leave();
+    if (session_.Holding()) Send("\x1b[0m\x1b[H\x1b[2J");
+    session_.Leave();
     Send(writer_.RenderHistory(last));
 }

@@ -251,6 +251,34 @@ TEST(ViewerLayout, A320x200ScreenHasTallPixelsAnd640x480SquareOnes) {
     EXPECT_GT(d320, a320) << "320x200 pixels must be taller than wide";
 }
 
+// Each target pixel is the mean of the source area under it, parts of
+// pixels by their share, enlarging or reducing: a row of greys resampled.
+TEST(ViewerLayout, PixelsAreResampledByTheAreaTheyCover) {
+    struct Case {
+        std::vector<uint8_t> source;
+        std::vector<uint8_t> want;
+    };
+    const Case cases[] = {
+        {{0, 255}, {0, 128, 255}},              // 2 to 3: the middle straddles both
+        {{0, 255}, {0, 0, 255, 255}},           // 2 to 4: each source pixel whole
+        {{0, 255, 0}, {85, 85}},                // 3 to 2: two thirds and one third
+        {{0, 30, 60, 90, 120, 150}, {30, 120}}, // 6 to 2: the mean of three
+    };
+    for (const Case& c : cases) {
+        Image src = Painted(int(c.source.size()), 1, [&](int x, int, uint8_t* p) {
+            p[0] = p[1] = p[2] = c.source[size_t(x)];
+        });
+        Layout l;
+        l.imageWidth = l.pictureWidth = int(c.want.size());
+        l.imageHeight = l.pictureHeight = 1;
+        Image out = ScaleForPixels(src, l);
+        std::vector<uint8_t> got;
+        for (int x = 0; x < out.width; ++x)
+            got.push_back(out.rgb[size_t(x) * 3]);
+        EXPECT_EQ(got, c.want) << c.source.size() << " pixels to " << c.want.size();
+    }
+}
+
 TEST(ViewerLayout, APictureOfAnotherSizeStandsCentredOnItsModesScreen) {
     Image small;
     small.width = 2;
@@ -729,9 +757,10 @@ TEST(ViewerDraw, EachMethodDrawsThePictureInItsOwnForm) {
 }
 
 // The VGA screen around the picture: every cell of the terminal written
-// black before the picture, in 24-bit black where the colours are 24-bit (a
-// terminal's palette black is often grey or navy), and no erase, which a
-// terminal without bce fills with its own background.
+// black before the picture (but those blocks draw themselves), in 24-bit
+// black where the colours are 24-bit (a terminal's palette black is often
+// grey or navy), and no erase, which a terminal without bce fills with its
+// own background.
 TEST(ViewerDraw, TheSurroundIsEveryCellWrittenBlack) {
     Image img = Decoded(gifmaker::Make(gifmaker::Plasma(64, 40, 256)));
     TerminalSize term{40, 20, 8, 16};
@@ -748,11 +777,28 @@ TEST(ViewerDraw, TheSurroundIsEveryCellWrittenBlack) {
         {Method::Sixel, Colours::Indexed256, "\x1b[40m"},
         {Method::Kitty, Colours::Truecolor, "\x1b[48;2;0;0;0m"},
     };
+    // A terminal wider than the blocks' 4:3 area, so that they leave black
+    // on both sides too.
+    TerminalSize wide{60, 20, 8, 16};
     for (const Case& c : cases) {
-        std::string out = Render(img, term, c.method, c.colours);
+        const bool blocks = c.method == Method::Blocks;
+        Layout l;
+        std::string out = Render(img, blocks ? wide : term, c.method, c.colours, &l);
         std::string want = std::string("\x1b[?2026h\x1b[m") + c.black;
-        for (int row = 1; row <= term.rows; ++row)
-            want += "\x1b[" + std::to_string(row) + ";1H" + std::string(size_t(term.cols), ' ');
+        auto blanks = [&](int row, int col, int n) {
+            want += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H" +
+                    std::string(size_t(n), ' ');
+        };
+        const int cols = blocks ? wide.cols : term.cols;
+        for (int row = 0; row < term.rows; ++row) {
+            if (!blocks || row < l.row || row >= l.row + l.rows) {
+                blanks(row, 0, cols);
+                continue;
+            }
+            ASSERT_GT(l.col, 0);
+            blanks(row, 0, l.col);
+            blanks(row, l.col + l.cols, cols - l.col - l.cols);
+        }
         EXPECT_EQ(out.substr(0, want.size()), want)
             << "method " << int(c.method) << ", colours " << int(c.colours);
         for (const char* erase : {"\x1b[2J", "\x1b[J", "\x1b[K", "\x1b[0K", "\x1b[X"})
@@ -771,39 +817,6 @@ TEST(ViewerDraw, TheSurroundOfAHugeTerminalIsBounded) {
     EXPECT_LT(out.size(), size_t(kMaxCols) * kMaxRows * 2);
     EXPECT_NE(out.find("\x1b[" + std::to_string(kMaxRows) + ";1H"), std::string::npos);
     EXPECT_EQ(out.find("\x1b[" + std::to_string(kMaxRows + 1) + ";1H"), std::string::npos);
-}
-
-// The colour numbers of one row of blocks (from 0), in the order they are set.
-std::vector<int> IndexedColoursOfRow(const std::string& out, const Layout& l, int row) {
-    auto at = [&](int r) {
-        return "\x1b[" + std::to_string(l.row + r + 1) + ";" + std::to_string(l.col + 1) + "H";
-    };
-    // The last time the row is placed: the surround placed it first.
-    size_t start = out.rfind(at(row));
-    std::vector<int> colours;
-    if (start == std::string::npos) return colours;
-    size_t end = out.find(at(row + 1), start);
-    std::string text = out.substr(start, end == std::string::npos ? end : end - start);
-    for (size_t five = text.find(";5;"); five != std::string::npos;
-         five = text.find(";5;", five + 3))
-        colours.push_back(std::atoi(text.c_str() + five + 3));
-    return colours;
-}
-
-TEST(ViewerDraw, BlocksInFewerThan24BitColoursAreDithered) {
-    // A slow grey ramp that falls between the palette's greys: drawn
-    // without dithering it is a few wide bands, each one colour.
-    Image img = Painted(
-        320, 200, [](int x, int, uint8_t* p) { p[0] = p[1] = p[2] = uint8_t(96 + x * 24 / 320); });
-    Layout l;
-    std::string out =
-        Render(img, TerminalSize{80, 50, 8, 16}, Method::Blocks, Colours::Indexed256, &l);
-    std::vector<int> row = IndexedColoursOfRow(out, l, l.rows / 2);
-    ASSERT_FALSE(row.empty()) << "no 256-colour cells in the middle row";
-    int changes = 0;
-    for (size_t i = 1; i < row.size(); ++i)
-        changes += row[i] != row[i - 1];
-    EXPECT_GE(changes, 20) << "the ramp is drawn in bands";
 }
 
 TEST(ViewerDraw, BlocksForAnEightBitTerminalAreSingleBytes) {
@@ -829,12 +842,11 @@ TEST(ViewerDraw, APictureWhoseRowsAreNotAMultipleOfFourBytesIsNotSheared) {
     Layout l;
     std::string out =
         Render(img, TerminalSize{40, 20, 10, 20}, Method::Blocks, Colours::Truecolor, &l);
-    // The last row: its first colour red, its last blue.
-    std::string last =
-        "\x1b[" + std::to_string(l.row + l.rows) + ";" + std::to_string(l.col + 1) + "H";
-    size_t at = out.find(last);
+    // The last row (after the last move to the next row): its first colour
+    // red, its last blue.
+    size_t at = out.rfind("\r\x1b[B");
     ASSERT_NE(at, std::string::npos);
-    std::string row = out.substr(at + last.size());
+    std::string row = out.substr(at + 4);
     size_t first = row.find("2;"), final = row.rfind(";2;");
     ASSERT_NE(first, std::string::npos) << "no 24-bit colour in the last row";
     EXPECT_EQ(row.substr(first, 9), "2;255;0;0") << "the last row starts " << row.substr(0, 40);

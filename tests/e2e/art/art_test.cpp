@@ -1,6 +1,7 @@
 // Logos and pictures in a real terminal: a logo plays to its prompt, the
 // picture viewer gets the terminal and gives it back, the report when there
 // is no viewer, and a logo that asks the terminal for things.
+#include "tests/e2e/colours.h"
 #include "tests/e2e/harness.h"
 #include "tests/e2e/reader.h"
 
@@ -18,10 +19,6 @@ namespace {
 
 using namespace e2e;
 namespace fs = std::filesystem;
-
-constexpr Rgb kWhite = RgbOf(0xFFFFFF);
-constexpr Rgb kLightGrey = RgbOf(0xAAAAAA);
-constexpr Rgb kDarkGrey = RgbOf(0x555555);
 
 ::testing::AssertionResult AtMenuScreen(Terminal& t, std::chrono::milliseconds timeout = kTimeout) {
     return t.WaitForTextAt(Col(26), Row50(25), "Press ESC to QUIT", timeout);
@@ -393,21 +390,33 @@ TEST(Art, AKeyThatStopsALogoInsideASequenceLeavesNoResetAsText) {
     ASSERT_TRUE(AtMenuScreen(t));
 }
 
-// A click whose press and release come in one read, at moments spread over
-// the prompt's four 100 ms steps: each ends the prompt.
-TEST(Art, AQuickClickAtAnyMomentOfThePromptEndsIt) {
+// The prompt looks at the button once a cycle of 400 ms, 200 ms into it,
+// and counts a press made since its reading before: so quick clicks (press
+// and release in one read) every 50 ms end it within a cycle or so, and so
+// does a button held down, the release coming only once the menu is back.
+TEST(Art, QuickClicksOrAHeldButtonEndThePrompt) {
     Terminal t(Reader());
     StartMenuScreen(t);
     ASSERT_TRUE(OpenMenu(t, 2));
-    for (int into : {0, 130, 260, 390}) {
-        SCOPED_TRACE("a click " + std::to_string(into) + " ms into the prompt");
+    for (bool held : {false, true}) {
+        SCOPED_TRACE(held ? "a button held" : "a click every 50 ms");
         t.Write(keys::kEnter);
         ASSERT_TRUE(t.WaitForTextAt(Col(35), Row25(25), "PRESS A KEY"));
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(into);
-        while (std::chrono::steady_clock::now() < until)
-            t.Pump(5ms);
-        t.Write(SgrMouse(0, Col(60), Row25(10)) + SgrMouse(0, Col(60), Row25(10), false));
-        ASSERT_TRUE(AtMenuScreen(t)) << t.Dump();
+        std::string press = SgrMouse(0, Col(60), Row25(10));
+        std::string release = SgrMouse(0, Col(60), Row25(10), false);
+        if (held) {
+            t.Write(press);
+            ASSERT_TRUE(AtMenuScreen(t)) << t.Dump();
+            t.Write(release);
+        } else {
+            ASSERT_TRUE(t.WaitFor(
+                [&] {
+                    t.Write(press + release);
+                    return t.Text(Col(35), Row25(25), 11) != "PRESS A KEY";
+                },
+                "the prompt ended by the clicks"));
+            ASSERT_TRUE(AtMenuScreen(t)) << t.Dump();
+        }
     }
 }
 
