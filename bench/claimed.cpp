@@ -76,8 +76,9 @@ void Reader(int cols, int rows) {
     if (title && !small && write(mrv.fd(), "y", 1) == 1 &&
         ReadUntil(mrv.fd(), rows < 50 ? "make the window larger" : "QUIT", 60))
         menuKib = vt::StatusKib(mrv.pid(), "VmHWM");
-    std::printf("| mrv | %d x %d | %s | %.0f ms | %ld KiB | %ld KiB |\n", cols, rows,
-                title ? "drawn" : "NOT DRAWN", first * 1000, titleKib, menuKib);
+    std::printf("| mrv | %d x %d | %s | %.0f ms | %ld KiB | %ld KiB | %ld KiB |\n", cols, rows,
+                title ? "drawn" : "NOT DRAWN", first * 1000, titleKib, menuKib,
+                vt::StatusKib(mrv.pid(), "VmPeak"));
     mrv.Signal(SIGKILL);
     mrv.Reap(true);
     rmdir(dir);
@@ -90,10 +91,11 @@ void Viewer(const char* what, const answering::Answers& answers, answering::Size
                      size);
     bool drawn = p.ReadUntil(answering::DrawingDone, std::chrono::seconds(60));
     double took = Since(start);
-    long kib = vt::StatusKib(p.pid(), "VmHWM");
-    std::printf("| MRV2.DAT | %s | %d x %d cells of %d x %d | %s | %.0f ms | %ld KiB | %zu |\n",
+    long kib = vt::StatusKib(p.pid(), "VmHWM"), virt = vt::StatusKib(p.pid(), "VmPeak");
+    std::printf("| MRV2.DAT | %s | %d x %d cells of %d x %d | %s | %.0f ms | %ld KiB | %ld KiB | "
+                "%zu |\n",
                 what, size.cols, size.rows, size.cellWidth, size.cellHeight,
-                drawn ? "drawn" : "NOT DRAWN", took * 1000, kib, p.output().size());
+                drawn ? "drawn" : "NOT DRAWN", took * 1000, kib, virt, p.output().size());
     p.Write("q");
     p.Finish(std::chrono::seconds(10));
 }
@@ -102,7 +104,7 @@ void Viewer(const char* what, const answering::Answers& answers, answering::Size
 
 int main() {
     std::printf("| program | claimed cells | first frame | time | peak at the title | peak on "
-                "the menu |\n|---|---|---|---|---|---|\n");
+                "the menu | address space |\n|---|---|---|---|---|---|---|\n");
     for (auto [cols, rows] :
          {std::pair{80, 50}, {100, 52}, {5000, 5000}, {20000, 20000}, {65535, 65535}, {65535, 20}})
         Reader(cols, rows);
@@ -111,8 +113,8 @@ int main() {
     if (!mkdtemp(dir)) return 1;
     const std::string picture = std::string(dir) + "/MRV7.DAT";
     if (!gifmaker::WriteFile(picture, gifmaker::Make(gifmaker::Plasma(320, 200, 256)))) return 1;
-    std::printf("\n| program | drawing | claimed | drawing done | time | peak | bytes out "
-                "|\n|---|---|---|---|---|---|---|\n");
+    std::printf("\n| program | drawing | claimed | drawing done | time | peak | address space | "
+                "bytes out |\n|---|---|---|---|---|---|---|---|\n");
     Viewer("kitty", answering::kKitty, {100, 40, 10, 20}, picture);
     Viewer("kitty", answering::kKitty, {80, 50, 999, 999}, picture);
     Viewer("kitty", answering::kKitty, {80, 50, 819, 1310}, picture);
