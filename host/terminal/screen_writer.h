@@ -14,19 +14,19 @@
 #include <vector>
 
 // The colour depth as the terminal kit decides it (term/capabilities.h).
-using ColorDepth = term::ColourDepth;
+using term::ColourDepth;
 
 // SGR parameters for a VGA colour (0-15) as foreground or background. With
 // boldBright (the Linux console) a foreground of 16 colours is SGR 1 or 22
 // with 30-37, never 90-97.
-std::string ColorSgr(int color, bool background, ColorDepth depth, bool boldBright = false);
+std::string ColourSgr(int color, bool background, ColourDepth depth, bool boldBright = false);
 
 class ScreenWriter {
   public:
-    explicit ScreenWriter(ColorDepth depth);
+    explicit ScreenWriter(ColourDepth depth);
     // A new colour depth; the next frame draws everything.
-    void SetDepth(ColorDepth depth);
-    ColorDepth depth() const { return depth_; }
+    void SetDepth(ColourDepth depth);
+    ColourDepth depth() const { return depth_; }
     // Cells as one byte each, for a terminal that does not decode UTF-8;
     // the next frame draws everything.
     void SetEightBit(bool on);
@@ -121,14 +121,14 @@ class ScreenWriter {
     // another (0-based; from -1 where it is not known).
     static std::string MoveSequence(int fromCol, int fromRow, int col, int row);
     void MoveTo(int col, int row, std::string& out);
-    size_t ColorsCost(int fromFg, int fromBg, int fg, int bg) const;
-    void SetColors(int fg, int bg, std::string& out);
+    size_t ColoursCost(int fromFg, int fromBg, int fg, int bg) const;
+    void SetColours(int fg, int bg, std::string& out);
     void Put(const Drawn& d, std::string& out);
     // Writes want at the cursor in the colours PenFor gives; returns what
     // the cell now shows.
     Drawn PutShowing(const Drawn& want, int hint, std::string& out);
 
-    ColorDepth depth_;
+    ColourDepth depth_;
     bool boldBright_ = false;
     OutputCaps caps_;
     term::SyncFrames sync_ = term::SyncFrames::None;

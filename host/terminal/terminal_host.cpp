@@ -92,7 +92,7 @@ bool TerminalHost::Start() {
 // meanwhile are kept. A terminal slow to answer (one still starting up)
 // is not waited for past the timeout; its answers count when they come.
 void TerminalHost::Probe() {
-    askedColour_ = writer_.depth() != ColorDepth::True;
+    askedColour_ = writer_.depth() != ColourDepth::True;
     // A UTF-8 locale is trusted as it always was; only without one is the
     // terminal asked whether it decodes UTF-8 all the same (tmux, ssh and
     // containers often run with LANG=C on a UTF-8 terminal).
