@@ -186,7 +186,7 @@ TEST(ScreenWriter, AHugeTerminalGetsTheFrameOfTheLargestModelled) {
         OutputCaps caps;
         caps.colourErase = colourErase;
         auto bytes = [&](int cols, int rows) {
-            ScreenWriter w(ColorDepth::True);
+            ScreenWriter w(ColourDepth::True);
             w.SetCaps(caps);
             w.SetTerminalSize(cols, rows);
             std::string out;
