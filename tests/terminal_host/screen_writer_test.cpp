@@ -156,7 +156,7 @@ void Busy(Screen& s, uint32_t seed) {
 
 TEST(ScreenWriter, TheTerminalShowsTheFrameCentredInExactColours) {
     Term term(100, 30);
-    ScreenWriter w(ColorDepth::True);
+    ScreenWriter w(ColourDepth::True);
     w.SetTerminalSize(100, 30);
     Screen s(25);
     s.Put(1, 1, 0xDB, 0x1E);   // full block, yellow on blue
@@ -174,9 +174,34 @@ TEST(ScreenWriter, TheTerminalShowsTheFrameCentredInExactColours) {
     EXPECT_EQ(term.Rgb(term.Cell(0, 0).bg), 0x000000u) << "the border around the screen is black";
 }
 
+// Any size can be claimed: beyond the writer's model the frame is the one
+// the model's own size gets, in the terminal's top left corner, and not a
+// cell more is looked at or written (with every cell written where the
+// terminal does not erase in colour).
+TEST(ScreenWriter, AHugeTerminalGetsTheFrameOfTheLargestModelled) {
+    for (bool colourErase : {true, false}) {
+        SCOPED_TRACE(colourErase ? "erases in colour" : "does not erase in colour");
+        Screen s(50);
+        Busy(s, 7);
+        OutputCaps caps;
+        caps.colourErase = colourErase;
+        auto bytes = [&](int cols, int rows) {
+            ScreenWriter w(ColourDepth::True);
+            w.SetCaps(caps);
+            w.SetTerminalSize(cols, rows);
+            std::string out;
+            w.Render(s.frame, out);
+            return out;
+        };
+        const std::string largest = bytes(ScreenWriter::kMaxCols, ScreenWriter::kMaxRows);
+        EXPECT_EQ(bytes(65535, 65535), largest);
+        EXPECT_EQ(bytes(65535, ScreenWriter::kMaxRows), largest);
+    }
+}
+
 TEST(ScreenWriter, AOneCellChangeIsAFewBytes) {
     Term term(80, 50);
-    ScreenWriter w(ColorDepth::True);
+    ScreenWriter w(ColourDepth::True);
     w.SetTerminalSize(80, 50);
     Screen s(50);
     for (int y = 1; y <= 50; ++y)
@@ -223,7 +248,7 @@ TEST(ScreenWriter, ASynchronizedUpdateWrapsOnlyAFrameThatCouldTear) {
     };
     ForEachCase(cases, [](const Case& c) {
         Term term(80, 50);
-        ScreenWriter w(ColorDepth::True);
+        ScreenWriter w(ColourDepth::True);
         w.SetTerminalSize(80, 50);
         w.SetSyncFrames(c.sync);
         Screen s(50);
@@ -258,7 +283,7 @@ TEST(ScreenWriter, ASynchronizedUpdateWrapsOnlyAFrameThatCouldTear) {
     });
     // The notice of a terminal too small: a small write.
     for (SyncFrames sync : {SyncFrames::Large, SyncFrames::Every}) {
-        ScreenWriter w(ColorDepth::True);
+        ScreenWriter w(ColourDepth::True);
         w.SetTerminalSize(60, 20);
         w.SetSyncFrames(sync);
         std::string out;
@@ -355,7 +380,7 @@ TEST(ScreenWriter, EachChangeLeavesTheTerminalShowingTheFrame) {
     for (const Case& c : cases) {
         for (bool cursor : {false, true}) {
             Term term(c.cols, c.rows);
-            ScreenWriter w(ColorDepth::True);
+            ScreenWriter w(ColourDepth::True);
             w.SetTerminalSize(c.cols, c.rows);
             Screen before(c.beforeRows), after(c.afterRows);
             c.before(before);
@@ -388,7 +413,7 @@ constexpr OutputCaps kEveryCaps[] = {{term::Repeat::None, true},
 
 // How many cells of `term` differ from a fresh terminal that a fresh writer
 // drew `frame` on (100x52).
-int CellsUnlikeAFreshDrawing(Term& term, ColorDepth depth, const OutputCaps& caps,
+int CellsUnlikeAFreshDrawing(Term& term, ColourDepth depth, const OutputCaps& caps,
                              const Frame& frame) {
     Term fresh(100, 52);
     ScreenWriter f(depth);
@@ -404,7 +429,7 @@ int CellsUnlikeAFreshDrawing(Term& term, ColorDepth depth, const OutputCaps& cap
 // shortcuts: the terminal always shows what a fresh drawing of the frame
 // shows.
 TEST(ScreenWriter, RandomChangesMatchAFreshDrawing) {
-    for (ColorDepth depth : {ColorDepth::True, ColorDepth::Indexed256, ColorDepth::Ansi16})
+    for (ColourDepth depth : {ColourDepth::True, ColourDepth::Indexed256, ColourDepth::Ansi16})
         for (const OutputCaps& caps : kEveryCaps) {
             Term term(100, 52);
             ScreenWriter w(depth);
@@ -429,7 +454,7 @@ TEST(ScreenWriter, RandomChangesMatchAFreshDrawing) {
                     << "step " << step << " in colour depth " << int(depth) << ", repeat "
                     << int(caps.repeat) << ", colour erase " << caps.colourErase
                     << ": cells differ from a fresh drawing";
-                if (depth == ColorDepth::True)
+                if (depth == ColourDepth::True)
                     ExpectShows(term, s.frame, 100, 52, "step " + std::to_string(step));
             }
         }
@@ -439,7 +464,7 @@ TEST(ScreenWriter, RandomChangesMatchAFreshDrawing) {
 // the cursor, the pointer or the blink phase coming to or leaving rows
 // whose cells did not change. The terminal shows what a fresh drawing does.
 TEST(ScreenWriter, SmallChangesOnAStillScreenMatchAFreshDrawing) {
-    for (ColorDepth depth : {ColorDepth::True, ColorDepth::Indexed256, ColorDepth::Ansi16})
+    for (ColourDepth depth : {ColourDepth::True, ColourDepth::Indexed256, ColourDepth::Ansi16})
         for (const OutputCaps& caps : kEveryCaps) {
             Term term(100, 52);
             ScreenWriter w(depth);
@@ -479,7 +504,7 @@ TEST(ScreenWriter, SmallChangesOnAStillScreenMatchAFreshDrawing) {
                                    std::to_string(int(caps.repeat)) + ", colour erase " +
                                    std::to_string(caps.colourErase);
                 ASSERT_EQ(CellsUnlikeAFreshDrawing(term, depth, caps, s.frame), 0) << what;
-                if (depth == ColorDepth::True) ExpectShows(term, s.frame, 100, 52, what);
+                if (depth == ColourDepth::True) ExpectShows(term, s.frame, 100, 52, what);
             }
         }
 }
@@ -500,7 +525,7 @@ TEST(ScreenWriter, RowsThatMoveAreScrolledWhereTheTerminalScrolls) {
                           {18, 34, 1, true, false},  {18, 34, 1, false, true},
                           {2, 49, 5, true, true},    {1, 50, 3, false, false},
                           {10, 12, 2, true, false}};
-    for (ColorDepth depth : {ColorDepth::True, ColorDepth::Indexed256, ColorDepth::Ansi16})
+    for (ColourDepth depth : {ColourDepth::True, ColourDepth::Indexed256, ColourDepth::Ansi16})
         for (const OutputCaps& caps : kEveryCaps) {
             Term term(100, 52), termN(100, 52);
             // n draws the same frames without scrolling.
@@ -544,7 +569,7 @@ TEST(ScreenWriter, RowsThatMoveAreScrolledWhereTheTerminalScrolls) {
                 std::string out = Draw(w, s.frame, term);
                 std::string without = Draw(n, s.frame, termN);
                 ASSERT_EQ(CellsUnlikeAFreshDrawing(term, depth, caps, s.frame), 0) << what;
-                if (depth == ColorDepth::True) ExpectShows(term, s.frame, 100, 52, what);
+                if (depth == ColourDepth::True) ExpectShows(term, s.frame, 100, 52, what);
                 if (i == 0 && caps.scroll && caps.colourErase) {
                     EXPECT_LT(out.size(), without.size()) << what;
                     // The page step: rows 18-34 of the screen are rows 19-35
@@ -594,7 +619,7 @@ struct PrintedCells {
 // the cursor in the colour of the cell under it: that cell is always written.
 TEST(ScreenWriter, TheCellUnderTheCursorIsWrittenNotLeftErased) {
     PrintedCells term(100, 30);
-    ScreenWriter w(ColorDepth::True);
+    ScreenWriter w(ColourDepth::True);
     w.SetTerminalSize(100, 30);
     Screen s(25);
     s.Text(1, 23, "Are you ready? (Y/N)      Yer' Choice: ", 0x07);
@@ -620,7 +645,7 @@ TEST(ScreenWriter, TheCellUnderTheCursorIsWrittenNotLeftErased) {
 // after Ctrl+Z), the cursor and colours stand anywhere.
 TEST(ScreenWriter, AfterTheTerminalWasHandedBackEverythingIsDrawnAgain) {
     Term term(100, 30);
-    ScreenWriter w(ColorDepth::True);
+    ScreenWriter w(ColourDepth::True);
     w.SetTerminalSize(100, 30);
     Screen s(25);
     Busy(s, 3);
@@ -637,7 +662,7 @@ TEST(ScreenWriter, AfterTheTerminalWasHandedBackEverythingIsDrawnAgain) {
 
 TEST(ScreenWriter, BlankRunsAreErasedNotSpelledOut) {
     Term term(100, 30);
-    ScreenWriter w(ColorDepth::Ansi16);
+    ScreenWriter w(ColourDepth::Ansi16);
     w.SetTerminalSize(100, 30);
     Screen s(25);
     s.Fill(1, 5, 80, '#', 0x1F);
@@ -654,7 +679,7 @@ TEST(ScreenWriter, BlankRunsAreErasedNotSpelledOut) {
 // whatever foreground saves a colour sequence.
 TEST(ScreenWriter, ColoursThatDoNotShowAreNotSent) {
     Term term(80, 25);
-    ScreenWriter w(ColorDepth::True);
+    ScreenWriter w(ColourDepth::True);
     w.SetTerminalSize(80, 25);
     Screen s(25);
     s.Fill(1, 3, 80, ' ', 0x1F);
@@ -703,7 +728,7 @@ TEST(ScreenWriter, RunsAreRepeatedOnlyAfterGlyphsTheTerminalRepeats) {
     };
     for (const Case& c : cases) {
         Term term(100, 30);
-        ScreenWriter w(ColorDepth::True);
+        ScreenWriter w(ColourDepth::True);
         w.SetCaps({c.repeat, true});
         w.SetTerminalSize(100, 30);
         Screen s(25);
@@ -741,7 +766,7 @@ TEST(ScreenWriter, RunsAreRepeatedOnlyAfterGlyphsTheTerminalRepeats) {
 TEST(ScreenWriter, WithoutColourEraseEveryCellIsWritten) {
     for (bool repeat : {false, true}) {
         PrintedCells term(100, 52);
-        ScreenWriter w(ColorDepth::Ansi16);
+        ScreenWriter w(ColourDepth::Ansi16);
         w.SetCaps({repeat ? term::Repeat::Any : term::Repeat::None, false});
         w.SetTerminalSize(100, 52);
         Screen before(25), after(50);
@@ -769,7 +794,7 @@ TEST(ScreenWriter, WithoutColourEraseEveryCellIsWritten) {
 TEST(ScreenWriter, PlainOutputWritesEveryCellAndTakesNoShortcut) {
     PrintedCells printed(100, 52);
     Term term(100, 52);
-    ScreenWriter w(ColorDepth::True);
+    ScreenWriter w(ColourDepth::True);
     w.SetCaps({term::Repeat::Any, true, true});
     w.SetTerminalSize(100, 52);
     Screen before(25), after(50);
@@ -818,7 +843,7 @@ TEST(ScreenWriter, PlainOutputWritesEveryCellAndTakesNoShortcut) {
 TEST(ScreenWriter, AHiddenCursorWaitsAtTheTopLeft) {
     for (bool plain : {false, true}) {
         Term term(100, 52);
-        ScreenWriter w(ColorDepth::True);
+        ScreenWriter w(ColourDepth::True);
         w.SetCaps({term::Repeat::Any, true, plain});
         w.SetTerminalSize(100, 52);
         Screen s(50);
@@ -867,7 +892,7 @@ TEST(ScreenWriter, TheTerminalsEntryIsRead) {
 // before it are blanks of the same background already: no move to it.
 TEST(ScreenWriter, AnEraseStartsWhereTheCursorStands) {
     Term term(80, 25);
-    ScreenWriter w(ColorDepth::Ansi16);
+    ScreenWriter w(ColourDepth::Ansi16);
     w.SetTerminalSize(80, 25);
     Screen s(25);
     s.Fill(1, 3, 80, '#', 0x07);
@@ -886,7 +911,7 @@ TEST(ScreenWriter, AnEraseStartsWhereTheCursorStands) {
 
 TEST(ScreenWriter, ANewScreenSizeKeepsTheCellsThatMatch) {
     Term term(100, 52);
-    ScreenWriter w(ColorDepth::True);
+    ScreenWriter w(ColourDepth::True);
     w.SetTerminalSize(100, 52);
     Screen small(25), tall(50);
     // The same words at the same place on the terminal, on both screens.
@@ -905,7 +930,7 @@ TEST(ScreenWriter, ANewScreenSizeKeepsTheCellsThatMatch) {
 
 TEST(ScreenWriter, PointerBlinkAndCursor) {
     Term term(80, 25);
-    ScreenWriter w(ColorDepth::True);
+    ScreenWriter w(ColourDepth::True);
     w.SetTerminalSize(80, 25);
     Screen s(25);
     s.Put(5, 5, 'P', 0x1E);
@@ -943,7 +968,7 @@ TEST(ScreenWriter, PointerBlinkAndCursor) {
 
 TEST(ScreenWriter, ControlBytesInCellsAreGlyphsNotCommands) {
     Term term(80, 25);
-    ScreenWriter w(ColorDepth::True);
+    ScreenWriter w(ColourDepth::True);
     w.SetTerminalSize(80, 25);
     Screen s(25);
     s.Put(1, 25, 'Z', 0x07);
@@ -959,7 +984,7 @@ TEST(ScreenWriter, ControlBytesInCellsAreGlyphsNotCommands) {
 }
 
 TEST(ScreenWriter, HistoryKeepsRowsUpToTheCursor) {
-    ScreenWriter w(ColorDepth::Ansi16);
+    ScreenWriter w(ColourDepth::Ansi16);
     Screen s(25);
     const std::string line = "Morvane (MRV)";
     for (size_t i = 0; i < line.size(); ++i)
@@ -1021,7 +1046,7 @@ TEST(ScreenWriter, EightBitTerminalsGetOneByteACell) {
         {0xE0, "a"},                                 // α has no Latin-1 byte
         {'A', "A"},
     };
-    ScreenWriter w(ColorDepth::True);
+    ScreenWriter w(ColourDepth::True);
     w.SetTerminalSize(80, 25);
     w.SetEightBit(true);
     Screen s(25);
@@ -1043,7 +1068,7 @@ TEST(ScreenWriter, EightBitTerminalsGetOneByteACell) {
 TEST(ScreenWriter, EightBitTerminalsNeverGetUtf8OrControlBytes) {
     // Every code page 437 byte in every colour, frames after each other and
     // the history: each cell is exactly its one byte.
-    ScreenWriter w(ColorDepth::Ansi16);
+    ScreenWriter w(ColourDepth::Ansi16);
     w.SetTerminalSize(80, 25);
     w.SetEightBit(true);
     Screen s(25);
@@ -1145,7 +1170,7 @@ struct LinuxConsole {
 // would leave it there.
 TEST(ScreenWriter, TheLinuxConsoleShowsTheVgasSixteenColours) {
     for (bool boldBright : {false, true}) {
-        ScreenWriter w(ColorDepth::Ansi16);
+        ScreenWriter w(ColourDepth::Ansi16);
         w.SetBoldBright(boldBright);
         w.SetTerminalSize(80, 25);
         Screen s(25);
@@ -1174,9 +1199,9 @@ TEST(ScreenWriter, TheLinuxConsoleShowsTheVgasSixteenColours) {
             EXPECT_GT(wrong, 0) << "SGR 90-97 show right on the console after all";
         }
     }
-    EXPECT_EQ(ColorSgr(8, false, ColorDepth::Ansi16, true), "1;30");
-    EXPECT_EQ(ColorSgr(6, false, ColorDepth::Ansi16, true), "22;33");
-    EXPECT_EQ(ColorSgr(14, true, ColorDepth::Ansi16, true), "43") << "backgrounds stay";
+    EXPECT_EQ(ColourSgr(8, false, ColourDepth::Ansi16, true), "1;30");
+    EXPECT_EQ(ColourSgr(6, false, ColourDepth::Ansi16, true), "22;33");
+    EXPECT_EQ(ColourSgr(14, true, ColourDepth::Ansi16, true), "43") << "backgrounds stay";
 }
 
 // Each of the sixteen colours in each depth, against references written
@@ -1229,30 +1254,30 @@ TEST(ScreenWriter, EachColourInEachDepth) {
         uint32_t vga = kVga[c];
         char want[32];
         std::snprintf(want, sizeof want, "38;2;%u;%u;%u", vga >> 16, vga >> 8 & 0xFF, vga & 0xFF);
-        EXPECT_EQ(ColorSgr(c, false, ColorDepth::True), want);
+        EXPECT_EQ(ColourSgr(c, false, ColourDepth::True), want);
         std::snprintf(want, sizeof want, "48;2;%u;%u;%u", vga >> 16, vga >> 8 & 0xFF, vga & 0xFF);
-        EXPECT_EQ(ColorSgr(c, true, ColorDepth::True), want);
+        EXPECT_EQ(ColourSgr(c, true, ColourDepth::True), want);
 
         // 256 colours: the palette entry nearest the VGA colour, none nearer.
         int n = -1;
-        ASSERT_EQ(std::sscanf(ColorSgr(c, false, ColorDepth::Indexed256).c_str(), "38;5;%d", &n),
+        ASSERT_EQ(std::sscanf(ColourSgr(c, false, ColourDepth::Indexed256).c_str(), "38;5;%d", &n),
                   1);
         ASSERT_GE(n, 16) << "the first sixteen are the terminal's own, set by its user";
         ASSERT_LE(n, 255);
         for (int other = 16; other < 256; ++other)
             EXPECT_LE(Distance(Xterm256(n), vga), Distance(Xterm256(other), vga))
                 << n << " chosen, " << other << " is nearer";
-        EXPECT_EQ(ColorSgr(c, true, ColorDepth::Indexed256), "48;5;" + std::to_string(n));
+        EXPECT_EQ(ColourSgr(c, true, ColourDepth::Indexed256), "48;5;" + std::to_string(n));
 
         int ecma = (c & 4 ? 1 : 0) | (c & 2 ? 2 : 0) | (c & 1 ? 4 : 0);
-        EXPECT_EQ(ColorSgr(c, false, ColorDepth::Ansi16), std::to_string((c & 8 ? 90 : 30) + ecma));
-        EXPECT_EQ(ColorSgr(c, true, ColorDepth::Ansi16), std::to_string(40 + ecma))
+        EXPECT_EQ(ColourSgr(c, false, ColourDepth::Ansi16), std::to_string((c & 8 ? 90 : 30) + ecma));
+        EXPECT_EQ(ColourSgr(c, true, ColourDepth::Ansi16), std::to_string(40 + ecma))
             << "backgrounds are the eight dark ones";
     }
     // Three whose red and blue differ, by number: blue, brown, light cyan.
-    EXPECT_EQ(ColorSgr(1, false, ColorDepth::Indexed256), "38;5;19");
-    EXPECT_EQ(ColorSgr(6, false, ColorDepth::Indexed256), "38;5;130");
-    EXPECT_EQ(ColorSgr(11, false, ColorDepth::Indexed256), "38;5;87");
+    EXPECT_EQ(ColourSgr(1, false, ColourDepth::Indexed256), "38;5;19");
+    EXPECT_EQ(ColourSgr(6, false, ColourDepth::Indexed256), "38;5;130");
+    EXPECT_EQ(ColourSgr(11, false, ColourDepth::Indexed256), "38;5;87");
 }
 
 } // namespace
