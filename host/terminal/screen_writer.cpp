@@ -97,9 +97,11 @@ void ScreenWriter::SetEightBit(bool on) {
 }
 
 void ScreenWriter::SetTerminalSize(int cols, int rows) {
-    if (cols != cols_ || rows != rows_) valid_ = false;
-    cols_ = cols;
-    rows_ = rows;
+    if (cols != claimedCols_ || rows != claimedRows_) valid_ = false;
+    claimedCols_ = cols;
+    claimedRows_ = rows;
+    cols_ = std::min(cols, kMaxCols);
+    rows_ = std::min(rows, kMaxRows);
 }
 
 // The cell as the VGA shows it (pc/vga.h).
@@ -605,7 +607,7 @@ void ScreenWriter::RenderTooSmall(int needCols, int needRows, std::string& out) 
     cursorVisible_ = 0;
     char line[160];
     std::snprintf(line, sizeof line, "Morvane needs a terminal of %d x %d; this one is %d x %d.",
-                  needCols, needRows, cols_, rows_);
+                  needCols, needRows, claimedCols_, claimedRows_);
     const char* hint = "Please make the window larger.";
     const size_t begin = out.size();
     out += "\x1b[0m";

@@ -50,6 +50,11 @@ class ScreenWriter {
 
     // The terminal's size; a change makes the next frame a full redraw.
     void SetTerminalSize(int cols, int rows);
+    // The most cells the writer models and draws: of a terminal that claims
+    // more (any client can claim 65535 x 65535), the screen and its
+    // surround take this much of the top left corner, and the rest stays as
+    // the clear left it, so that memory and time stay bounded.
+    static constexpr int kMaxCols = 2000, kMaxRows = 1000;
     // The next frame draws everything (the terminal was cleared or handed
     // back).
     void Invalidate() { valid_ = false; }
@@ -70,8 +75,9 @@ class ScreenWriter {
     int originX() const { return (cols_ - 80) / 2; }
     int originY(int screenRows) const { return (rows_ - screenRows) / 2; }
 
-    int cols() const { return cols_; }
-    int rows() const { return rows_; }
+    // The terminal's size as claimed.
+    int cols() const { return claimedCols_; }
+    int rows() const { return claimedRows_; }
     bool Fits(int screenRows) const { return cols_ >= 80 && rows_ >= screenRows; }
 
     // Counters for the benchmarks: cells written or erased, and cells passed
@@ -127,8 +133,9 @@ class ScreenWriter {
     OutputCaps caps_;
     term::SyncFrames sync_ = term::SyncFrames::None;
     const char* const* glyphs_ = cp437::kUtf8; // what each code page 437 byte is sent as
-    std::string fgSgr_[16], bgSgr_[8]; // the colours' SGR parameters, made once
-    int cols_ = 80, rows_ = 25;
+    std::string fgSgr_[16], bgSgr_[8];         // the colours' SGR parameters, made once
+    int cols_ = 80, rows_ = 25;                // the part drawn: at most kMaxCols x kMaxRows
+    int claimedCols_ = 80, claimedRows_ = 25;
     bool valid_ = false;
     int screenRows_ = 0, originX_ = 0, originY_ = 0;
     std::vector<Drawn> shown_; // every cell of the terminal, row by row

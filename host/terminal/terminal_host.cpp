@@ -332,9 +332,15 @@ bool TerminalHost::WaitInput(int timeoutMs, std::vector<InputEvent>& events) {
 }
 
 int TerminalHost::RunProgram(const std::vector<std::string>& argv) {
+    if (argv.empty()) return -1;
+    std::string path = argv[0];
+    if (path.find('/') == std::string::npos) {
+        if (programDir_.empty()) return -1;
+        path = programDir_ + "/" + path;
+    }
     Send("\x1b[0m\x1b[2J\x1b[H");
     session_.Lend();
-    int result = RunAndWait(argv);
+    int result = RunAndWait(path, argv);
     session_.Reclaim();
     decoder_.ReleaseButtons();
     ReadSize();

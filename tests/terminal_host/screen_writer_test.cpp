@@ -174,6 +174,31 @@ TEST(ScreenWriter, TheTerminalShowsTheFrameCentredInExactColours) {
     EXPECT_EQ(term.Rgb(term.Cell(0, 0).bg), 0x000000u) << "the border around the screen is black";
 }
 
+// Any size can be claimed: beyond the writer's model the frame is the one
+// the model's own size gets, in the terminal's top left corner, and not a
+// cell more is looked at or written (with every cell written where the
+// terminal does not erase in colour).
+TEST(ScreenWriter, AHugeTerminalGetsTheFrameOfTheLargestModelled) {
+    for (bool colourErase : {true, false}) {
+        SCOPED_TRACE(colourErase ? "erases in colour" : "does not erase in colour");
+        Screen s(50);
+        Busy(s, 7);
+        OutputCaps caps;
+        caps.colourErase = colourErase;
+        auto bytes = [&](int cols, int rows) {
+            ScreenWriter w(ColourDepth::True);
+            w.SetCaps(caps);
+            w.SetTerminalSize(cols, rows);
+            std::string out;
+            w.Render(s.frame, out);
+            return out;
+        };
+        const std::string largest = bytes(ScreenWriter::kMaxCols, ScreenWriter::kMaxRows);
+        EXPECT_EQ(bytes(65535, 65535), largest);
+        EXPECT_EQ(bytes(65535, ScreenWriter::kMaxRows), largest);
+    }
+}
+
 TEST(ScreenWriter, AOneCellChangeIsAFewBytes) {
     Term term(80, 50);
     ScreenWriter w(ColourDepth::True);
@@ -719,7 +744,8 @@ TEST(ScreenWriter, PlainOutputWritesEveryCellAndTakesNoShortcut) {
         // cursor's shape and whether it shows.
         for (size_t at = out.find("\x1b["); at != std::string::npos;
              at = out.find("\x1b[", at + 1)) {
-            size_t end = out.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", at + 2);
+            size_t end =
+                out.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", at + 2);
             ASSERT_NE(end, std::string::npos);
             std::string seq = out.substr(at + 2, end - at - 1);
             char final = seq.back();
@@ -933,19 +959,12 @@ TEST(ScreenWriter, EightBitTerminalsGetOneByteACell) {
         {0xFD, "\xB2"}, // ²
         {0xFA, "\xB7"}, // the middle dot
         {0xE6, "\xB5"}, // µ
-        {0xC4, "-"},     // box drawing
-        {0xCD, "-"},
-        {0xB3, "|"},
-        {0xBA, "|"},
-        {0xC9, "+"},
-        {0xC5, "+"},
-        {0xB0, "#"}, // shades and blocks
-        {0xDB, "#"},
-        {0xDF, "#"},
-        {0x1B, "<"}, // control bytes are symbols, never controls
-        {0x07, "\xB7"},
-        {0x9B, "\xA2"}, // ¢, never CSI
-        {0xE0, "a"},     // α has no Latin-1 byte
+        {0xC4, "-"},    // box drawing
+        {0xCD, "-"},    {0xB3, "|"},    {0xBA, "|"},
+        {0xC9, "+"},    {0xC5, "+"},    {0xB0, "#"}, // shades and blocks
+        {0xDB, "#"},    {0xDF, "#"},    {0x1B, "<"}, // control bytes are symbols, never controls
+        {0x07, "\xB7"}, {0x9B, "\xA2"},              // ¢, never CSI
+        {0xE0, "a"},                                 // α has no Latin-1 byte
         {'A', "A"},
     };
     ScreenWriter w(ColourDepth::True);
