@@ -68,6 +68,9 @@ struct Step {
     std::string output; // what the reader wrote for it
     double msToLastFrame = -1;
     bool repaint = false;
+    // Bytes that draw nothing: the title screen's modes and the start's
+    // questions to the terminal, before its first frame.
+    uint64_t beforeFrames = 0;
 };
 
 struct Change {
@@ -613,8 +616,14 @@ void Report(const Depth& depth, const std::vector<Change>& changes, const std::s
                         (unsigned long long)today, (unsigned long long)free,
                         (unsigned long long)rep, (unsigned long long)both);
         }
+        // Against the bound, only the bytes that draw.
+        const uint64_t drawing = first.bytes - first.beforeFrames;
+        if (first.beforeFrames)
+            std::printf("    of the reader's bytes, %llu before its first frame (modes and "
+                        "questions), left out below\n",
+                        (unsigned long long)first.beforeFrames);
         auto over = [&](uint64_t b) {
-            return b ? 100.0 * (double(first.bytes) - double(b)) / double(b) : 0.0;
+            return b ? 100.0 * (double(drawing) - double(b)) / double(b) : 0.0;
         };
         std::printf("    reader over the bound: %+.1f%%, with free invisible colours "
                     "%+.1f%%, with REP %+.1f%%, with both %+.1f%%\n",
@@ -688,6 +697,10 @@ int main(int argc, char** argv) {
             s.framesRgb.push_back(p.Snapshot(true));
             s.bytes = p.bytes();
             s.output = r.startOutput();
+            // Everything up to the probe's last question, the device
+            // attributes, draws nothing.
+            size_t fence = s.output.find("\x1b[c");
+            if (fence != std::string::npos) s.beforeFrames = fence + 3;
             title.steps.push_back(s);
         }
         changes.push_back(title);
