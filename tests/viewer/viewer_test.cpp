@@ -755,7 +755,8 @@ TEST(ViewerDraw, EachMethodDrawsThePictureInItsOwnForm) {
             "\x1b[" + std::to_string(l.row + 1) + ";" + std::to_string(l.col + 1) + "H";
         EXPECT_NE(out.find(first), std::string::npos)
             << c.what << ": not placed at " << first.substr(1);
-        EXPECT_EQ(out.substr(out.size() - 11), "\x1b[m\x1b[?2026l") << c.what;
+        EXPECT_EQ(out.substr(out.size() - 14), "\x1b[H\x1b[m\x1b[?2026l")
+            << c.what << ": the cursor to the top-left, the colours reset";
         EXPECT_EQ(out.find('\n'), std::string::npos) << c.what << ": a line feed could scroll";
     }
 }
