@@ -51,7 +51,7 @@ void ReportMissingAscii() {
     gotoxy(1, 1);
     ErrorLabel();
     cprintf("cannot find ascii!\n");
-    textcolor(kAfterErrorColor);
+    textcolor(kAfterErrorColour);
     ShowMouse();
 }
 

@@ -41,7 +41,7 @@ void ReportNoViewer() {
     cprintf("Free Memory: %lu bytes free\r\n", farcoreleft());
     cprintf("Free Near Memory: %lu bytes free\r\n", coreleft());
     cprintf("press any key to continue\r\n");
-    textcolor(kAfterErrorColor);
+    textcolor(kAfterErrorColour);
     getch();
 }
 

@@ -117,7 +117,7 @@ void ReportArticleNotFound() {
     gotoxy(1, 1);
     ErrorLabel();
     cprintf("cannot find article!\n");
-    textcolor(kAfterErrorColor);
+    textcolor(kAfterErrorColour);
     ShowMouse();
 }
 

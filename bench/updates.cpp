@@ -51,6 +51,8 @@ struct Depth {
     const char* name;
     std::vector<std::pair<std::string, std::string>> readerEnv;
     const char* peerTerm; // the same colours through terminfo
+    // The terminal's answer to the repeat question (bench/vt.h): 9 any, 3 none.
+    int repeatColumn = 9;
 };
 
 // One change: the screen before it, and every frame it drew.
@@ -184,6 +186,7 @@ class Reader {
         o.env = depth.readerEnv;
         // Only the 24-bit terminal says so when asked.
         o.answerDcs = depth.readerEnv.size() > 1;
+        o.repeatColumn = depth.repeatColumn;
         return o;
     }
 
@@ -603,9 +606,9 @@ int main(int argc, char** argv) {
          "xterm-direct2"},
         {"256 colours", {{"TERM", "xterm-256color"}}, "xterm-256color"},
         {"16 colours", {{"TERM", "xterm-16color"}}, "xterm-16color"},
-        // rxvt-unicode's entry has bce and no rep: what a terminal without
-        // REP gets.
-        {"256 colours, no REP", {{"TERM", "rxvt-unicode-256color"}}, "xterm-256color"},
+        // Answered as rxvt-unicode answers (it repeats nothing; its entry
+        // has bce): what a terminal without REP gets.
+        {"256 colours, no REP", {{"TERM", "rxvt-unicode-256color"}}, "xterm-256color", 3},
     };
     if (!latencyOnly)
         std::printf("bytes written per change; \"differ\": cells where the peer's screen is not "

@@ -48,7 +48,7 @@ void ReportMissingDataFile() {
     dosprintf("\n");
     ErrorLabel();
     cprintf("%s data file not found or can't read!\n", datafile1);
-    textcolor(kAfterErrorColor);
+    textcolor(kAfterErrorColour);
 }
 
 // Y or N, in either case. Every other code is read and dropped, the two codes
@@ -168,10 +168,10 @@ void InitVars() {
 }
 
 void ErrorLabel() {
-    textcolor(kErrorLabelColor);
+    textcolor(kErrorLabelColour);
     textbackground(BLACK);
     cprintf("ERROR: ");
-    textcolor(kErrorTextColor);
+    textcolor(kErrorTextColour);
 }
 
 void LowRes() {

@@ -37,9 +37,9 @@ constexpr int kMenuMouseMaxY = 392;
 
 // Error reports: "ERROR: " blinking light red on black, the message in light
 // red, then white.
-constexpr int kErrorLabelColor = 140;
-constexpr int kErrorTextColor = 12;
-constexpr int kAfterErrorColor = 15;
+constexpr int kErrorLabelColour = 140;
+constexpr int kErrorTextColour = 12;
+constexpr int kAfterErrorColour = 15;
 // Writes "ERROR: " at the cursor and leaves light red set for the message.
 void ErrorLabel();
 

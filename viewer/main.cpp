@@ -51,15 +51,13 @@ int main(int argc, char** argv) {
     probe.sizeAsked = !::term::ReadWindowSize(1).Known();
     terminal::Ask(ModeQueries(probe.sizeAsked), timeoutMs, probe);
     terminal::Begin(probe.modes, ::term::Decide(env, probe.Answers()).mouse);
-    // A terminal that never answered the first round will not the second.
-    // tmux draws blocks only, and takes the kitty query for a pane title.
-    // GNU screen draws blocks only too, and leaves the colour read-back on
-    // the top row as cells of the outer terminal's own background.
-    if (probe.answered && !env.tmux && !env.screen)
+    // The second round only where the rule allows it (not inside tmux or
+    // GNU screen, and only after an answered first round).
+    if (::term::Decide(env, probe.Answers()).drawingQuestions)
         terminal::Ask(DrawingQueries(probe, !env.utf8Locale), timeoutMs, probe);
-    Method method = ChooseMethod(probe, env.tmux);
+    Method method = ChooseMethod(probe, env);
     Colours colours = ChooseColours(probe, env);
-    bool oneByteCells = ::term::Decide(env, probe.Answers()).oneByteCells;
+    const ::term::Capabilities decided = ::term::Decide(env, probe.Answers());
     if (method == Method::Kitty) terminal::DeleteKittyImagesAtEnd();
 
     terminal::Event event;
@@ -74,7 +72,9 @@ int main(int argc, char** argv) {
             size.maxImageHeight =
                 probe.sixelMaxHeight > 0 ? probe.sixelMaxHeight : kSixelDefaultMax;
         }
-        terminal::WriteDrawing(Render(screen, size, method, colours, nullptr, oneByteCells));
+        terminal::WriteDrawing(Render(screen, size, method, colours, nullptr,
+                                      decided.oneByteCells, decided.linuxConsole,
+                                      env.plainOutput));
         event = terminal::Wait();
     } while (event == terminal::Event::Resized);
     terminal::Close();

@@ -41,7 +41,7 @@ void AppendInt(std::string& out, int v) {
 
 } // namespace
 
-std::string ColorSgr(int color, bool background, ColorDepth depth) {
+std::string ColorSgr(int color, bool background, ColorDepth depth, bool boldBright) {
     std::string s;
     const pc::Rgb& rgb = pc::kVgaPalette[color & 15];
     switch (depth) {
@@ -59,10 +59,14 @@ std::string ColorSgr(int color, bool background, ColorDepth depth) {
         break;
     case ColorDepth::Ansi16: {
         int base = pc::kAnsiIbmOrder[color & 7];
-        if (background)
+        if (background) {
             AppendInt(s, 40 + base);
-        else
+        } else if (boldBright) {
+            s = color & 8 ? "1;" : "22;";
+            AppendInt(s, 30 + base);
+        } else {
             AppendInt(s, (color & 8 ? 90 : 30) + base);
+        }
         break;
     }
     }
@@ -73,10 +77,15 @@ ScreenWriter::ScreenWriter(ColorDepth depth) {
     SetDepth(depth);
 }
 
+void ScreenWriter::SetBoldBright(bool on) {
+    boldBright_ = on;
+    SetDepth(depth_);
+}
+
 void ScreenWriter::SetDepth(ColorDepth depth) {
     depth_ = depth;
     for (int c = 0; c < 16; ++c)
-        fgSgr_[c] = ColorSgr(c, false, depth);
+        fgSgr_[c] = ColorSgr(c, false, depth, boldBright_);
     for (int c = 0; c < 8; ++c)
         bgSgr_[c] = ColorSgr(c, true, depth);
     valid_ = false;
@@ -206,6 +215,20 @@ void ScreenWriter::Put(const Drawn& d, std::string& out) {
 void ScreenWriter::SetCaps(const OutputCaps& caps) {
     caps_ = caps;
     valid_ = false;
+}
+
+// What a cell goes out as decides: tmux repeats only an ASCII character.
+bool ScreenWriter::Repeats(uint8_t ch) const {
+    if (caps_.plain) return false;
+    switch (caps_.repeat) {
+    case term::Repeat::Any:
+        return true;
+    case term::Repeat::Ascii:
+        return uint8_t(glyphs_[ch][0]) < 0x80 && glyphs_[ch][1] == '\0';
+    case term::Repeat::None:
+        break;
+    }
+    return false;
 }
 
 namespace {
@@ -358,7 +381,7 @@ void ScreenWriter::DrawRow(int row, int cursorCol, std::string& out) {
         size_t after = next < cols_ ? MoveSequence(last + 1, row, next, row).size() : 0;
         size_t count = size_t(last - x + 1);
         size_t atX = std::min(erase(x), count + after);
-        if (caps_.repeat && count >= 2)
+        if (Repeats(' ') && count >= 2)
             atX = std::min(atX, 1 + Csi(int(count) - 1, 'b').size() + after);
         size_t vertical = MoveSequence(from, termY_, from, row).size();
         return vertical + erase(from) < MoveSequence(from, termY_, x, row).size() + atX;
@@ -438,7 +461,7 @@ void ScreenWriter::DrawRow(int row, int cursorCol, std::string& out) {
         const size_t never = SIZE_MAX;
         size_t spell = size_t(count) * glyph + after;
         std::string repeat = Csi(count - 1, 'b');
-        size_t repeated = caps_.repeat && count >= 2 ? glyph + repeat.size() + after : never;
+        size_t repeated = Repeats(d.ch) && count >= 2 ? glyph + repeat.size() + after : never;
         bool toEnd = end == cols_ - 1;
         size_t erase = never;
         if (d.ch == ' ' && caps_.colourErase) {
@@ -565,6 +588,13 @@ void ScreenWriter::Render(const Frame& frame, std::string& out) {
         out += visible ? "\x1b[?25h" : "\x1b[?25l";
         cursorVisible_ = visible;
     }
+    // A hidden cursor waits at the top-left: xterm and st, shrunk with the
+    // cursor below their new height, scroll the alternate screen's rows
+    // away and the shell's lines with them.
+    if (!visible && (termX_ != 0 || termY_ != 0)) {
+        if (caps_.plain) termX_ = termY_ = -1;
+        MoveTo(0, 0, out);
+    }
     Wrap(out, begin);
 }
 
@@ -601,6 +631,7 @@ void ScreenWriter::RenderTooSmall(int needCols, int needRows, std::string& out) 
     int top = rows_ / 2 - 1 < 0 ? 0 : rows_ / 2 - 1;
     centred(line, top);
     if (top + 1 < rows_) centred(hint, top + 1);
+    out += "\x1b[H"; // the hidden cursor out of the way, as after a frame
     Wrap(out, begin);
 }
 
@@ -641,7 +672,7 @@ std::string ScreenWriter::RenderHistory(const Frame& frame) const {
                 if (f == 7 && b == 0)
                     out += "\x1b[0m";
                 else
-                    out += "\x1b[0;" + ColorSgr(f, false, depth_) + ";" +
+                    out += "\x1b[0;" + ColorSgr(f, false, depth_, boldBright_) + ";" +
                            ColorSgr(b, true, depth_) + "m";
                 fg = f;
                 bg = b;

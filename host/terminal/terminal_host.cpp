@@ -4,6 +4,7 @@
 
 #include "host/terminal/child.h"
 #include "host/terminal/output_caps.h"
+#include "host/terminal/terminfo.h"
 #include "host/terminal/terminal_probe.h"
 #include "term/session.h"
 #include "term/tty.h"
@@ -22,9 +23,12 @@
 TerminalHost::TerminalHost()
     : env_(term::EnvironmentNow()), writer_(term::DepthFromEnvironment(env_)),
       decoder_(term::EscTimeoutMs(env_)) {
-    OutputCaps caps = OutputCapsOf(DescribeTerminal(env_.term, env_.tmux));
-    caps.plain = env_.plainOutput;
-    writer_.SetCaps(caps);
+    TermDescription entry = DescribeTerminal(env_.term);
+    env_.entryKnown = entry.known;
+    env_.entryBce = entry.bce;
+    const term::Capabilities c = term::Decide(env_, {});
+    writer_.SetCaps(OutputCapsOf(c, env_.plainOutput));
+    writer_.SetBoldBright(c.linuxConsole);
 }
 
 namespace {
@@ -119,6 +123,10 @@ void TerminalHost::Apply() {
         writer_.SetEightBit(c.oneByteCells);
         redraw_ = true;
     }
+    if (OutputCaps caps = OutputCapsOf(c, env_.plainOutput); !(caps == writer_.caps())) {
+        writer_.SetCaps(caps);
+        redraw_ = true;
+    }
 }
 
 void TerminalHost::TakeReplies() {
@@ -153,13 +161,18 @@ void TerminalHost::TakeReplies() {
             break;
         case Kind::CursorPosition: {
             // Before the device attributes, the answers come in the order
-            // asked: the UTF-8 question's first, then the size's.
+            // asked: the UTF-8 question's first, then the repeat's, then
+            // the size's.
             if (answered_) break;
             int n = positionsSeen_++;
+            const int repeatAt = askedUtf8_ ? 1 : 0;
             if (askedUtf8_ && n == 0) {
                 answers_.charset = term::CharsetIn(r.body);
                 Apply();
-            } else if (askedSize_ && n == (askedUtf8_ ? 1 : 0)) {
+            } else if (n == repeatAt) {
+                answers_.repeat = term::RepeatIn(r.body);
+                Apply();
+            } else if (askedSize_ && n == repeatAt + 1) {
                 term::WindowSize s = term::SizeFromPosition(r.body);
                 if (s.Known()) {
                     answeredSize_ = s;

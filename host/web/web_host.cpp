@@ -60,7 +60,7 @@ constexpr int kTapHoldMaxMs = 1000; // and the longest the steps are held back
 
 // The program has seen the pointer where the tap's last step put it.
 bool TapMoveSeen() {
-    return tapMoveGiven && pc::machine.mouse.empty() && !mouse::State().moveUnread;
+    return tapMoveGiven && pc::machine.mouse.empty() && !pc::mouse::State().moveUnread;
 }
 
 // The program's pointer cell is not drawn while the pointer is a finger: a

@@ -83,9 +83,9 @@ TEST_F(Logo, EachMenuPositionPlaysItsOwnEntry) {
         EXPECT_EQ(machine.con.rows, 50) << "the menu screen is not back";
         EXPECT_EQ(currentmenu, c.menu);
         EXPECT_EQ(currentselect, c.select);
-        EXPECT_EQ(mouse::State().showLevel, 0) << "the pointer is not shown again";
-        EXPECT_EQ(mouse::State().minY, 8);
-        EXPECT_EQ(mouse::State().maxY, 392) << "the toolbar row is out of the pointer's reach";
+        EXPECT_EQ(pc::mouse::State().showLevel, 0) << "the pointer is not shown again";
+        EXPECT_EQ(pc::mouse::State().minY, 8);
+        EXPECT_EQ(pc::mouse::State().maxY, 392) << "the toolbar row is out of the pointer's reach";
     }
 }
 
@@ -403,7 +403,7 @@ TEST_F(Logo, WithoutTheEntryTheMenuScreenComesBackWithTheReport) {
     EXPECT_EQ(machine.con.attr & 0x0F, 15);
     for (const Shot& s : host.frames)
         EXPECT_NE(s.Text(35, 45, s.rows), "PRESS A KEY") << "a prompt after the report";
-    EXPECT_EQ(mouse::State().showLevel, 0);
+    EXPECT_EQ(pc::mouse::State().showLevel, 0);
 }
 
 // Whatever a logo asks for, it can only change cells: nothing is typed into

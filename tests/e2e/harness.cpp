@@ -88,6 +88,7 @@ testterm::TerminalOptions TerminalFor(const Options& options, const TempDir& log
     t.answersStatusRequests = options.answersStatusRequests;
     t.kittyKeyboard = options.kittyKeyboard;
     t.synchronizedUpdate = options.synchronizedUpdate;
+    t.repeatColumn = options.repeatColumn;
     t.answerTimeout = kTimeout;
     return t;
 }

@@ -112,6 +112,9 @@ struct Options {
     // Says it carries synchronized updates out (CSI ? 2026 $ p answered 2);
     // false: libvterm's own answer, 0, as xterm and rxvt-unicode answer.
     bool synchronizedUpdate = true;
+    // The answer to the repeat question: 9 repeats any glyph (libvterm), 7
+    // only ASCII (tmux), 3 none (rxvt-unicode, mosh).
+    int repeatColumn = 9;
     // false: a terminal that shows one byte a cell (xterm in 8-bit mode),
     // Latin-1 above 0x9F.
     bool utf8 = true;

@@ -185,7 +185,7 @@ TEST_F(MenuDrawing, TheBoxGrowsFromTheCentreOneCellASidePerFrameWithThePointerHi
                     }
                 }
         }
-        EXPECT_EQ(mouse::State().showLevel, 0) << "hides and shows are not in pairs";
+        EXPECT_EQ(pc::mouse::State().showLevel, 0) << "hides and shows are not in pairs";
     }
 }
 

@@ -12,6 +12,8 @@
 
 #include <glib.h>
 #include <gtest/gtest.h>
+
+#include <set>
 #include <zlib.h>
 
 #include <optional>
@@ -499,24 +501,26 @@ TEST(ViewerProbe, AnEightBitTerminalIsToldByTheCursorAfterTheUtf8Character) {
 }
 
 TEST(ViewerProbe, PicksPixelsWhereTheTerminalHasThemAndBlocksInTmux) {
-    Probe sixel, kitty, none;
-    sixel.sixel = true;
-    kitty.kitty = true;
-    EXPECT_EQ(ChooseMethod(sixel, false), Method::Sixel);
-    EXPECT_EQ(ChooseMethod(kitty, false), Method::Kitty);
-    EXPECT_EQ(ChooseMethod(none, false), Method::Blocks);
-    EXPECT_EQ(ChooseMethod(sixel, true), Method::Blocks);
-    EXPECT_EQ(ChooseMethod(kitty, true), Method::Blocks);
-
-    // The colours follow the kit's one rule (its own table is in the
-    // terminal host's tests): the answer read back counts, and TERM=xterm
-    // alone is 16 colours for the viewer as for the reader.
+    // The method and the colours follow the kit's one rule (its own table
+    // is in the terminal host's tests): the answer read back counts, and
+    // TERM=xterm alone is 16 colours for the viewer as for the reader.
     auto env = [](const char* t, const char* ct) {
         term::Environment e;
         e.term = t;
         e.colorterm = ct;
         return e;
     };
+    Probe sixel, kitty, none;
+    sixel.sixel = true;
+    kitty.kitty = true;
+    term::Environment xterm = env("xterm", ""), tmux = env("tmux-256color", "");
+    tmux.tmux = true;
+    EXPECT_EQ(ChooseMethod(sixel, xterm), Method::Sixel);
+    EXPECT_EQ(ChooseMethod(kitty, xterm), Method::Kitty);
+    EXPECT_EQ(ChooseMethod(none, xterm), Method::Blocks);
+    EXPECT_EQ(ChooseMethod(sixel, tmux), Method::Blocks);
+    EXPECT_EQ(ChooseMethod(kitty, tmux), Method::Blocks);
+
     Probe rgb, mlterm;
     rgb.colour = term::ReadBack::True;
     mlterm.colour = term::ReadBack::Indexed256;
@@ -777,6 +781,68 @@ TEST(ViewerDraw, BlocksForAnEightBitTerminalAreSingleBytes) {
         EXPECT_EQ(high, out.size())
             << "byte " << high << " of " << out.size() << " is not ASCII: a UTF-8 symbol";
         EXPECT_NE(out.find("\x1b[4"), std::string::npos) << "no colours drawn";
+    }
+}
+
+// The Linux console's font has of the block glyphs only the half and full
+// blocks and the shades (the others are replacement squares), and its SGR
+// 90-97 leave intensity on for 30-37: a picture there is those glyphs only,
+// every foreground with its own intensity.
+TEST(ViewerDraw, BlocksOnTheLinuxConsoleUseOnlyItsGlyphsAndColours) {
+    Image img = Decoded(gifmaker::Make(gifmaker::Plasma(64, 40, 256)));
+    Layout l;
+    std::string out = Render(img, TerminalSize{80, 50, 8, 16}, Method::Blocks, Colours::Indexed16,
+                             &l, false, true);
+    const std::string allowed[] = {"\u2580", "\u2584", "\u2588", "\u2591", "\u2592", "\u2593"};
+    int glyphs = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (uint8_t(out[i]) < 0x80) continue;
+        std::string g = out.substr(i, 3);
+        bool ok = false;
+        for (const std::string& a : allowed)
+            ok = ok || g == a;
+        ASSERT_TRUE(ok) << "a glyph the console's font lacks: " << testing::PrintToString(g);
+        ++glyphs;
+        i += 2;
+    }
+    EXPECT_GT(glyphs, 100) << "the picture is drawn in blocks";
+    std::set<std::string> colours;
+    for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
+        size_t end = out.find_first_not_of("0123456789;", at + 2);
+        if (out[end] != 'm') continue;
+        std::string params = ";" + out.substr(at + 2, end - at - 2) + ";";
+        for (const char* never : {";9", ";10", ";38;", ";48;"})
+            ASSERT_EQ(params.find(never), std::string::npos) << testing::PrintToString(params);
+        for (size_t p = params.find(";3"); p != std::string::npos; p = params.find(";3", p + 1)) {
+            ASSERT_GE(p, 2u) << "a foreground without its intensity: " << params;
+            std::string before = params.substr(0, p);
+            EXPECT_TRUE(before.size() >= 2 && (before.substr(before.size() - 2) == ";1" ||
+                                               before.substr(before.size() - 3) == ";22"))
+                << "a foreground without its intensity: " << params;
+            colours.insert(params.substr(p - 2, 5));
+        }
+    }
+    EXPECT_GE(colours.size(), 6u) << "the plasma in few colours";
+}
+
+// Plain output (the smoke test's reference drawing): blocks with every row
+// placed, no relative cursor move, no repeat, no erase.
+TEST(ViewerDraw, PlainBlocksPlaceEveryRow) {
+    Image img = Decoded(gifmaker::Make(gifmaker::Plasma(64, 40, 256)));
+    Layout l;
+    TerminalSize term{100, 50, 8, 16};
+    std::string out = Render(img, term, Method::Blocks, Colours::Indexed256, &l, false, false, true);
+    EXPECT_EQ(out.find('\r'), std::string::npos);
+    EXPECT_EQ(out.find('\n'), std::string::npos);
+    for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
+        size_t end = out.find_first_not_of("0123456789;?", at + 2);
+        EXPECT_TRUE(out[end] == 'm' || out[end] == 'H' || out[end] == 'h' || out[end] == 'l')
+            << "a shortcut: " << testing::PrintToString(out.substr(at, end - at + 1));
+    }
+    for (int row = 0; row < l.rows; ++row) {
+        std::string place =
+            "\x1b[" + std::to_string(l.row + row + 1) + ";" + std::to_string(l.col + 1) + "H";
+        EXPECT_NE(out.find(place), std::string::npos) << "row " << row << " not placed";
     }
 }
 

@@ -2,6 +2,7 @@
 // with Alt, replies and sequences that come apart, signals and job control,
 // and what is left of the terminal afterwards.
 #include "tests/e2e/terminal/common.h"
+#include "term/capabilities.h"
 #include "tests/support/table.h"
 
 #include <gtest/gtest.h>
@@ -394,6 +395,41 @@ TEST(KittyKeyboard, NotPushedWhereTheTerminalDoesNotAnswer) {
     EXPECT_EQ(t.Output().find("\x1b[<u"), std::string::npos);
 }
 
+// The reader repeats a glyph only where the terminal showed, in its answer
+// to the start's question, that it repeats that glyph: tmux repeats only
+// ASCII (a box line repeated there is drawn once and the row shifts),
+// rxvt-unicode and mosh nothing.
+TEST(TerminalRepeat, OnlyGlyphsTheTerminalRepeatsAreRepeated) {
+    struct Case {
+        int column;
+        const char* terminal;
+    } cases[] = {{9, "libvterm, xterm"}, {7, "tmux"}, {3, "mosh"}};
+    for (const Case& c : cases) {
+        Options o = Reader();
+        o.repeatColumn = c.column;
+        Terminal t(o);
+        ASSERT_TRUE(ToTheMenuScreen(t)) << c.terminal;
+        const std::string& out = t.Output();
+        size_t asked = out.find(term::kRepeatQuestion);
+        ASSERT_NE(asked, std::string::npos) << c.terminal << ": the repeat is asked";
+        int afterAscii = 0, afterOther = 0;
+        for (size_t at = asked + term::kRepeatQuestion.size();
+             (at = out.find("\x1b[", at)) != std::string::npos; at += 2) {
+            size_t end = out.find_first_not_of("0123456789", at + 2);
+            if (end == std::string::npos || out[end] != 'b') continue;
+            (uint8_t(out[at - 1]) < 0x80 ? afterAscii : afterOther)++;
+        }
+        if (c.column == 9) {
+            EXPECT_GT(afterOther, 0) << c.terminal << ": box and block runs repeated";
+        } else {
+            EXPECT_EQ(afterOther, 0) << c.terminal << ": a non-ASCII glyph repeated";
+        }
+        EXPECT_EQ(afterAscii > 0, c.column != 3) << c.terminal << ": ASCII runs";
+        t.Write(keys::kEsc);
+        EXPECT_EQ(PassClosingPicture(t), ExitStatus::Exited(0)) << t.Dump();
+    }
+}
+
 // xterm started in the C locale shows one byte a cell; the reader asks and
 // sends each cell as one byte, so the title screen stands where it should.
 TEST(TerminalCharset, AnEightBitTerminalInTheCLocaleGetsOneByteACell) {
@@ -405,9 +441,12 @@ TEST(TerminalCharset, AnEightBitTerminalInTheCLocaleGetsOneByteACell) {
     const std::string& out = t.Output();
     size_t asked = out.find("\xC3\xA9\x1b[6n");
     ASSERT_NE(asked, std::string::npos) << "the C locale asks whether UTF-8 is decoded";
-    // Nothing after the question is UTF-8: every byte above ASCII is one
-    // Latin-1 character.
-    for (size_t i = asked + 2; i < out.size(); ++i) {
+    // Nothing after the questions is UTF-8 (the repeat question's box line
+    // is a question too, on a row erased again): every byte above ASCII
+    // is one Latin-1 character.
+    size_t repeat = out.find(term::kRepeatQuestion, asked);
+    ASSERT_NE(repeat, std::string::npos) << "the repeat is asked";
+    for (size_t i = repeat + term::kRepeatQuestion.size(); i < out.size(); ++i) {
         uint8_t b = uint8_t(out[i]);
         ASSERT_FALSE(b >= 0x80 && b < 0xA0) << "byte " << i << " is a UTF-8 continuation or C1";
     }
