@@ -219,7 +219,7 @@ std::string Render(const Image& screen, const TerminalSize& term, Method method,
     Layout l = ComputeLayout(term, method);
     if (layoutOut) *layoutOut = l;
     std::string out = "\x1b[?2026h\x1b[m";
-    out += Surround(term, colours, method == Method::Blocks ? &l : nullptr);
+    out += Surround(Bounded(term), colours, method == Method::Blocks ? &l : nullptr);
     if (method == Method::Kitty) {
         out += MoveTo(l.col, l.row);
         out += KittyImage(ScaleForPixels(screen, l), l.cols, l.rows);

@@ -41,11 +41,11 @@ void AppendInt(std::string& out, int v) {
 
 } // namespace
 
-std::string ColorSgr(int color, bool background, ColorDepth depth, bool boldBright) {
+std::string ColourSgr(int color, bool background, ColourDepth depth, bool boldBright) {
     std::string s;
     const pc::Rgb& rgb = pc::kVgaPalette[color & 15];
     switch (depth) {
-    case ColorDepth::True:
+    case ColourDepth::True:
         s = background ? "48;2;" : "38;2;";
         AppendInt(s, rgb.r);
         s += ';';
@@ -53,11 +53,11 @@ std::string ColorSgr(int color, bool background, ColorDepth depth, bool boldBrig
         s += ';';
         AppendInt(s, rgb.b);
         break;
-    case ColorDepth::Indexed256:
+    case ColourDepth::Indexed256:
         s = background ? "48;5;" : "38;5;";
         AppendInt(s, Nearest256(rgb));
         break;
-    case ColorDepth::Ansi16: {
+    case ColourDepth::Ansi16: {
         int base = pc::kAnsiIbmOrder[color & 7];
         if (background) {
             AppendInt(s, 40 + base);
@@ -73,7 +73,7 @@ std::string ColorSgr(int color, bool background, ColorDepth depth, bool boldBrig
     return s;
 }
 
-ScreenWriter::ScreenWriter(ColorDepth depth) {
+ScreenWriter::ScreenWriter(ColourDepth depth) {
     SetDepth(depth);
 }
 
@@ -82,12 +82,12 @@ void ScreenWriter::SetBoldBright(bool on) {
     SetDepth(depth_);
 }
 
-void ScreenWriter::SetDepth(ColorDepth depth) {
+void ScreenWriter::SetDepth(ColourDepth depth) {
     depth_ = depth;
     for (int c = 0; c < 16; ++c)
-        fgSgr_[c] = ColorSgr(c, false, depth, boldBright_);
+        fgSgr_[c] = ColourSgr(c, false, depth, boldBright_);
     for (int c = 0; c < 8; ++c)
-        bgSgr_[c] = ColorSgr(c, true, depth);
+        bgSgr_[c] = ColourSgr(c, true, depth);
     valid_ = false;
 }
 
@@ -97,9 +97,11 @@ void ScreenWriter::SetEightBit(bool on) {
 }
 
 void ScreenWriter::SetTerminalSize(int cols, int rows) {
-    if (cols != cols_ || rows != rows_) valid_ = false;
-    cols_ = cols;
-    rows_ = rows;
+    if (cols != claimedCols_ || rows != claimedRows_) valid_ = false;
+    claimedCols_ = cols;
+    claimedRows_ = rows;
+    cols_ = std::min(cols, kMaxCols);
+    rows_ = std::min(rows, kMaxRows);
 }
 
 // The cell as the VGA shows it (pc/vga.h).
@@ -176,15 +178,15 @@ void ScreenWriter::MoveTo(int col, int row, std::string& out) {
     termY_ = row;
 }
 
-// The bytes SetColors writes to go from one pair of colours to another.
-size_t ScreenWriter::ColorsCost(int fromFg, int fromBg, int fg, int bg) const {
+// The bytes SetColours writes to go from one pair of colours to another.
+size_t ScreenWriter::ColoursCost(int fromFg, int fromBg, int fg, int bg) const {
     size_t n = 0;
     if (fg != fromFg) n += fgSgr_[fg].size();
     if (bg != fromBg) n += bgSgr_[bg].size() + (n ? 1 : 0);
     return n ? n + 3 : 0;
 }
 
-void ScreenWriter::SetColors(int fg, int bg, std::string& out) {
+void ScreenWriter::SetColours(int fg, int bg, std::string& out) {
     if (fg == curFg_ && bg == curBg_) return;
     out += "\x1b[";
     bool first = true;
@@ -203,7 +205,7 @@ void ScreenWriter::SetColors(int fg, int bg, std::string& out) {
 
 // One cell where the cursor stands.
 void ScreenWriter::Put(const Drawn& d, std::string& out) {
-    SetColors(d.fg, d.bg, out);
+    SetColours(d.fg, d.bg, out);
     out += glyphs_[d.ch];
     // With autowrap off the cursor stays in the last column.
     if (termX_ < cols_ - 1)
@@ -275,7 +277,7 @@ void ScreenWriter::Clear(std::string& out) {
     out += "\x1b[0m";
     Drawn cleared{' ', kBorderFg, kBorderBg, true};
     if (caps_.colourErase && !caps_.plain)
-        SetColors(kBorderFg, kBorderBg, out);
+        SetColours(kBorderFg, kBorderBg, out);
     else
         cleared.bg = kUnknownColour;
     // The terminal may have been someone else's since the last frame: the
@@ -397,7 +399,7 @@ void ScreenWriter::DrawRow(int row, int cursorCol, std::string& out) {
             std::string hop = MoveSequence(termX_, row, x, row);
             int fg, bg;
             PenFor(want[x], curFg_, curBg_, -1, fg, bg);
-            size_t move = hop.size() + ColorsCost(curFg_, curBg_, fg, bg);
+            size_t move = hop.size() + ColoursCost(curFg_, curBg_, fg, bg);
             size_t again = 0;
             int penFg = curFg_, penBg = curBg_;
             for (int i = termX_; i <= x && again <= move; ++i) {
@@ -405,7 +407,7 @@ void ScreenWriter::DrawRow(int row, int cursorCol, std::string& out) {
                     fg = want[i].fg, bg = want[i].bg;
                 else
                     PenFor(want[i], penFg, penBg, -1, fg, bg);
-                again += ColorsCost(penFg, penBg, fg, bg);
+                again += ColoursCost(penFg, penBg, fg, bg);
                 penFg = fg, penBg = bg;
                 if (i < x) again += std::strlen(glyphs_[want[i].ch]);
             }
@@ -468,7 +470,7 @@ void ScreenWriter::DrawRow(int row, int cursorCol, std::string& out) {
             erase = toEnd ? 3 : Csi(count, 'X').size();
             if (next < cols_) erase += MoveSequence(x, row, next, row).size();
         }
-        SetColors(fg, bg, out);
+        SetColours(fg, bg, out);
         if (erase < spell && erase <= repeated) {
             out += toEnd ? "\x1b[K" : Csi(count, 'X');
             int upTo = toEnd ? cols_ - 1 : last;
@@ -605,7 +607,7 @@ void ScreenWriter::RenderTooSmall(int needCols, int needRows, std::string& out) 
     cursorVisible_ = 0;
     char line[160];
     std::snprintf(line, sizeof line, "Morvane needs a terminal of %d x %d; this one is %d x %d.",
-                  needCols, needRows, cols_, rows_);
+                  needCols, needRows, claimedCols_, claimedRows_);
     const char* hint = "Please make the window larger.";
     const size_t begin = out.size();
     out += "\x1b[0m";
@@ -672,8 +674,8 @@ std::string ScreenWriter::RenderHistory(const Frame& frame) const {
                 if (f == 7 && b == 0)
                     out += "\x1b[0m";
                 else
-                    out += "\x1b[0;" + ColorSgr(f, false, depth_, boldBright_) + ";" +
-                           ColorSgr(b, true, depth_) + "m";
+                    out += "\x1b[0;" + ColourSgr(f, false, depth_, boldBright_) + ";" +
+                           ColourSgr(b, true, depth_) + "m";
                 fg = f;
                 bg = b;
             }

@@ -92,7 +92,7 @@ bool TerminalHost::Start() {
 // meanwhile are kept. A terminal slow to answer (one still starting up)
 // is not waited for past the timeout; its answers count when they come.
 void TerminalHost::Probe() {
-    askedColour_ = writer_.depth() != ColorDepth::True;
+    askedColour_ = writer_.depth() != ColourDepth::True;
     // A UTF-8 locale is trusted as it always was; only without one is the
     // terminal asked whether it decodes UTF-8 all the same (tmux, ssh and
     // containers often run with LANG=C on a UTF-8 terminal).
@@ -337,9 +337,15 @@ bool TerminalHost::WaitInput(int timeoutMs, std::vector<InputEvent>& events) {
 }
 
 int TerminalHost::RunProgram(const std::vector<std::string>& argv) {
+    if (argv.empty()) return -1;
+    std::string path = argv[0];
+    if (path.find('/') == std::string::npos) {
+        if (programDir_.empty()) return -1;
+        path = programDir_ + "/" + path;
+    }
     Send("\x1b[0m\x1b[2J\x1b[H");
     session_.Lend();
-    int result = RunAndWait(argv);
+    int result = RunAndWait(path, argv);
     session_.Reclaim();
     decoder_.ReleaseButtons();
     ReadSize();

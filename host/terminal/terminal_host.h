@@ -10,6 +10,7 @@
 #include "term/tty.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class TerminalHost : public Host {
@@ -25,6 +26,10 @@ class TerminalHost : public Host {
     bool WaitInput(int timeoutMs, std::vector<InputEvent>& events) override;
     void Beep() override;
     uint64_t FreeMemoryBytes() override { return AvailableMemoryBytes(); }
+    // A program named without a folder (the picture viewer) is run from
+    // `dir`, never from the current folder, which is the magazine's and
+    // may be anyone's; with no such folder it cannot be started.
+    void SetProgramDir(std::string dir) { programDir_ = std::move(dir); }
     int RunProgram(const std::vector<std::string>& argv) override;
     void Finish(const Frame& last) override;
 
@@ -63,4 +68,5 @@ class TerminalHost : public Host {
     int screenRows_ = 25; // rows of the frame drawn last
     bool beep_ = false;
     std::string out_;
+    std::string programDir_;
 };

@@ -156,7 +156,7 @@ void Busy(Screen& s, uint32_t seed) {
 
 TEST(ScreenWriter, TheTerminalShowsTheFrameCentredInExactColours) {
     Term term(100, 30);
-    ScreenWriter w(ColorDepth::True);
+    ScreenWriter w(ColourDepth::True);
     w.SetTerminalSize(100, 30);
     Screen s(25);
     s.Put(1, 1, 0xDB, 0x1E);   // full block, yellow on blue
@@ -174,9 +174,34 @@ TEST(ScreenWriter, TheTerminalShowsTheFrameCentredInExactColours) {
     EXPECT_EQ(term.Rgb(term.Cell(0, 0).bg), 0x000000u) << "the border around the screen is black";
 }
 
+// Any size can be claimed: beyond the writer's model the frame is the one
+// the model's own size gets, in the terminal's top left corner, and not a
+// cell more is looked at or written (with every cell written where the
+// terminal does not erase in colour).
+TEST(ScreenWriter, AHugeTerminalGetsTheFrameOfTheLargestModelled) {
+    for (bool colourErase : {true, false}) {
+        SCOPED_TRACE(colourErase ? "erases in colour" : "does not erase in colour");
+        Screen s(50);
+        Busy(s, 7);
+        OutputCaps caps;
+        caps.colourErase = colourErase;
+        auto bytes = [&](int cols, int rows) {
+            ScreenWriter w(ColourDepth::True);
+            w.SetCaps(caps);
+            w.SetTerminalSize(cols, rows);
+            std::string out;
+            w.Render(s.frame, out);
+            return out;
+        };
+        const std::string largest = bytes(ScreenWriter::kMaxCols, ScreenWriter::kMaxRows);
+        EXPECT_EQ(bytes(65535, 65535), largest);
+        EXPECT_EQ(bytes(65535, ScreenWriter::kMaxRows), largest);
+    }
+}
+
 TEST(ScreenWriter, AOneCellChangeIsAFewBytes) {
     Term term(80, 50);
-    ScreenWriter w(ColorDepth::True);
+    ScreenWriter w(ColourDepth::True);
     w.SetTerminalSize(80, 50);
     Screen s(50);
     for (int y = 1; y <= 50; ++y)
@@ -223,7 +248,7 @@ TEST(ScreenWriter, ASynchronizedUpdateWrapsOnlyAFrameThatCouldTear) {
     };
     ForEachCase(cases, [](const Case& c) {
         Term term(80, 50);
-        ScreenWriter w(ColorDepth::True);
+        ScreenWriter w(ColourDepth::True);
         w.SetTerminalSize(80, 50);
         w.SetSyncFrames(c.sync);
         Screen s(50);
@@ -258,7 +283,7 @@ TEST(ScreenWriter, ASynchronizedUpdateWrapsOnlyAFrameThatCouldTear) {
     });
     // The notice of a terminal too small: a small write.
     for (SyncFrames sync : {SyncFrames::Large, SyncFrames::Every}) {
-        ScreenWriter w(ColorDepth::True);
+        ScreenWriter w(ColourDepth::True);
         w.SetTerminalSize(60, 20);
         w.SetSyncFrames(sync);
         std::string out;
@@ -355,7 +380,7 @@ TEST(ScreenWriter, EachChangeLeavesTheTerminalShowingTheFrame) {
     for (const Case& c : cases) {
         for (bool cursor : {false, true}) {
             Term term(c.cols, c.rows);
-            ScreenWriter w(ColorDepth::True);
+            ScreenWriter w(ColourDepth::True);
             w.SetTerminalSize(c.cols, c.rows);
             Screen before(c.beforeRows), after(c.afterRows);
             c.before(before);
@@ -384,7 +409,7 @@ constexpr OutputCaps kEveryCaps[] = {
 
 // How many cells of `term` differ from a fresh terminal that a fresh writer
 // drew `frame` on (100x52).
-int CellsUnlikeAFreshDrawing(Term& term, ColorDepth depth, const OutputCaps& caps,
+int CellsUnlikeAFreshDrawing(Term& term, ColourDepth depth, const OutputCaps& caps,
                              const Frame& frame) {
     Term fresh(100, 52);
     ScreenWriter f(depth);
@@ -400,7 +425,7 @@ int CellsUnlikeAFreshDrawing(Term& term, ColorDepth depth, const OutputCaps& cap
 // shortcuts: the terminal always shows what a fresh drawing of the frame
 // shows.
 TEST(ScreenWriter, RandomChangesMatchAFreshDrawing) {
-    for (ColorDepth depth : {ColorDepth::True, ColorDepth::Indexed256, ColorDepth::Ansi16})
+    for (ColourDepth depth : {ColourDepth::True, ColourDepth::Indexed256, ColourDepth::Ansi16})
         for (const OutputCaps& caps : kEveryCaps) {
             Term term(100, 52);
             ScreenWriter w(depth);
@@ -425,7 +450,7 @@ TEST(ScreenWriter, RandomChangesMatchAFreshDrawing) {
                     << "step " << step << " in colour depth " << int(depth) << ", repeat "
                     << int(caps.repeat) << ", colour erase " << caps.colourErase
                     << ": cells differ from a fresh drawing";
-                if (depth == ColorDepth::True)
+                if (depth == ColourDepth::True)
                     ExpectShows(term, s.frame, 100, 52, "step " + std::to_string(step));
             }
         }
@@ -435,7 +460,7 @@ TEST(ScreenWriter, RandomChangesMatchAFreshDrawing) {
 // the cursor, the pointer or the blink phase coming to or leaving rows
 // whose cells did not change. The terminal shows what a fresh drawing does.
 TEST(ScreenWriter, SmallChangesOnAStillScreenMatchAFreshDrawing) {
-    for (ColorDepth depth : {ColorDepth::True, ColorDepth::Indexed256, ColorDepth::Ansi16})
+    for (ColourDepth depth : {ColourDepth::True, ColourDepth::Indexed256, ColourDepth::Ansi16})
         for (const OutputCaps& caps : kEveryCaps) {
             Term term(100, 52);
             ScreenWriter w(depth);
@@ -475,7 +500,7 @@ TEST(ScreenWriter, SmallChangesOnAStillScreenMatchAFreshDrawing) {
                                    std::to_string(int(caps.repeat)) + ", colour erase " +
                                    std::to_string(caps.colourErase);
                 ASSERT_EQ(CellsUnlikeAFreshDrawing(term, depth, caps, s.frame), 0) << what;
-                if (depth == ColorDepth::True) ExpectShows(term, s.frame, 100, 52, what);
+                if (depth == ColourDepth::True) ExpectShows(term, s.frame, 100, 52, what);
             }
         }
 }
@@ -517,7 +542,7 @@ struct PrintedCells {
 // the cursor in the colour of the cell under it: that cell is always written.
 TEST(ScreenWriter, TheCellUnderTheCursorIsWrittenNotLeftErased) {
     PrintedCells term(100, 30);
-    ScreenWriter w(ColorDepth::True);
+    ScreenWriter w(ColourDepth::True);
     w.SetTerminalSize(100, 30);
     Screen s(25);
     s.Text(1, 23, "Are you ready? (Y/N)      Yer' Choice: ", 0x07);
@@ -543,7 +568,7 @@ TEST(ScreenWriter, TheCellUnderTheCursorIsWrittenNotLeftErased) {
 // after Ctrl+Z), the cursor and colours stand anywhere.
 TEST(ScreenWriter, AfterTheTerminalWasHandedBackEverythingIsDrawnAgain) {
     Term term(100, 30);
-    ScreenWriter w(ColorDepth::True);
+    ScreenWriter w(ColourDepth::True);
     w.SetTerminalSize(100, 30);
     Screen s(25);
     Busy(s, 3);
@@ -560,7 +585,7 @@ TEST(ScreenWriter, AfterTheTerminalWasHandedBackEverythingIsDrawnAgain) {
 
 TEST(ScreenWriter, BlankRunsAreErasedNotSpelledOut) {
     Term term(100, 30);
-    ScreenWriter w(ColorDepth::Ansi16);
+    ScreenWriter w(ColourDepth::Ansi16);
     w.SetTerminalSize(100, 30);
     Screen s(25);
     s.Fill(1, 5, 80, '#', 0x1F);
@@ -577,7 +602,7 @@ TEST(ScreenWriter, BlankRunsAreErasedNotSpelledOut) {
 // whatever foreground saves a colour sequence.
 TEST(ScreenWriter, ColoursThatDoNotShowAreNotSent) {
     Term term(80, 25);
-    ScreenWriter w(ColorDepth::True);
+    ScreenWriter w(ColourDepth::True);
     w.SetTerminalSize(80, 25);
     Screen s(25);
     s.Fill(1, 3, 80, ' ', 0x1F);
@@ -626,7 +651,7 @@ TEST(ScreenWriter, RunsAreRepeatedOnlyAfterGlyphsTheTerminalRepeats) {
     };
     for (const Case& c : cases) {
         Term term(100, 30);
-        ScreenWriter w(ColorDepth::True);
+        ScreenWriter w(ColourDepth::True);
         w.SetCaps({c.repeat, true});
         w.SetTerminalSize(100, 30);
         Screen s(25);
@@ -663,7 +688,7 @@ TEST(ScreenWriter, RunsAreRepeatedOnlyAfterGlyphsTheTerminalRepeats) {
 TEST(ScreenWriter, WithoutColourEraseEveryCellIsWritten) {
     for (bool repeat : {false, true}) {
         PrintedCells term(100, 52);
-        ScreenWriter w(ColorDepth::Ansi16);
+        ScreenWriter w(ColourDepth::Ansi16);
         w.SetCaps({repeat ? term::Repeat::Any : term::Repeat::None, false});
         w.SetTerminalSize(100, 52);
         Screen before(25), after(50);
@@ -691,7 +716,7 @@ TEST(ScreenWriter, WithoutColourEraseEveryCellIsWritten) {
 TEST(ScreenWriter, PlainOutputWritesEveryCellAndTakesNoShortcut) {
     PrintedCells printed(100, 52);
     Term term(100, 52);
-    ScreenWriter w(ColorDepth::True);
+    ScreenWriter w(ColourDepth::True);
     w.SetCaps({term::Repeat::Any, true, true});
     w.SetTerminalSize(100, 52);
     Screen before(25), after(50);
@@ -719,7 +744,8 @@ TEST(ScreenWriter, PlainOutputWritesEveryCellAndTakesNoShortcut) {
         // cursor's shape and whether it shows.
         for (size_t at = out.find("\x1b["); at != std::string::npos;
              at = out.find("\x1b[", at + 1)) {
-            size_t end = out.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", at + 2);
+            size_t end =
+                out.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", at + 2);
             ASSERT_NE(end, std::string::npos);
             std::string seq = out.substr(at + 2, end - at - 1);
             char final = seq.back();
@@ -739,7 +765,7 @@ TEST(ScreenWriter, PlainOutputWritesEveryCellAndTakesNoShortcut) {
 TEST(ScreenWriter, AHiddenCursorWaitsAtTheTopLeft) {
     for (bool plain : {false, true}) {
         Term term(100, 52);
-        ScreenWriter w(ColorDepth::True);
+        ScreenWriter w(ColourDepth::True);
         w.SetCaps({term::Repeat::Any, true, plain});
         w.SetTerminalSize(100, 52);
         Screen s(50);
@@ -787,7 +813,7 @@ TEST(ScreenWriter, TheTerminalsEntryIsRead) {
 // before it are blanks of the same background already: no move to it.
 TEST(ScreenWriter, AnEraseStartsWhereTheCursorStands) {
     Term term(80, 25);
-    ScreenWriter w(ColorDepth::Ansi16);
+    ScreenWriter w(ColourDepth::Ansi16);
     w.SetTerminalSize(80, 25);
     Screen s(25);
     s.Fill(1, 3, 80, '#', 0x07);
@@ -806,7 +832,7 @@ TEST(ScreenWriter, AnEraseStartsWhereTheCursorStands) {
 
 TEST(ScreenWriter, ANewScreenSizeKeepsTheCellsThatMatch) {
     Term term(100, 52);
-    ScreenWriter w(ColorDepth::True);
+    ScreenWriter w(ColourDepth::True);
     w.SetTerminalSize(100, 52);
     Screen small(25), tall(50);
     // The same words at the same place on the terminal, on both screens.
@@ -825,7 +851,7 @@ TEST(ScreenWriter, ANewScreenSizeKeepsTheCellsThatMatch) {
 
 TEST(ScreenWriter, PointerBlinkAndCursor) {
     Term term(80, 25);
-    ScreenWriter w(ColorDepth::True);
+    ScreenWriter w(ColourDepth::True);
     w.SetTerminalSize(80, 25);
     Screen s(25);
     s.Put(5, 5, 'P', 0x1E);
@@ -863,7 +889,7 @@ TEST(ScreenWriter, PointerBlinkAndCursor) {
 
 TEST(ScreenWriter, ControlBytesInCellsAreGlyphsNotCommands) {
     Term term(80, 25);
-    ScreenWriter w(ColorDepth::True);
+    ScreenWriter w(ColourDepth::True);
     w.SetTerminalSize(80, 25);
     Screen s(25);
     s.Put(1, 25, 'Z', 0x07);
@@ -879,7 +905,7 @@ TEST(ScreenWriter, ControlBytesInCellsAreGlyphsNotCommands) {
 }
 
 TEST(ScreenWriter, HistoryKeepsRowsUpToTheCursor) {
-    ScreenWriter w(ColorDepth::Ansi16);
+    ScreenWriter w(ColourDepth::Ansi16);
     Screen s(25);
     const std::string line = "Morvane (MRV)";
     for (size_t i = 0; i < line.size(); ++i)
@@ -933,22 +959,15 @@ TEST(ScreenWriter, EightBitTerminalsGetOneByteACell) {
         {0xFD, "\xB2"}, // ²
         {0xFA, "\xB7"}, // the middle dot
         {0xE6, "\xB5"}, // µ
-        {0xC4, "-"},     // box drawing
-        {0xCD, "-"},
-        {0xB3, "|"},
-        {0xBA, "|"},
-        {0xC9, "+"},
-        {0xC5, "+"},
-        {0xB0, "#"}, // shades and blocks
-        {0xDB, "#"},
-        {0xDF, "#"},
-        {0x1B, "<"}, // control bytes are symbols, never controls
-        {0x07, "\xB7"},
-        {0x9B, "\xA2"}, // ¢, never CSI
-        {0xE0, "a"},     // α has no Latin-1 byte
+        {0xC4, "-"},    // box drawing
+        {0xCD, "-"},    {0xB3, "|"},    {0xBA, "|"},
+        {0xC9, "+"},    {0xC5, "+"},    {0xB0, "#"}, // shades and blocks
+        {0xDB, "#"},    {0xDF, "#"},    {0x1B, "<"}, // control bytes are symbols, never controls
+        {0x07, "\xB7"}, {0x9B, "\xA2"},              // ¢, never CSI
+        {0xE0, "a"},                                 // α has no Latin-1 byte
         {'A', "A"},
     };
-    ScreenWriter w(ColorDepth::True);
+    ScreenWriter w(ColourDepth::True);
     w.SetTerminalSize(80, 25);
     w.SetEightBit(true);
     Screen s(25);
@@ -970,7 +989,7 @@ TEST(ScreenWriter, EightBitTerminalsGetOneByteACell) {
 TEST(ScreenWriter, EightBitTerminalsNeverGetUtf8OrControlBytes) {
     // Every code page 437 byte in every colour, frames after each other and
     // the history: each cell is exactly its one byte.
-    ScreenWriter w(ColorDepth::Ansi16);
+    ScreenWriter w(ColourDepth::Ansi16);
     w.SetTerminalSize(80, 25);
     w.SetEightBit(true);
     Screen s(25);
@@ -1072,7 +1091,7 @@ struct LinuxConsole {
 // would leave it there.
 TEST(ScreenWriter, TheLinuxConsoleShowsTheVgasSixteenColours) {
     for (bool boldBright : {false, true}) {
-        ScreenWriter w(ColorDepth::Ansi16);
+        ScreenWriter w(ColourDepth::Ansi16);
         w.SetBoldBright(boldBright);
         w.SetTerminalSize(80, 25);
         Screen s(25);
@@ -1101,9 +1120,9 @@ TEST(ScreenWriter, TheLinuxConsoleShowsTheVgasSixteenColours) {
             EXPECT_GT(wrong, 0) << "SGR 90-97 show right on the console after all";
         }
     }
-    EXPECT_EQ(ColorSgr(8, false, ColorDepth::Ansi16, true), "1;30");
-    EXPECT_EQ(ColorSgr(6, false, ColorDepth::Ansi16, true), "22;33");
-    EXPECT_EQ(ColorSgr(14, true, ColorDepth::Ansi16, true), "43") << "backgrounds stay";
+    EXPECT_EQ(ColourSgr(8, false, ColourDepth::Ansi16, true), "1;30");
+    EXPECT_EQ(ColourSgr(6, false, ColourDepth::Ansi16, true), "22;33");
+    EXPECT_EQ(ColourSgr(14, true, ColourDepth::Ansi16, true), "43") << "backgrounds stay";
 }
 
 // Each of the sixteen colours in each depth, against references written
@@ -1156,30 +1175,30 @@ TEST(ScreenWriter, EachColourInEachDepth) {
         uint32_t vga = kVga[c];
         char want[32];
         std::snprintf(want, sizeof want, "38;2;%u;%u;%u", vga >> 16, vga >> 8 & 0xFF, vga & 0xFF);
-        EXPECT_EQ(ColorSgr(c, false, ColorDepth::True), want);
+        EXPECT_EQ(ColourSgr(c, false, ColourDepth::True), want);
         std::snprintf(want, sizeof want, "48;2;%u;%u;%u", vga >> 16, vga >> 8 & 0xFF, vga & 0xFF);
-        EXPECT_EQ(ColorSgr(c, true, ColorDepth::True), want);
+        EXPECT_EQ(ColourSgr(c, true, ColourDepth::True), want);
 
         // 256 colours: the palette entry nearest the VGA colour, none nearer.
         int n = -1;
-        ASSERT_EQ(std::sscanf(ColorSgr(c, false, ColorDepth::Indexed256).c_str(), "38;5;%d", &n),
+        ASSERT_EQ(std::sscanf(ColourSgr(c, false, ColourDepth::Indexed256).c_str(), "38;5;%d", &n),
                   1);
         ASSERT_GE(n, 16) << "the first sixteen are the terminal's own, set by its user";
         ASSERT_LE(n, 255);
         for (int other = 16; other < 256; ++other)
             EXPECT_LE(Distance(Xterm256(n), vga), Distance(Xterm256(other), vga))
                 << n << " chosen, " << other << " is nearer";
-        EXPECT_EQ(ColorSgr(c, true, ColorDepth::Indexed256), "48;5;" + std::to_string(n));
+        EXPECT_EQ(ColourSgr(c, true, ColourDepth::Indexed256), "48;5;" + std::to_string(n));
 
         int ecma = (c & 4 ? 1 : 0) | (c & 2 ? 2 : 0) | (c & 1 ? 4 : 0);
-        EXPECT_EQ(ColorSgr(c, false, ColorDepth::Ansi16), std::to_string((c & 8 ? 90 : 30) + ecma));
-        EXPECT_EQ(ColorSgr(c, true, ColorDepth::Ansi16), std::to_string(40 + ecma))
+        EXPECT_EQ(ColourSgr(c, false, ColourDepth::Ansi16), std::to_string((c & 8 ? 90 : 30) + ecma));
+        EXPECT_EQ(ColourSgr(c, true, ColourDepth::Ansi16), std::to_string(40 + ecma))
             << "backgrounds are the eight dark ones";
     }
     // Three whose red and blue differ, by number: blue, brown, light cyan.
-    EXPECT_EQ(ColorSgr(1, false, ColorDepth::Indexed256), "38;5;19");
-    EXPECT_EQ(ColorSgr(6, false, ColorDepth::Indexed256), "38;5;130");
-    EXPECT_EQ(ColorSgr(11, false, ColorDepth::Indexed256), "38;5;87");
+    EXPECT_EQ(ColourSgr(1, false, ColourDepth::Indexed256), "38;5;19");
+    EXPECT_EQ(ColourSgr(6, false, ColourDepth::Indexed256), "38;5;130");
+    EXPECT_EQ(ColourSgr(11, false, ColourDepth::Indexed256), "38;5;87");
 }
 
 } // namespace

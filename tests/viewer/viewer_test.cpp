@@ -192,6 +192,45 @@ std::pair<int, int> PixelSize(const Mode& mode) {
     return {across, down};
 }
 
+// What a terminal claims (its window in cells, its cells or window in
+// pixels) cannot make the picture large: the image sent, the cells covered
+// and the place all stay within the viewer's bounds, and a cell size no
+// font has is taken for the usual one.
+TEST(ViewerLayout, ClaimedSizesAreBounded) {
+    struct Case {
+        const char* what;
+        TerminalSize term;
+        Method method;
+    };
+    const Case cases[] = {
+        {"999-pixel cells", {80, 50, 999, 999}, Method::Kitty},
+        {"999-pixel cells, sixel", {300, 100, 999, 999}, Method::Sixel},
+        {"a 65535-pixel window's cells", {80, 50, 65535 / 80, 65535 / 50}, Method::Kitty},
+        {"65535 x 65535 cells of 1 pixel", {65535, 65535, 1, 1}, Method::Kitty},
+        {"65535 x 65535 cells of 8 x 16", {65535, 65535, 8, 16}, Method::Sixel},
+        {"65535 x 65535 cells, blocks", {65535, 65535, 0, 0}, Method::Blocks},
+        {"3000 x 1000 cells, blocks", {3000, 1000, 8, 16}, Method::Blocks},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Layout l = ComputeLayout(c.term, c.method);
+        EXPECT_LE(l.imageWidth, kMaxImageWidth);
+        EXPECT_LE(l.imageHeight, kMaxImageHeight);
+        EXPECT_LE(l.cellWidth, kMaxCellWidth);
+        EXPECT_LE(l.cellHeight, kMaxCellHeight);
+        EXPECT_LE(l.col + l.cols, kMaxCols);
+        EXPECT_LE(l.row + l.rows, kMaxRows);
+        if (c.method == Method::Blocks) {
+            EXPECT_LE(l.cols, kMaxBlockCols);
+            EXPECT_LE(l.rows, kMaxBlockRows);
+        }
+        EXPECT_GT(l.cols, 0);
+        EXPECT_GT(l.rows, 0);
+    }
+    // A cell size no font has counts as not known.
+    EXPECT_EQ(ComputeLayout({80, 50, 999, 999}, Method::Kitty).cellWidth, kDefaultCellWidth);
+}
+
 TEST(ViewerLayout, A320x200ScreenHasTallPixelsAnd640x480SquareOnes) {
     struct Case {
         Mode mode;
@@ -400,6 +439,9 @@ TEST(ViewerPicture, DamagedFilesGiveAClearMessage) {
          }(),
          "holds no picture"},
         {"an unknown record", Poke(19, {0x99}), "is damaged"},
+        // The byte after the image description (no local colour table).
+        {"an LZW minimum code size of 12", Poke(29, {12}), "an LZW minimum code size of 12"},
+        {"an LZW minimum code size of 255", Poke(29, {255}), "an LZW minimum code size of 255"},
     };
     for (const Case& c : cases) {
         Image img;
@@ -417,7 +459,7 @@ TEST(ViewerPicture, AMissingFileIsNamedWithTheReason) {
     EXPECT_FALSE(LoadPicture("/nonexistent/MRV3.DAT", img, error));
     EXPECT_EQ(error, "/nonexistent/MRV3.DAT: No such file or directory");
     EXPECT_FALSE(LoadPicture("/", img, error));
-    EXPECT_EQ(error, "/: Is a directory");
+    EXPECT_EQ(error, "/: is not a GIF picture (not a regular file)");
 }
 
 // --- What the terminal answers
@@ -768,6 +810,17 @@ TEST(ViewerDraw, TheSurroundIsEveryCellWrittenBlack) {
                 << "method " << int(c.method) << ", colours " << int(c.colours) << " erases with "
                 << erase + 1;
     }
+}
+
+// The surround of a terminal that claims more cells than the viewer draws
+// covers the cells it draws in, no more.
+TEST(ViewerDraw, TheSurroundOfAHugeTerminalIsBounded) {
+    Image img = Decoded(gifmaker::Make(gifmaker::Plasma(64, 40, 256)));
+    std::string out =
+        Render(img, TerminalSize{65535, 65535, 0, 0}, Method::Blocks, Colours::Indexed16);
+    EXPECT_LT(out.size(), size_t(kMaxCols) * kMaxRows * 2);
+    EXPECT_NE(out.find("\x1b[" + std::to_string(kMaxRows) + ";1H"), std::string::npos);
+    EXPECT_EQ(out.find("\x1b[" + std::to_string(kMaxRows + 1) + ";1H"), std::string::npos);
 }
 
 TEST(ViewerDraw, BlocksForAnEightBitTerminalAreSingleBytes) {

@@ -494,6 +494,33 @@ TEST(TerminalSignals, ASignalStartedIgnoredStaysIgnored) {
 // reader asks the terminal (the cursor sent to 999;999, its position asked)
 // and draws for the answer, here the terminal's 100x52, where 80x25 would
 // never show the menu screen.
+// Any client can claim a window of any size (an SSH client's pty request
+// says what it likes): the screen or the too-small notice comes at once,
+// drawn in the top left corner of a window larger than the writer models.
+TEST(TerminalSize, AnyClaimedSizeGetsTheScreenOrTheNoticeAtOnce) {
+    struct Case {
+        const char* what;
+        int cols, rows;
+        const char* shows;
+    };
+    const Case cases[] = {
+        {"65535 x 65535", 65535, 65535, "Yer' Choice:"},
+        {"20000 x 20000", 20000, 20000, "Yer' Choice:"},
+        {"65535 x 20", 65535, 20, "this one is 65535 x 20"},
+    };
+    ForEachCase(cases, [&](const Case& c) {
+        Options o = Reader();
+        o.screen = false;
+        o.cols = c.cols;
+        o.rows = c.rows;
+        Terminal t(o);
+        ASSERT_TRUE(
+            t.WaitFor([&] { return t.Output().find(c.shows) != std::string::npos; }, c.shows));
+        t.Signal(SIGTERM);
+        EXPECT_EQ(t.WaitExit(), ExitStatus::Signalled(SIGTERM));
+    });
+}
+
 TEST(TerminalSize, AWindowOfNoSizeIsAskedAndTheAnswerUsed) {
     Options o = Reader();
     o.argv = {"/bin/sh", "-c", "stty rows 0 cols 0; exec \"$0\"", MRV_E2E_PROGRAM};
