@@ -248,7 +248,10 @@ std::string Render(const Image& screen, const TerminalSize& term, Method method,
             start = end + 1;
         }
     }
-    out += "\x1b[m\x1b[?2026l";
+    // The hidden cursor waits at the top-left, as the reader leaves it:
+    // xterm and st, shrunk with the cursor below their new height, scroll
+    // the alternate screen and the shell's lines away.
+    out += "\x1b[H\x1b[m\x1b[?2026l";
     return out;
 }
 

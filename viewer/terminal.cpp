@@ -82,8 +82,8 @@ InputScanner typedMeanwhile = InputScanner::ForSession();
 
 } // namespace
 
-void Ask(const std::string& queries, int timeoutMs, Probe& probe) {
-    Write(queries);
+void Ask(const ::term::ProbeRound& round, int timeoutMs, Probe& probe) {
+    Write(round.Questions());
     std::string replies;
     ::term::AwaitAnswers(STDIN_FILENO, timeoutMs, [&] {
         char buf[1024];
@@ -92,7 +92,7 @@ void Ask(const std::string& queries, int timeoutMs, Probe& probe) {
         if (n <= 0) return true; // nothing more will come
         replies.append(buf, size_t(n));
         typedMeanwhile.Feed(buf, size_t(n), ::term::NowMs());
-        return ParseProbeReplies(replies, probe) || replies.size() > 65536;
+        return ParseProbeReplies(replies, round, probe) || replies.size() > 65536;
     });
 }
 

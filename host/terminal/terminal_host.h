@@ -6,6 +6,7 @@
 #include "host/terminal/input_decoder.h"
 #include "host/terminal/screen_writer.h"
 #include "term/capabilities.h"
+#include "term/probe_round.h"
 #include "term/session.h"
 #include "term/tty.h"
 
@@ -55,10 +56,8 @@ class TerminalHost : public Host {
     bool kitty_ = false;            // the kitty keyboard protocol is on
     bool askedColour_ = false;      // the start asked whether 24-bit colour works
     bool askedUtf8_ = false;        // the start asked whether UTF-8 is decoded
-    bool askedSize_ = false;        // the kernel did not know the window's size
-    int positionsSeen_ = 0;         // cursor position reports read during the start
     term::WindowSize answeredSize_; // the terminal's answer to the size question
-    bool answered_ = false;         // the terminal's answers are all in
+    term::ProbeRound round_;        // the start's questions and their answers
     std::vector<InputEvent> early_; // typed while the start waited for answers
     bool redraw_ = true;
     bool tooSmallShown_ = false;

@@ -12,10 +12,10 @@
 // every terminal answers, so its answer marks the end of the others.
 #pragma once
 
-#include <string>
+#include "term/probe_round.h"
 
 // The questions; with askColour false the colour depth is already known.
 // With askUtf8 term::kUtf8Question is asked, then term::kRepeatQuestion
 // always, with askSize term::kAskSize, in that order, so that the cursor
 // position reports answer them in turn.
-std::string ProbeQuestions(bool askColour, bool askUtf8, bool askSize = false);
+term::ProbeRound ReaderRound(bool askColour, bool askUtf8, bool askSize = false);

@@ -403,10 +403,16 @@ TEST(TerminalRepeat, OnlyGlyphsTheTerminalRepeatsAreRepeated) {
     struct Case {
         int column;
         const char* terminal;
-    } cases[] = {{9, "libvterm, xterm"}, {7, "tmux"}, {3, "mosh"}};
+        bool cLocale; // LANG=C on a UTF-8 terminal: the UTF-8 question's answer comes first
+    } cases[] = {{9, "libvterm, xterm", false},
+                 {7, "tmux", false},
+                 {3, "mosh", false},
+                 {7, "tmux in the C locale", true},
+                 {9, "xterm in the C locale", true}};
     for (const Case& c : cases) {
         Options o = Reader();
         o.repeatColumn = c.column;
+        if (c.cLocale) o.env = {{"LANG", "C"}, {"LC_ALL", ""}, {"LC_CTYPE", ""}};
         Terminal t(o);
         ASSERT_TRUE(ToTheMenuScreen(t)) << c.terminal;
         const std::string& out = t.Output();
@@ -425,6 +431,9 @@ TEST(TerminalRepeat, OnlyGlyphsTheTerminalRepeatsAreRepeated) {
             EXPECT_EQ(afterOther, 0) << c.terminal << ": a non-ASCII glyph repeated";
         }
         EXPECT_EQ(afterAscii > 0, c.column != 3) << c.terminal << ": ASCII runs";
+        if (c.cLocale) {
+            EXPECT_LT(out.find("\xC3\xA9\x1b[6n"), asked) << c.terminal << ": the UTF-8 question first";
+        }
         t.Write(keys::kEsc);
         EXPECT_EQ(PassClosingPicture(t), ExitStatus::Exited(0)) << t.Dump();
     }
