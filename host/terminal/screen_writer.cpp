@@ -296,6 +296,201 @@ void ScreenWriter::Clear(std::string& out) {
     valid_ = true;
 }
 
+// One row's drawing, in the steps DrawRow takes, each of which weighs what
+// it costs: the row as it shows (have) and as it should (want), and the
+// column of the visible cursor on it (-1: none).
+struct ScreenWriter::RowDraw {
+    ScreenWriter& w;
+    Drawn* have;
+    const Drawn* want;
+    int row, cursorCol;
+
+    // A cell counts as drawn when what shows of it is right; the cell under
+    // the cursor only when it is exact.
+    bool Same(int x) const {
+        return x == cursorCol ? have[x] == want[x] && !have[x].erased : Shows(have[x], want[x]);
+    }
+    int NextChanged(int x) {
+        while (x < w.cols_ && Same(x))
+            ++x, ++w.cellsSkipped;
+        return x;
+    }
+    // The foreground of the next glyph to be written on this row, where the
+    // colours set for a blank on bg can serve it too; else -1.
+    int FgAfter(int x, int bg) const {
+        for (int i = x + 1; i < w.cols_; ++i) {
+            if (Same(i)) continue;
+            const Drawn& c = want[i];
+            if (c.ch == ' ' && i != cursorCol) {
+                if (c.bg != bg) return -1;
+                continue;
+            }
+            return c.bg == bg ? int(c.fg) : -1;
+        }
+        return -1;
+    }
+    // The background of the next cell to be written on this row, where the
+    // colours set for a full block in fg can serve it too; else -1.
+    int BgAfter(int x, int fg) const {
+        for (int i = x + 1; i < w.cols_; ++i) {
+            if (Same(i)) continue;
+            const Drawn& c = want[i];
+            if (c.ch == kFullBlock && i != cursorCol) {
+                if (c.fg != fg) return -1;
+                continue;
+            }
+            return c.ch == ' ' && i != cursorCol ? int(c.bg) : c.fg == fg ? int(c.bg) : -1;
+        }
+        return -1;
+    }
+    int HintFor(int x) const {
+        const Drawn& c = want[x];
+        if (c.ch == ' ') return w.curBg_ != c.bg ? FgAfter(x, c.bg) : -1;
+        if (c.ch == kFullBlock) return w.curFg_ != c.fg ? BgAfter(x, c.fg) : -1;
+        return -1;
+    }
+
+    // Whether a run of blanks that begins at x is better erased from the
+    // cursor's column (before x, with only blanks of the run's background
+    // between) than moved to: the cursor then only moves up or down, or not
+    // at all.
+    bool EraseFromCursorIsShorter(int x) const {
+        int from = w.termX_;
+        if (!w.caps_.colourErase || w.termY_ < 0 || from < 0 || from >= x || x == cursorCol ||
+            want[x].ch != ' ')
+            return false;
+        const uint8_t bg = want[x].bg;
+        auto blank = [&](int i) { return i != cursorCol && want[i].ch == ' ' && want[i].bg == bg; };
+        for (int i = from; i < x; ++i)
+            if (!blank(i)) return false;
+        int end = x;
+        while (end + 1 < w.cols_ && blank(end + 1))
+            ++end;
+        int last = end;
+        while (last > x && Same(last))
+            --last;
+        int next = last + 1;
+        while (next < w.cols_ && Same(next))
+            ++next;
+        auto erase = [&](int at) {
+            size_t n = end == w.cols_ - 1 ? 3 : Csi(last - at + 1, 'X').size();
+            return n + (next < w.cols_ ? MoveSequence(at, row, next, row).size() : 0);
+        };
+        size_t after = next < w.cols_ ? MoveSequence(last + 1, row, next, row).size() : 0;
+        size_t count = size_t(last - x + 1);
+        size_t atX = std::min(erase(x), count + after);
+        if (w.Repeats(' ') && count >= 2)
+            atX = std::min(atX, 1 + Csi(int(count) - 1, 'b').size() + after);
+        size_t vertical = MoveSequence(from, w.termY_, from, row).size();
+        return vertical + erase(from) < MoveSequence(from, w.termY_, x, row).size() + atX;
+    }
+
+    // To x: a cursor move, or the unchanged cells on the way written again,
+    // whichever is shorter.
+    void Reach(int x, std::string& out) {
+        if (!(w.termY_ == row && w.termX_ >= 0 && w.termX_ < x)) {
+            w.MoveTo(x, row, out);
+            return;
+        }
+        std::string hop = MoveSequence(w.termX_, row, x, row);
+        int fg, bg;
+        PenFor(want[x], w.curFg_, w.curBg_, -1, fg, bg);
+        size_t move = hop.size() + w.ColoursCost(w.curFg_, w.curBg_, fg, bg);
+        size_t again = 0;
+        int penFg = w.curFg_, penBg = w.curBg_;
+        for (int i = w.termX_; i <= x && again <= move; ++i) {
+            if (i == cursorCol)
+                fg = want[i].fg, bg = want[i].bg;
+            else
+                PenFor(want[i], penFg, penBg, -1, fg, bg);
+            again += w.ColoursCost(penFg, penBg, fg, bg);
+            penFg = fg, penBg = bg;
+            if (i < x) again += std::strlen(w.glyphs_[want[i].ch]);
+        }
+        if (again <= move) {
+            for (int i = w.termX_; i < x; ++i) {
+                if (i == cursorCol) {
+                    w.Put(want[i], out);
+                    have[i] = want[i];
+                } else {
+                    have[i] = w.PutShowing(want[i], -1, out);
+                }
+            }
+        } else {
+            out += hop;
+            w.termX_ = x;
+        }
+    }
+
+    // Draws the changed cell at x, with the cursor there, and the run of
+    // cells after it that the same pen shows: as the glyphs, as one glyph
+    // and a repeat, or for blanks erased, whichever is shortest. Returns the
+    // next changed cell.
+    int Run(int x, std::string& out) {
+        const Drawn d = want[x];
+        if (x == cursorCol) {
+            w.Put(d, out);
+            have[x] = d;
+            ++w.cellsWritten;
+            return NextChanged(x + 1);
+        }
+        int fg, bg;
+        PenFor(d, w.curFg_, w.curBg_, HintFor(x), fg, bg);
+        const Drawn pen{d.ch, uint8_t(fg), uint8_t(bg)};
+        // The run of cells from x (up to the cursor's cell) that the pen
+        // shows right, the last changed cell in it, and the next changed
+        // cell after it.
+        int end = x;
+        while (end + 1 < w.cols_ && end + 1 != cursorCol && Shows(pen, want[end + 1]))
+            ++end;
+        int last = end;
+        while (last > x && Same(last))
+            --last;
+        int count = last - x + 1;
+        if (count == 1 && d.ch != ' ') {
+            w.Put(pen, out);
+            have[x] = pen;
+            ++w.cellsWritten;
+            return NextChanged(x + 1);
+        }
+        int next = NextChanged(last + 1);
+        // Glyphs and repeats leave the cursor after the run, erasing leaves
+        // it at x.
+        size_t glyph = std::strlen(w.glyphs_[d.ch]);
+        size_t after = next < w.cols_ ? MoveSequence(last + 1, row, next, row).size() : 0;
+        const size_t never = SIZE_MAX;
+        size_t spell = size_t(count) * glyph + after;
+        std::string repeat = Csi(count - 1, 'b');
+        size_t repeated = w.Repeats(d.ch) && count >= 2 ? glyph + repeat.size() + after : never;
+        bool toEnd = end == w.cols_ - 1;
+        size_t erase = never;
+        if (d.ch == ' ' && w.caps_.colourErase) {
+            erase = toEnd ? 3 : Csi(count, 'X').size();
+            if (next < w.cols_) erase += MoveSequence(x, row, next, row).size();
+        }
+        w.SetColours(fg, bg, out);
+        if (erase < spell && erase <= repeated) {
+            out += toEnd ? "\x1b[K" : Csi(count, 'X');
+            int upTo = toEnd ? w.cols_ - 1 : last;
+            for (int i = x; i <= upTo; ++i)
+                have[i] = Drawn{' ', pen.fg, pen.bg, true};
+        } else if (repeated < spell) {
+            w.Put(pen, out);
+            out += repeat;
+            for (int i = x; i <= last; ++i)
+                have[i] = pen;
+            w.termX_ = last < w.cols_ - 1 ? last + 1 : -1;
+        } else {
+            for (int i = x; i <= last; ++i) {
+                w.Put(pen, out);
+                have[i] = pen;
+            }
+        }
+        w.cellsWritten += uint64_t(count);
+        return next;
+    }
+};
+
 // Brings one row of the terminal from shown_ to want_. A cell counts as
 // drawn when what shows of it is right (Shows). Between two changed cells
 // the cursor either moves or writes the unchanged cells again, whichever is
@@ -310,186 +505,15 @@ void ScreenWriter::DrawRow(int row, int cursorCol, std::string& out) {
         DrawRowPlain(row, out);
         return;
     }
-    Drawn* have = &shown_[size_t(row) * size_t(cols_)];
-    const Drawn* want = want_.data();
-    auto same = [&](int x) {
-        return x == cursorCol ? have[x] == want[x] && !have[x].erased : Shows(have[x], want[x]);
-    };
-    auto nextChanged = [&](int x) {
-        while (x < cols_ && same(x))
-            ++x, ++cellsSkipped;
-        return x;
-    };
-    // The foreground of the next glyph to be written on this row, where the
-    // colours set for a blank on bg can serve it too; else -1.
-    auto fgAfter = [&](int x, int bg) {
-        for (int i = x + 1; i < cols_; ++i) {
-            if (same(i)) continue;
-            const Drawn& w = want[i];
-            if (w.ch == ' ' && i != cursorCol) {
-                if (w.bg != bg) return -1;
-                continue;
-            }
-            return w.bg == bg ? int(w.fg) : -1;
-        }
-        return -1;
-    };
-    // The background of the next cell to be written on this row, where the
-    // colours set for a full block in fg can serve it too; else -1.
-    auto bgAfter = [&](int x, int fg) {
-        for (int i = x + 1; i < cols_; ++i) {
-            if (same(i)) continue;
-            const Drawn& w = want[i];
-            if (w.ch == kFullBlock && i != cursorCol) {
-                if (w.fg != fg) return -1;
-                continue;
-            }
-            return w.ch == ' ' && i != cursorCol ? int(w.bg) : w.fg == fg ? int(w.bg) : -1;
-        }
-        return -1;
-    };
-    auto hintFor = [&](int x) {
-        const Drawn& w = want[x];
-        if (w.ch == ' ') return curBg_ != w.bg ? fgAfter(x, w.bg) : -1;
-        if (w.ch == kFullBlock) return curFg_ != w.fg ? bgAfter(x, w.fg) : -1;
-        return -1;
-    };
-    // Whether a run of blanks that begins at x is better erased from the
-    // cursor's column (before x, with only blanks of the run's background
-    // between) than moved to: the cursor then only moves up or down, or not
-    // at all.
-    auto eraseFromCursor = [&](int x) {
-        int from = termX_;
-        if (!caps_.colourErase || termY_ < 0 || from < 0 || from >= x || x == cursorCol ||
-            want[x].ch != ' ')
-            return false;
-        const uint8_t bg = want[x].bg;
-        auto blank = [&](int i) { return i != cursorCol && want[i].ch == ' ' && want[i].bg == bg; };
-        for (int i = from; i < x; ++i)
-            if (!blank(i)) return false;
-        int end = x;
-        while (end + 1 < cols_ && blank(end + 1))
-            ++end;
-        int last = end;
-        while (last > x && same(last))
-            --last;
-        int next = last + 1;
-        while (next < cols_ && same(next))
-            ++next;
-        auto erase = [&](int at) {
-            size_t n = end == cols_ - 1 ? 3 : Csi(last - at + 1, 'X').size();
-            return n + (next < cols_ ? MoveSequence(at, row, next, row).size() : 0);
-        };
-        size_t after = next < cols_ ? MoveSequence(last + 1, row, next, row).size() : 0;
-        size_t count = size_t(last - x + 1);
-        size_t atX = std::min(erase(x), count + after);
-        if (Repeats(' ') && count >= 2)
-            atX = std::min(atX, 1 + Csi(int(count) - 1, 'b').size() + after);
-        size_t vertical = MoveSequence(from, termY_, from, row).size();
-        return vertical + erase(from) < MoveSequence(from, termY_, x, row).size() + atX;
-    };
-    int x = nextChanged(0);
+    RowDraw r{*this, &shown_[size_t(row) * size_t(cols_)], want_.data(), row, cursorCol};
+    int x = r.NextChanged(0);
     while (x < cols_) {
-        if (eraseFromCursor(x)) {
+        if (r.EraseFromCursorIsShorter(x)) {
             x = termX_;
             MoveTo(x, row, out);
         }
-        // To x: a cursor move, or the unchanged cells on the way again.
-        if (termY_ == row && termX_ >= 0 && termX_ < x) {
-            std::string hop = MoveSequence(termX_, row, x, row);
-            int fg, bg;
-            PenFor(want[x], curFg_, curBg_, -1, fg, bg);
-            size_t move = hop.size() + ColoursCost(curFg_, curBg_, fg, bg);
-            size_t again = 0;
-            int penFg = curFg_, penBg = curBg_;
-            for (int i = termX_; i <= x && again <= move; ++i) {
-                if (i == cursorCol)
-                    fg = want[i].fg, bg = want[i].bg;
-                else
-                    PenFor(want[i], penFg, penBg, -1, fg, bg);
-                again += ColoursCost(penFg, penBg, fg, bg);
-                penFg = fg, penBg = bg;
-                if (i < x) again += std::strlen(glyphs_[want[i].ch]);
-            }
-            if (again <= move) {
-                for (int i = termX_; i < x; ++i) {
-                    if (i == cursorCol) {
-                        Put(want[i], out);
-                        have[i] = want[i];
-                    } else {
-                        have[i] = PutShowing(want[i], -1, out);
-                    }
-                }
-            } else {
-                out += hop;
-                termX_ = x;
-            }
-        } else {
-            MoveTo(x, row, out);
-        }
-        const Drawn d = want[x];
-        if (x == cursorCol) {
-            Put(d, out);
-            have[x] = d;
-            ++cellsWritten;
-            x = nextChanged(x + 1);
-            continue;
-        }
-        int fg, bg;
-        PenFor(d, curFg_, curBg_, hintFor(x), fg, bg);
-        const Drawn pen{d.ch, uint8_t(fg), uint8_t(bg)};
-        // The run of cells from x (up to the cursor's cell) that the pen
-        // shows right, the last changed cell in it, and the next changed
-        // cell after it.
-        int end = x;
-        while (end + 1 < cols_ && end + 1 != cursorCol && Shows(pen, want[end + 1]))
-            ++end;
-        int last = end;
-        while (last > x && same(last))
-            --last;
-        int count = last - x + 1;
-        if (count == 1 && d.ch != ' ') {
-            Put(pen, out);
-            have[x] = pen;
-            ++cellsWritten;
-            x = nextChanged(x + 1);
-            continue;
-        }
-        int next = nextChanged(last + 1);
-        // Glyphs and repeats leave the cursor after the run, erasing leaves
-        // it at x.
-        size_t glyph = std::strlen(glyphs_[d.ch]);
-        size_t after = next < cols_ ? MoveSequence(last + 1, row, next, row).size() : 0;
-        const size_t never = SIZE_MAX;
-        size_t spell = size_t(count) * glyph + after;
-        std::string repeat = Csi(count - 1, 'b');
-        size_t repeated = Repeats(d.ch) && count >= 2 ? glyph + repeat.size() + after : never;
-        bool toEnd = end == cols_ - 1;
-        size_t erase = never;
-        if (d.ch == ' ' && caps_.colourErase) {
-            erase = toEnd ? 3 : Csi(count, 'X').size();
-            if (next < cols_) erase += MoveSequence(x, row, next, row).size();
-        }
-        SetColours(fg, bg, out);
-        if (erase < spell && erase <= repeated) {
-            out += toEnd ? "\x1b[K" : Csi(count, 'X');
-            int upTo = toEnd ? cols_ - 1 : last;
-            for (int i = x; i <= upTo; ++i)
-                have[i] = Drawn{' ', pen.fg, pen.bg, true};
-        } else if (repeated < spell) {
-            Put(pen, out);
-            out += repeat;
-            for (int i = x; i <= last; ++i)
-                have[i] = pen;
-            termX_ = last < cols_ - 1 ? last + 1 : -1;
-        } else {
-            for (int i = x; i <= last; ++i) {
-                Put(pen, out);
-                have[i] = pen;
-            }
-        }
-        cellsWritten += uint64_t(count);
-        x = next;
+        r.Reach(x, out);
+        x = r.Run(x, out);
     }
 }
 

@@ -114,6 +114,7 @@ class ScreenWriter {
     void Wrap(std::string& out, size_t begin) const;
     // cursorCol: the column of the visible cursor on this row, else -1.
     void DrawRow(int row, int cursorCol, std::string& out);
+    struct RowDraw;
     void DrawRowPlain(int row, std::string& out);
     // Whether a run of ch may go out as ch and REP.
     bool Repeats(uint8_t ch) const;
