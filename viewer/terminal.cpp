@@ -83,9 +83,8 @@ InputScanner typedMeanwhile = InputScanner::ForSession();
 } // namespace
 
 void Ask(const ::term::ProbeRound& round, int timeoutMs, Probe& probe) {
-    Write(round.Questions());
     std::string replies;
-    ::term::AwaitAnswers(STDIN_FILENO, timeoutMs, [&] {
+    session.Ask(round, timeoutMs, [&] {
         char buf[1024];
         ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;

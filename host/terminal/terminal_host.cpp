@@ -99,8 +99,9 @@ void TerminalHost::Probe() {
     askedUtf8_ = !env_.utf8Locale;
     bool askSize = !term::ReadWindowSize(STDOUT_FILENO).Known();
     round_ = ReaderRound(askedColour_, askedUtf8_, askSize);
-    Send(round_.Questions());
-    term::AwaitAnswers(STDIN_FILENO, term::ProbeTimeoutMs(env_), [&] {
+    // What the terminal did not take is not on its screen: the first frame
+    // draws everything anyway.
+    session_.Ask(round_, term::ProbeTimeoutMs(env_), [&] {
         ReadInput(early_);
         return round_.Ended();
     });
