@@ -439,6 +439,24 @@ TEST(TerminalRepeat, OnlyGlyphsTheTerminalRepeatsAreRepeated) {
     }
 }
 
+// On the menu screen, whose cursor is hidden, the cursor waits at the
+// top-left between frames (its animation and a highlight move), not on the
+// row last drawn: a terminal shrunk meanwhile keeps the shell's lines.
+TEST(TerminalCursor, AHiddenCursorWaitsAtTheTopLeft) {
+    Terminal t(Reader());
+    ASSERT_TRUE(ToTheMenuScreen(t));
+    for (std::string_view key : {std::string_view(), keys::kDown, keys::kRight}) {
+        if (!key.empty()) t.Write(key);
+        // Past the menu switch's animation.
+        for (int i = 0; i < 25; ++i)
+            t.Pump(20ms);
+        EXPECT_FALSE(t.CursorVisible());
+        EXPECT_EQ(t.Cursor(), std::make_pair(1, 1)) << "after " << testing::PrintToString(key);
+    }
+    t.Write(keys::kEsc);
+    EXPECT_EQ(PassClosingPicture(t), ExitStatus::Exited(0)) << t.Dump();
+}
+
 // xterm started in the C locale shows one byte a cell; the reader asks and
 // sends each cell as one byte, so the title screen stands where it should.
 TEST(TerminalCharset, AnEightBitTerminalInTheCLocaleGetsOneByteACell) {
