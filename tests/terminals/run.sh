@@ -109,16 +109,24 @@ wait_for() {
 shot() { import -window "$wid" -depth 8 ppm:"$1" 2>/dev/null; }
 
 # A whole frame: two screenshots in a row the same, and nothing written in
-# between. Leaves it in FILE.
+# between. Leaves it in FILE, and how many bytes had been written in
+# FILE.at. With rectangles (x y w h ...), the screenshots need not agree in
+# those (a row that pulses in colour), and bytes may come.
 settled() {
   local file=$1 size
+  shift
   size=$(stat -c %s "$work/out.log" 2>/dev/null || echo 0)
   shot "$work/a.ppm" || return 1
   sleep 0.3
   shot "$work/b.ppm" || return 1
-  [ "$size" = "$(stat -c %s "$work/out.log" 2>/dev/null || echo 0)" ] || return 1
-  cmp -s "$work/a.ppm" "$work/b.ppm" || return 1
+  if [ $# -gt 0 ]; then
+    "$look" differ "$work/a.ppm" "$work/b.ppm" 0 0 "$WIDTH" "$HEIGHT" "$@" || return 1
+  else
+    [ "$size" = "$(stat -c %s "$work/out.log" 2>/dev/null || echo 0)" ] || return 1
+    cmp -s "$work/a.ppm" "$work/b.ppm" || return 1
+  fi
   mv "$work/b.ppm" "$file"
+  echo "$size" >"${file%.ppm}.at"
 }
 
 # The shell's screen: the same over 2 s, for a terminal that shows a passing
@@ -251,8 +259,10 @@ watch_moves() {
   local what=$1 label=$2 forward=$3 back=$4 counted=${5:-} shots=$work/$1 shooter torn
   local first=$work/$1-1.ppm second=$work/$1-2.ppm
   wait_for "$timeout" "the screen did not settle before the $label" settled "$first"
+  keep "$what-1"
   keys "$forward"
   wait_for "$timeout" "$forward changed nothing" settled_unlike "$second" "$first"
+  keep "$what-2"
   mkdir -p "$shots"
   (
     n=0
@@ -280,6 +290,80 @@ watch_moves() {
     fault "$torn screenshots during $label show part of a frame ($what/, $what.txt)"
   wait_for "$timeout" "$back did not bring the first state back" \
     settled_as_first "$work/$what-back.ppm" "$first" "$second"
+}
+
+# --- what the reader meant --------------------------------------------------
+
+# keep KEY [PULSING]: the screen on show (a whole frame) is one the reader
+# meant: after the walk, the same cells are drawn again in the same window
+# from the plainest stream (look plain), and the two screenshots must agree
+# to the pixel (but for the pointer, and for the row of the text PULSING,
+# which changes colour by itself). A shortcut of the reader's that the
+# terminal did not carry out shows as a difference. Inside tmux the pane's
+# cells are read too, and must be the cells meant. Both screenshots are
+# taken after the terminal has painted its whole window anew (repaint):
+# xterm paints each write's glyphs over what it painted before, so that the
+# edges of a glyph drawn in one write differ by a shade from the same
+# glyph painted whole.
+meant=()
+keep() {
+  local key=$1 pulsing=${2:-} masks="" at
+  if [ -n "$pulsing" ]; then
+    at=$(find_text "$pulsing") && masks="0 $((pady + (${at% *} - 1) * ch)) $WIDTH $ch"
+  fi
+  echo "$masks" >"$work/meant-$key.masks"
+  repaint
+  # shellcheck disable=SC2086 # the rectangles, as words
+  wait_for "$timeout" "the screen $key did not settle after a repaint" settled "$work/meant-$key.ppm" $masks
+  [ -n "$pulsing" ] && stat -c %s "$work/out.log" >"$work/meant-$key.at"
+  xdotool getmouselocation --shell | sed -n 's/^\([XY]\)=/pointer_\1=/p' >"$work/meant-$key.pointer"
+  meant+=("$key")
+  [ "$name" = tmux ] && pane_is_meant "$key"
+  return 0
+}
+
+# The whole window painted anew from the terminal's cells: unmapped and
+# mapped again.
+repaint() {
+  xdotool windowunmap --sync "$wid" && xdotool windowmap --sync "$wid"
+}
+
+# The tmux pane's cells against the cells the reader's bytes meant.
+pane_is_meant() {
+  tmux -L smoke capture-pane -e -p -N >"$work/meant-$1.capture" &&
+    "$look" cells "$work/out.log" "$rows" "$cols" "$(cat "$work/meant-$1.at")" "$work/meant-$1.capture" \
+      >"$work/meant-$1.cells" ||
+    fault "the tmux pane's cells are not those meant on the screen $1 ($(tail -1 "$work/meant-$1.cells"); meant-$1.cells)"
+}
+
+# After the walk, each kept screen drawn again from the plain stream and
+# compared.
+plain_screens() {
+  local key x y masks differing cursor
+  for key in "${meant[@]}"; do
+    "$look" plain "$work/out.log" "$rows" "$cols" "$(cat "$work/meant-$key.at")" >"$work/plain-$key.ans"
+    echo "$work/plain-$key.ans" >"$work/show"
+    wait_for "$timeout" "the plain drawing of $key was not drawn" test ! -e "$work/show"
+    # shellcheck disable=SC1090 # the pointer's place, as pointer_X and pointer_Y
+    . "$work/meant-$key.pointer"
+    xdotool mousemove "$pointer_X" "$pointer_Y"
+    repaint
+    wait_for "$timeout" "the plain drawing of $key did not settle" settled "$work/plain-$key.ppm"
+    # The pointer, where a screenshot shows it (weston's), and a cursor the
+    # reader shows (the plain drawing hides it), kept out.
+    x=$((pointer_X - winx)) y=$((pointer_Y - winy))
+    masks="$((x - 32)) $((y - 32)) 72 72 $(cat "$work/meant-$key.masks")"
+    if cursor=$("$look" cursor "$work/out.log" "$rows" "$cols" "$(cat "$work/meant-$key.at")"); then
+      masks+=" $((padx + (${cursor#* } - 1) * cw)) $((pady + (${cursor% *} - 1) * ch)) $cw $ch"
+    fi
+    # shellcheck disable=SC2086 # the rectangles, as words
+    if ! differing=$("$look" differ "$work/meant-$key.ppm" "$work/plain-$key.ppm" --edges "$padx" "$pady" "$cw" "$ch" \
+      0 0 "$WIDTH" "$HEIGHT" $masks); then
+      compare "$work/meant-$key.ppm" "$work/plain-$key.ppm" "$work/differ-$key.png" 2>/dev/null
+      fault "the screen $key is not what its cells drawn plainly show: $differing (meant-$key.ppm, plain-$key.ppm, differ-$key.png)"
+    fi
+  done
+  echo "     $name: ${#meant[@]} screens against their plain drawing (${meant[*]})"
 }
 
 # The menu screen with the given entry in its open box, and no viewer.
@@ -385,6 +469,7 @@ smoke_one() {
   start_terminal
   read -r rows cols _ < "$work/winsize"
   eval "$(xdotool getwindowgeometry --shell "$wid")"
+  winx=$X winy=$Y
   cw=$((WIDTH / cols)) ch=$((HEIGHT / rows))
   padx=$(((WIDTH - cols * cw) / 2)) pady=$(((HEIGHT - rows * ch) / 2))
   [ "$rows" -ge 50 ] && [ "$cols" -ge 80 ] || fail "the terminal is ${cols}x$rows, not 80x50"
@@ -396,9 +481,11 @@ smoke_one() {
   touch "$work/go"
 
   wait_for "$timeout" "no title prompt" shows "Yer' Choice"
+  keep title
   keys y
   wait_for "$timeout" "no menu screen after Y" menu_shows "Our Humble Beginning"
   menu_on_black "$work/menu.ppm"
+  keep menu
 
   # Highlight moves and an article's page steps (the largest frame that
   # goes out unwrapped) never show in part. GNU screen reads the reader's
@@ -419,10 +506,12 @@ smoke_one() {
   # Entry 3 of Logos opened by Enter: the logo the click must open too.
   keys Right
   wait_for "$timeout" "Right did not open the Logos menu" menu_shows "by Krait [Opal]"
+  keep logos
   keys Down Down Return
   wait_for "$timeout" "Enter on entry 3 of Logos showed no logo" shows "PRESS A KEY"
   wait_for "$timeout" "the logo did not settle" text_settled "$work/logo3.txt"
   shot "$work/logo3.ppm"
+  keep logo "PRESS A KEY"
   keys space
   wait_for "$timeout" "a key did not leave the logo" menu_shows "by Krait [Opal]"
   keys Up Up
@@ -467,6 +556,7 @@ smoke_one() {
   # A picture of the gallery, still there a whole frame later, until a key.
   keys Right
   wait_for "$timeout" "Right did not open the Feature VGA Art menu" menu_shows "by Tallow [Opal]"
+  keep gallery
   local starts
   starts=$(viewer_starts)
   keys Return
@@ -515,6 +605,7 @@ smoke_one() {
     [ "${band##* }" -lt $((padx + cw)) ] ||
       fault "a farewell line is indented (it starts at pixel ${band##* }: after.ppm)"
   done
+  plain_screens
   describe
   if [ $faults -gt 0 ]; then
     echo "     (screenshots and bytes in $work)"
