@@ -23,6 +23,10 @@
 //                             text on a shell's screen ("y0 y1 x0" a band,
 //                             x0 its leftmost ink), 4 pixels in from the sides
 //   look same A B X Y W H     whether two screenshots agree in that rectangle
+//   look foreign LOG ROWS COLS BYTES
+//                             the characters on that screen that code page
+//                             437 (the Linux console's font) has no glyph
+//                             for; fails when any
 //   look cursor LOG ROWS COLS BYTES
 //                             where the cursor stands then, if shown
 //   look differ A B [--edges PADX PADY CW CH] X Y W H [X Y W H...]
@@ -42,6 +46,7 @@
 //                             its most common colour
 #include <vterm.h>
 
+#include <iconv.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -61,7 +66,7 @@ namespace {
 int Usage() {
     std::fputs("usage: look text LOG ROWS COLS | find LOG ROWS COLS TEXT | plain LOG ROWS COLS BYTES | "
                "cells LOG ROWS COLS BYTES CAPTURE | winsize | bands PPM | same A B X Y W H | "
-               "cursor LOG ROWS COLS BYTES | differ A B [--edges PADX PADY CW CH] X Y W H [X Y W H...] | which X Y W H REF... -- SHOT... | picture PPM\n",
+               "foreign LOG ROWS COLS BYTES | cursor LOG ROWS COLS BYTES | differ A B [--edges PADX PADY CW CH] X Y W H [X Y W H...] | which X Y W H REF... -- SHOT... | picture PPM\n",
                stderr);
     return 2;
 }
@@ -303,6 +308,35 @@ int Cursor(const char* path, int rows, int cols, long limit) {
     if (!screen.cursorShown) return 1;
     std::printf("%d %d\n", screen.cursor.row + 1, screen.cursor.col + 1);
     return 0;
+}
+
+// The characters on the screen the first BYTES of LOG left that code page
+// 437 has no glyph for (glibc's IBM437 conversion: the Linux console's VGA
+// font is that page), each once; fails when there are any.
+int Foreign(const char* path, int rows, int cols, long limit) {
+    Screen screen = Replay(path, rows, cols, limit);
+    iconv_t cd = iconv_open("IBM437", "UTF-8");
+    if (cd == iconv_t(-1)) return 2;
+    std::set<uint32_t> foreign;
+    for (const VTermScreenCell& cell : screen.cells) {
+        uint32_t c = cell.chars[0];
+        if (c < 0x80 || foreign.count(c)) continue;
+        std::string in;
+        PutUtf8(in, c);
+        char out[8];
+        char* from = in.data();
+        char* to = out;
+        size_t left = in.size(), room = sizeof out;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (iconv(cd, &from, &left, &to, &room) == size_t(-1)) foreign.insert(c);
+    }
+    iconv_close(cd);
+    for (uint32_t c : foreign) {
+        std::string glyph;
+        PutUtf8(glyph, c);
+        std::printf("U+%04X %s\n", unsigned(c), glyph.c_str());
+    }
+    return foreign.empty() ? 0 : 1;
 }
 
 int WinSize() {
@@ -550,6 +584,8 @@ int main(int argc, char** argv) {
     if (a.size() == 6 && a[0] == "cells")
         return Cells(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atol(argv[5]), argv[6]);
     if (a.size() >= 7 && a[0] == "differ") return Differ(a);
+    if (a.size() == 5 && a[0] == "foreign")
+        return Foreign(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atol(argv[5]));
     if (a.size() == 5 && a[0] == "cursor")
         return Cursor(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atol(argv[5]));
     if (a.size() >= 7 && a[0] == "which") return Which(a);
