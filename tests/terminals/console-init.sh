@@ -1,4 +1,5 @@
 #!/bin/busybox sh
+# shellcheck shell=dash disable=SC1091,SC2016
 # The first program of the Linux console's machine (run.sh builds its
 # initramfs around it): the reader on the console, tty1, as inside.sh runs
 # it in the other terminals. Three serial ports talk to run.sh: ttyS0 takes
@@ -34,9 +35,10 @@ exec 3>/dev/ttyS2 4</dev/ttyS1
     sleep 0.1
   done
 ) </dev/null >/dev/null 2>&1 &
+# The console as the terminal of a session of its own (opened after
+# setsid), for script(1) to copy its size.
 exec setsid sh -c '
   exec </dev/tty1 >/dev/tty1 2>&1
-  # The console as the session'"'"'s terminal, for script(1) to copy its size.
   printf "\033[H\033[2J\033[?25lsmoke test: the shell was here\nand its screen stays\n"
   echo "winsize $(stty size)" >&3
   read -r go <&4

@@ -64,10 +64,12 @@
 namespace {
 
 int Usage() {
-    std::fputs("usage: look text LOG ROWS COLS | find LOG ROWS COLS TEXT | plain LOG ROWS COLS BYTES | "
-               "cells LOG ROWS COLS BYTES CAPTURE | winsize | bands PPM | same A B X Y W H | "
-               "foreign LOG ROWS COLS BYTES | cursor LOG ROWS COLS BYTES | differ A B [--edges PADX PADY CW CH] X Y W H [X Y W H...] | which X Y W H REF... -- SHOT... | picture PPM\n",
-               stderr);
+    std::fputs(
+        "usage: look text LOG ROWS COLS | find LOG ROWS COLS TEXT | plain LOG ROWS COLS BYTES | "
+        "cells LOG ROWS COLS BYTES CAPTURE | winsize | bands PPM | same A B X Y W H | "
+        "foreign LOG ROWS COLS BYTES | cursor LOG ROWS COLS BYTES | differ A B [--edges PADX PADY "
+        "CW CH] X Y W H [X Y W H...] | which X Y W H REF... -- SHOT... | picture PPM\n",
+        stderr);
     return 2;
 }
 
@@ -100,7 +102,8 @@ void PutUtf8(std::string& out, uint32_t c) {
 // number (and written back as that one byte by Plain).
 bool OneByteCells(const std::string& bytes) {
     for (size_t at = bytes.find('\xE2'); at != std::string::npos; at = bytes.find('\xE2', at + 1))
-        if (at + 1 < bytes.size() && (bytes[at + 1] == '\x94' || bytes[at + 1] == '\x95' || bytes[at + 1] == '\x96'))
+        if (at + 1 < bytes.size() &&
+            (bytes[at + 1] == '\x94' || bytes[at + 1] == '\x95' || bytes[at + 1] == '\x96'))
             return false;
     return true;
 }
@@ -111,7 +114,9 @@ struct Screen {
     VTermPos cursor{0, 0};
     bool cursorShown = true;
     std::vector<VTermScreenCell> cells;
-    const VTermScreenCell& At(int r, int c) const { return cells[size_t(r) * size_t(cols) + size_t(c)]; }
+    const VTermScreenCell& At(int r, int c) const {
+        return cells[size_t(r) * size_t(cols) + size_t(c)];
+    }
 };
 
 // What the bytes of a log (its first LIMIT bytes, all of them when LIMIT is
@@ -135,7 +140,8 @@ Screen Replay(const char* path, int rows, int cols, long limit = -1) {
     VTermScreen* vs = vterm_obtain_screen(vt);
     VTermScreenCallbacks callbacks{};
     callbacks.settermprop = [](VTermProp prop, VTermValue* val, void* user) {
-        if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<Screen*>(user)->cursorShown = val->boolean;
+        if (prop == VTERM_PROP_CURSORVISIBLE)
+            static_cast<Screen*>(user)->cursorShown = val->boolean;
         return 1;
     };
     vterm_screen_set_callbacks(vs, &callbacks, &screen);
@@ -176,7 +182,8 @@ int Find(const char* path, int rows, int cols, const std::string& text) {
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c + int(text.size()) <= cols; ++c) {
             size_t i = 0;
-            while (i < text.size() && screen.At(r, c + int(i)).chars[0] == uint32_t(static_cast<unsigned char>(text[i])))
+            while (i < text.size() && screen.At(r, c + int(i)).chars[0] ==
+                                          uint32_t(static_cast<unsigned char>(text[i])))
                 ++i;
             if (i == text.size()) {
                 std::printf("%d %d\n", r + 1, c + 1);
@@ -294,8 +301,8 @@ int Cells(const char* path, int rows, int cols, long limit, const char* capture)
                         SameColour(m.bg, s.bg, VTERM_COLOR_DEFAULT_BG);
             if (same) continue;
             if (++differing <= 8)
-                std::printf("row %d column %d: meant %s, shown %s\n", r + 1, c + 1, Describe(m).c_str(),
-                            Describe(s).c_str());
+                std::printf("row %d column %d: meant %s, shown %s\n", r + 1, c + 1,
+                            Describe(m).c_str(), Describe(s).c_str());
         }
     if (differing) std::printf("%ld cells differ\n", differing);
     return differing ? 1 : 0;
@@ -487,7 +494,8 @@ int Differ(std::vector<std::string> a) {
         return true;
     };
     if (one.width != two.width || one.height != two.height) {
-        std::printf("the screenshots are %dx%d and %dx%d\n", one.width, one.height, two.width, two.height);
+        std::printf("the screenshots are %dx%d and %dx%d\n", one.width, one.height, two.width,
+                    two.height);
         return 1;
     }
     std::vector<int> v;
@@ -495,7 +503,8 @@ int Differ(std::vector<std::string> a) {
         v.push_back(std::atoi(a[i].c_str()));
     auto masked = [&](int x, int y) {
         for (size_t i = 4; i + 3 < v.size(); i += 4)
-            if (x >= v[i] && x < v[i] + v[i + 2] && y >= v[i + 1] && y < v[i + 1] + v[i + 3]) return true;
+            if (x >= v[i] && x < v[i] + v[i + 2] && y >= v[i + 1] && y < v[i + 1] + v[i + 3])
+                return true;
         return false;
     };
     long n = 0;
@@ -536,7 +545,8 @@ int Which(const std::vector<std::string>& a) {
             for (size_t i = 0; i < refs.size() && best > 0; ++i)
                 if (Agree(shot, refs[i], x0, y0, w, h)) best = 0, nearest = i + 1;
             for (size_t i = 0; i < refs.size() && best > 0; ++i)
-                if (long d = Differing(shot, refs[i], x0, y0, w, h); d < best) best = d, nearest = i + 1;
+                if (long d = Differing(shot, refs[i], x0, y0, w, h); d < best)
+                    best = d, nearest = i + 1;
         }
         std::printf("%s %zu %ld\n", it->c_str(), best * 8 <= apart ? nearest : 0, best);
     }
@@ -562,7 +572,8 @@ int Picture(const char* path) {
                           (y >= img.height - img.height / 8 && y < img.height - edge)))
                 surround = std::max({surround, int(p >> 16), int((p >> 8) & 255), int(p & 255)});
         }
-    std::printf("colours %zu surround %d background %06x\n", colours.size(), surround, MostCommon(img));
+    std::printf("colours %zu surround %d background %06x\n", colours.size(), surround,
+                MostCommon(img));
     return 0;
 }
 
@@ -570,7 +581,8 @@ int Picture(const char* path) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> a(argv + 1, argv + argc);
-    if (a.size() == 4 && a[0] == "text") return Text(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    if (a.size() == 4 && a[0] == "text")
+        return Text(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     if (a.size() == 5 && a[0] == "find")
         return Find(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), a[4]);
     if (a.size() == 1 && a[0] == "winsize") return WinSize();

@@ -4,6 +4,13 @@
 # driven with xdotool as a reader would drive it:
 #   highlight moves and an article's page steps, watched by screenshots back
 #   to back, never show part of a frame;
+#   every screen the walk stops at (the title, the menu screen with each
+#   menu open and a highlight moved, an article's two pages, a logo, a
+#   picture drawn in cells) is, pixel for pixel, what the same terminal
+#   shows for the same cells written plainly (look plain: every cell
+#   written, no repeat, no erase, no cursor shortcut), drawn after the walk
+#   in the same window: a shortcut of the reader's that the terminal did
+#   not carry out shows as a difference;
 #   a picture of the gallery is shown, and still shown until a key;
 #   the pointer moved over the open menu box without a click opens nothing;
 #   a click on entry 3 of Logos opens entry 3 (the logo that Enter on it opens),
@@ -12,22 +19,32 @@
 #   screen, where the reader reports no mouse so that Esc works;
 #   Esc leaves (the closing picture, then the farewell lines);
 #   the shell's screen is as it was, with the farewell lines once below it
-#   (inside GNU screen, which has no alternate screen as it comes, the
-#   farewell lines once).
+#   (inside GNU screen, which has no alternate screen as it comes, mosh and
+#   the Linux console, the farewell lines once).
+# The places beside the terminals: tmux, mosh (server and client on
+# 127.0.0.1) and SSH (a loopback sshd of the run's own, which needs root),
+# each inside xterm; inside tmux the pane's cells (capture-pane) must also
+# be the cells meant. The Linux console runs in QEMU (console-init.sh, a
+# kernel from tools/setup.sh), driven through QEMU's monitor, without the
+# clicks (no mouse reaches it), its picture drawn only with glyphs its font
+# has.
 # What the reader wrote is read back through libvterm (look text), what the
-# terminal shows from its screenshots (look picture/bands/same). Every wait is
-# for a condition (a whole frame, the same two screenshots running), with a
-# generous limit for a busy machine.
+# terminal shows from its screenshots (look picture/bands/same/differ). Every
+# wait is for a condition (a whole frame, the same two screenshots running),
+# with a generous limit for a busy machine.
 #
 #   tests/terminals/run.sh [BUILD|MAGAZINE] [TERMINAL...]
 # BUILD is a build tree holding magazine/ (build/test by default), or the
 # magazine folder itself; TERMINAL is any of the names below (all by
 # default). Each terminal ends on a line PASS, FAIL (with the check that
 # failed) or SKIP (with why); the screenshots and both sides' bytes stay in
-# BUILD/terminals/NAME/. The status is 1 when any terminal failed.
+# BUILD/terminals/NAME/ (BUILD/terminals-posix/NAME/ when the locale is not
+# UTF-8: the stage runs in both). The status is 1 when any terminal failed.
 # MRV_SMOKE_TIMEOUT (seconds, 60 by default) is the limit of each wait;
 # MRV_SMOKE_MOVES (20) how many pairs of highlight moves and of page steps
-# the screenshots watch.
+# the screenshots watch; MRV_SMOKE_KNOWN names terminals where the reader
+# is known to draw other than it meant: there a difference is shown as
+# KNOWN and fails nothing.
 # Checks read "all of these || the fault", never as if-then-else.
 # shellcheck disable=SC2015
 set -uo pipefail
@@ -54,7 +71,12 @@ if [ ! -x "$look" ]; then
 fi
 terminals=("$@")
 [ ${#terminals[@]} -eq 0 ] && terminals=("${all_terminals[@]}")
+# The locale the terminals and the reader run in: a UTF-8 one, or another
+# (the POSIX locale, LANG unset), where a terminal may show one byte a
+# cell; each has its own results.
+charmap=$(locale charmap 2>/dev/null)
 results=$build/terminals
+[ "$charmap" = UTF-8 ] || results=$build/terminals-posix
 mkdir -p "$results"
 
 # --- what a terminal needs -------------------------------------------------
@@ -88,6 +110,23 @@ faults=0
 fault() {
   echo "FAIL $name: $*"
   faults=$((faults + 1))
+}
+
+# A difference from what the reader meant: a fault, but in a terminal of
+# known_differences (where the reader is known to draw wrong, and the fix
+# has not come yet), where it is named and counted only.
+read -ra known_differences <<<"${MRV_SMOKE_KNOWN-}"
+known=0
+differs() {
+  local k
+  for k in "${known_differences[@]}"; do
+    if [ "$k" = "$name" ]; then
+      echo "KNOWN $name: $*"
+      known=$((known + 1))
+      return
+    fi
+  done
+  fault "$@"
 }
 
 fail() {
@@ -222,14 +261,20 @@ picture_shown() {
 # A picture shows 32 colours at least, but where the viewer draws in 16
 # (dithered colour blocks: GNU screen, mosh, the Linux console), 8.
 least_picture_colours() {
-  local viewer
-  viewer=$(grep -abo $'\e\[?25\$p' "$work/out.log" | tail -1 | cut -d: -f1)
-  tail -c +$((${viewer:-0} + 1)) "$work/out.log" >"$work/viewer-now.log"
-  if [ "$(colours "$work/viewer-now.log")" = 16 ] && ! grep -qaE $'\eP[0-9;]*q|\e_Ga=T' "$work/viewer-now.log"; then
+  if viewer_draws_cells && [ "$(colours "$work/viewer-now.log")" = 16 ]; then
     echo 8
   else
     echo 32
   fi
+}
+
+# Whether the viewer now running draws its picture in cells (no sixel or
+# kitty image among its bytes); its bytes left in viewer-now.log.
+viewer_draws_cells() {
+  local viewer
+  viewer=$(grep -abo $'\e\[?25\$p' "$work/out.log" | tail -1 | cut -d: -f1)
+  tail -c +$((${viewer:-0} + 1)) "$work/out.log" >"$work/viewer-now.log"
+  ! grep -qaE $'\eP[0-9;]*q|\e_Ga=T' "$work/viewer-now.log"
 }
 
 # After a click on entry 3 of Logos: its logo, the same as Enter opened,
@@ -352,7 +397,8 @@ meant=()
 keep() {
   local key=$1 pulsing=${2:-} masks="" at
   if [ -n "$pulsing" ]; then
-    at=$(find_text "$pulsing") && masks="--moving 0 $((pady + (${at% *} - 1) * ch)) $WIDTH $ch"
+    # (A few pixels over: a terminal's margin need not split evenly.)
+    at=$(find_text "$pulsing") && masks="--moving 0 $((pady + (${at% *} - 1) * ch - 4)) $WIDTH $((ch + 8))"
   fi
   masks+=" $(cursor_cell "$(stat -c %s "$work/out.log")")"
   echo "$masks" >"$work/meant-$key.masks"
@@ -378,7 +424,7 @@ pane_is_meant() {
   TMUX_TMPDIR=$work/run tmux -L smoke capture-pane -e -p -N >"$work/meant-$1.capture" &&
     "$look" cells "$work/out.log" "$rows" "$cols" "$(cat "$work/meant-$1.at")" "$work/meant-$1.capture" \
       >"$work/meant-$1.cells" ||
-    fault "the tmux pane's cells are not those meant on the screen $1 ($(tail -1 "$work/meant-$1.cells"); meant-$1.cells)"
+    differs "the tmux pane's cells are not those meant on the screen $1 ($(tail -1 "$work/meant-$1.cells"); meant-$1.cells)"
 }
 
 # The rectangle of the cursor's cell where the reader shows it, after the
@@ -421,7 +467,7 @@ plain_screens() {
     if ! differing=$("$look" differ "$work/meant-$key.ppm" "$work/plain-$key.ppm" --edges "$padx" "$pady" "$cw" "$ch" \
       0 0 "$WIDTH" "$HEIGHT" $masks); then
       compare "$work/meant-$key.ppm" "$work/plain-$key.ppm" "$work/differ-$key.png" 2>/dev/null
-      fault "the screen $key is not what its cells drawn plainly show: $differing (meant-$key.ppm, plain-$key.ppm, differ-$key.png)"
+      differs "the screen $key is not what its cells drawn plainly show: $differing (meant-$key.ppm, plain-$key.ppm, differ-$key.png)"
     fi
   done
   echo "     $name: ${#meant[@]} screens against their plain drawing (${meant[*]})"
@@ -509,12 +555,12 @@ start_terminal() {
 # must be root: only root's sshd can hand a terminal to a login), that
 # takes this run's key and passes the locale on; sets sshd_port.
 start_sshd() {
-  local dir=$work/sshd attempt
+  local dir=$work/sshd
   mkdir -p "$dir" /run/sshd
   ssh-keygen -q -t ed25519 -N "" -f "$dir/host_key" && ssh-keygen -q -t ed25519 -N "" -f "$dir/client_key" ||
     fail "ssh-keygen could not make the keys"
   cp "$dir/client_key.pub" "$dir/authorized_keys"
-  for attempt in 1 2 3 4 5; do
+  for _ in 1 2 3 4 5; do
     sshd_port=$((20000 + RANDOM % 20000))
     printf '%s\n' "ListenAddress 127.0.0.1:$sshd_port" "HostKey $dir/host_key" "PidFile none" "UsePAM no" \
       "StrictModes no" "PermitRootLogin prohibit-password" "AllowUsers $(id -un)" \
@@ -713,7 +759,10 @@ smoke_one() {
   local starts
   starts=$(viewer_starts)
   keys Return
-  await_picture "$work/picture.ppm" "$starts" && keys space
+  if await_picture "$work/picture.ppm" "$starts"; then
+    viewer_draws_cells && keep picture
+    keys space
+  fi
   wait_for "$timeout" "the menu screen did not come back after the picture" menu_shows "by Tallow [Opal]"
 
   # Esc: the closing picture, a key, the farewell.
@@ -721,7 +770,10 @@ smoke_one() {
   keys Escape
   wait_for "$timeout" "Esc did not leave the menu screen (no closing picture started)" \
     viewer_started_since "$starts"
-  await_picture "$work/closing.ppm" "$starts" && keys space
+  if await_picture "$work/closing.ppm" "$starts"; then
+    viewer_draws_cells && keep closing
+    keys space
+  fi
   wait_for "$timeout" "the reader did not end after the closing picture" test -s "$work/status"
   [ "$(cat "$work/status")" = 0 ] || fault "the reader ended with status $(cat "$work/status")"
   rest_pointer
@@ -734,7 +786,11 @@ smoke_one() {
     echo "     (screenshots and bytes in $work)"
     exit 1
   fi
-  echo "PASS $name"
+  if [ $known -gt 0 ]; then
+    echo "PASS $name, but for $known known differences from what the reader meant (above)"
+  else
+    echo "PASS $name"
+  fi
 }
 
 # The colours the bytes of a log draw with: 24-bit, 256 or 16. (Both
@@ -874,8 +930,8 @@ smoke_console() {
   keys Return
   if await_picture "$work/picture.ppm" "$starts"; then
     foreign=$("$look" foreign "$work/out.log" "$rows" "$cols" "$(cat "$work/picture.at")") ||
-      fault "the picture has glyphs the console's font lacks, shown as replacement squares: $(echo $foreign) (picture.ppm)"
-    keep picture
+      differs "the picture has glyphs the console's font lacks, shown as replacement squares: ${foreign//$'\n'/, } (picture.ppm)"
+    viewer_draws_cells && keep picture
     keys space
   fi
   wait_for "$timeout" "the menu screen did not come back after the picture" menu_shows "by Tallow [Opal]"
@@ -884,7 +940,10 @@ smoke_console() {
   keys Escape
   wait_for "$timeout" "Esc did not leave the menu screen (no closing picture started)" \
     viewer_started_since "$starts"
-  await_picture "$work/closing.ppm" "$starts" && keys space
+  if await_picture "$work/closing.ppm" "$starts"; then
+    viewer_draws_cells && keep closing
+    keys space
+  fi
   wait_for "$timeout" "the reader did not end after the closing picture" console_says status
   grep -aq '^status 0' "$work/console.log" || fault "the reader ended with $(grep -a '^status' "$work/console.log")"
   wait_for "$timeout" "the shell's screen did not settle" settled "$work/after.ppm"
@@ -896,7 +955,11 @@ smoke_console() {
     echo "     (screenshots and bytes in $work)"
     exit 1
   fi
-  echo "PASS $name"
+  if [ $known -gt 0 ]; then
+    echo "PASS $name, but for $known known differences from what the reader meant (above)"
+  else
+    echo "PASS $name"
+  fi
 }
 
 # What the terminal got, from the bytes: the reader's colours (its menu
@@ -938,6 +1001,10 @@ for name in "${terminals[@]}"; do
   done
   if [ ${#missing[@]} -gt 0 ]; then
     echo "SKIP $name: not on this machine: ${missing[*]} (tests/terminals/packages.txt)"
+    continue
+  fi
+  if [ "$name" = mosh ] && [ "$charmap" != UTF-8 ]; then
+    echo "SKIP $name: mosh runs in a UTF-8 locale only (this one is $charmap)"
     continue
   fi
   if [ "$name" = console ] && [ -z "$(console_kernel)" ]; then
