@@ -11,6 +11,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace program;
+
 #ifndef MRV_INSTALL_DATADIR
 #define MRV_INSTALL_DATADIR "/usr/local/share/morvane"
 #endif

@@ -1,9 +1,10 @@
 // mrv: the reader on the real terminal.
 //
-// Before the program starts: the command line (only --help and --version),
-// a terminal that can show it, and the magazine's folder, which need not be
-// the current one. After it ends: a missing content file is said once more
-// on standard error, where the shell keeps it.
+// Before the program starts: the command line (--help and --version; any
+// other argument is ignored), a terminal that can show it, and the
+// magazine's folder, which need not be the current one. After it ends: a
+// missing content file is said once more on standard error, where the
+// shell keeps it.
 #include "article/datafile.h"
 #include "app/magazine_dir.h"
 #include "host/terminal/terminal_host.h"
@@ -15,6 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+using namespace program;
 
 #ifndef MRV_VERSION
 #define MRV_VERSION "unknown"
@@ -31,27 +34,38 @@ void Usage(FILE* to) {
                  InstalledMagazineDir().c_str());
 }
 
+// The magazine took no arguments and ignored any it was given; so does mrv,
+// but for --help and --version, which answer and end. The rest are named in
+// one line on standard error, which the shell keeps, and the reader starts.
+bool AnswerArguments(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--help")) {
+            Usage(stdout);
+            return true;
+        }
+        if (!std::strcmp(argv[i], "--version")) {
+            std::printf("mrv (Morvane reader) %s\n", MRV_VERSION);
+            return true;
+        }
+    }
+    if (argc > 1) {
+        std::fprintf(stderr, "mrv: takes no arguments but --help and --version; ignored:");
+        // Control codes as '?': the note goes to the terminal.
+        for (int i = 1; i < argc; ++i) {
+            std::fputs(" '", stderr);
+            for (const char* c = argv[i]; *c; ++c)
+                std::fputc((unsigned char)*c < 0x20 || *c == 0x7F ? '?' : *c, stderr);
+            std::fputc('\'', stderr);
+        }
+        std::fputc('\n', stderr);
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1) {
-        if (argc == 2 && !std::strcmp(argv[1], "--help")) {
-            Usage(stdout);
-            return 0;
-        }
-        if (argc == 2 && !std::strcmp(argv[1], "--version")) {
-            std::printf("mrv (Morvane reader) %s\n", MRV_VERSION);
-            return 0;
-        }
-        // One of the two may stand alone; anything after it is one too many.
-        bool known = !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "--version");
-        if (known)
-            std::fprintf(stderr, "mrv: unexpected argument '%s' after %s\n", argv[2], argv[1]);
-        else
-            std::fprintf(stderr, "mrv: unknown argument '%s'\n", argv[1]);
-        Usage(stderr);
-        return 2;
-    }
+    if (AnswerArguments(argc, argv)) return 0;
     const char* term = std::getenv("TERM");
     if (!term || !*term || !std::strcmp(term, "dumb")) {
         std::fprintf(stderr, "mrv: needs a terminal that can draw the screen (TERM is %s)\n",

@@ -4,6 +4,8 @@
 #include "pc/sync.h"
 #include "shell/PMAIN.h"
 
+using namespace program;
+
 int main() {
     static WebHost host;
     pc::Reset();

@@ -2,9 +2,13 @@
 // pictures shown by the picture viewer.
 #pragma once
 
+namespace program {
+
 extern int pic;
 
 void ShowAAscii();
 int ShowAscii();
 void ShowAPic();
 void ShowVGA();
+
+} // namespace program

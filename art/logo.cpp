@@ -12,6 +12,9 @@
 #include "shell/PMAIN.h"
 
 #include <cstdio>
+#include <iterator>
+
+namespace program {
 
 namespace {
 
@@ -25,6 +28,8 @@ constexpr int kEndOfFile = 0xFF;
 constexpr int kPromptTextX = 35;
 constexpr int kPromptStepMs = 100;
 constexpr int kPulse[] = {WHITE, LIGHTGRAY, DARKGRAY, LIGHTGRAY};
+// The steps the mouse is read before: the first three.
+constexpr int kMouseReadSteps = 3;
 struct Ring {
     int leftX, rightX, color;
     const char* glyph;
@@ -46,7 +51,7 @@ void ReportMissingAscii() {
     gotoxy(1, 1);
     ErrorLabel();
     cprintf("cannot find ascii!\n");
-    textcolor(kAfterErrorColor);
+    textcolor(kAfterErrorColour);
     ShowMouse();
 }
 
@@ -73,25 +78,23 @@ void ShowAAscii() {
     }
     _setcursortype(_NOCURSOR);
 
-    // White, light grey, dark grey, light grey, 100 ms each, the button read
-    // after every step. A button that goes down at any moment of the prompt
-    // ends it at the end of its cycle, as a key does: the driver keeps a
-    // press until a status read has reported it, so a click released within
-    // a step is still seen. A button already down when the prompt starts
-    // (the click that chose the entry) counts only once it is pressed again.
-    GetMouseStatus(&mx, &my, &button);
-    int down = button;
-    bool clicked = false, key = false;
+    // White, light grey, dark grey, light grey, 100 ms each; the button is
+    // read before each of the first three steps, and the one read before the
+    // dark grey step is the one that counts at the end of the cycle. So a
+    // button ends the prompt when it is down at that reading, or went down
+    // since the reading before (the driver keeps a press until a status read
+    // has reported it, so a click released in between still counts). A
+    // button held through the prompt ends it too, and the menu loop then
+    // runs the entry again.
+    bool key = false;
     do {
-        for (int color : kPulse) {
-            PromptText(row, color);
+        for (int step = 0; step < int(std::size(kPulse)); ++step) {
+            if (step < kMouseReadSteps) GetMouseStatus(&mx, &my, &button);
+            PromptText(row, kPulse[step]);
             delay(kPromptStepMs);
-            GetMouseStatus(&mx, &my, &button);
-            if (button & ~down) clicked = true;
-            down = button;
         }
         key = kbhit();
-    } while (!key && !clicked);
+    } while (!key && button == 0);
 
     // Only the first code: the second of an extended key goes on to the
     // menu loop.
@@ -140,3 +143,5 @@ int ShowAscii() {
     NormalText();
     return 1;
 }
+
+} // namespace program

@@ -8,6 +8,8 @@
 #include "screen/console.h"
 #include "shell/PMAIN.h"
 
+namespace program {
+
 int pic;
 
 namespace {
@@ -39,7 +41,7 @@ void ReportNoViewer() {
     cprintf("Free Memory: %lu bytes free\r\n", farcoreleft());
     cprintf("Free Near Memory: %lu bytes free\r\n", coreleft());
     cprintf("press any key to continue\r\n");
-    textcolor(kAfterErrorColor);
+    textcolor(kAfterErrorColour);
     getch();
 }
 
@@ -75,3 +77,5 @@ void ShowVGA() {
     SetMousePosition(mx, my);
     ShowMouse();
 }
+
+} // namespace program

@@ -1,6 +1,8 @@
 // The article: its buffers, loading it from the content file, and the viewer.
 #pragma once
 
+namespace program {
+
 constexpr int kArticleLines = 200;
 constexpr int kLineWidth = 81;
 constexpr int kFieldWidth = 31;
@@ -21,3 +23,5 @@ int ReadInArticle();
 void ShowArticle();
 void DrawText();
 void DrawPercent();
+
+} // namespace program

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace program {
+
 const char* datafile1 = "MRV1.DAT";
 FILE* dfp;
 int article;
@@ -25,3 +27,5 @@ FILE* OpenRegularFile(const char* path) {
     if (!f) close(fd);
     return f;
 }
+
+} // namespace program

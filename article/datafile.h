@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+namespace program {
+
 extern const char* datafile1;
 extern FILE* dfp;
 extern int article;
@@ -13,3 +15,5 @@ extern int article;
 // gives null as a missing file does, without waiting for a writer and
 // without reading a byte.
 FILE* OpenRegularFile(const char* path);
+
+} // namespace program

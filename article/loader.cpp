@@ -14,8 +14,11 @@
 #include "screen/console.h"
 #include "shell/PMAIN.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+
+namespace program {
 
 char Buffer[kArticleLines][kLineWidth];
 char Title[kFieldWidth];
@@ -28,13 +31,13 @@ constexpr unsigned char kFieldEnd = 0xFA;
 constexpr unsigned char kEndOfFile = 0xFF;
 constexpr unsigned char kCR = 13, kLF = 10, kTab = 9;
 constexpr int kTabStep = 5;
-// A title or author is one line at most; a longer one is no field but a
-// damaged file, and the next field starts after a line's worth.
-constexpr int kFieldLimit = kLineWidth;
 // The body is read for 83 bytes a line at most, one more than a full line
 // of 80 characters and its CR LF take: a body that has not filled its 200
 // lines by then keeps going back over a line with CR, which completes none.
 constexpr long kBodyLimit = long(kArticleLines) * (kLineWidth + 2);
+// A title or author longer than the whole body may be is no field but a
+// damaged file (a file of zeros): the next field starts after that much.
+constexpr long kFieldLimit = kBodyLimit;
 
 // One byte of the entry; the end of the file, or a read error, reads as
 // 0xFF.
@@ -48,11 +51,14 @@ bool EndsField(unsigned char ch) {
 }
 
 // Title or author: the first 31 bytes are kept, the rest up to the field's
-// end (a line's worth at most) is read and dropped, so the next field starts
-// in the right place.
+// end is read and dropped, so the next field starts in the right place,
+// however long this one is; but never past the entry's slot nor further
+// than kFieldLimit.
 void ReadField(char* field) {
+    long limit = kFieldLimit;
+    if (long end = EntrySlotEnd(article); end >= 0) limit = std::min(limit, end - std::ftell(dfp));
     int x = 0;
-    for (int read = 0; read < kFieldLimit; ++read) {
+    for (long read = 0; read < limit; ++read) {
         unsigned char ch = NextByte();
         if (EndsField(ch)) break;
         if (x < kFieldWidth) field[x++] = char(ch);
@@ -111,7 +117,7 @@ void ReportArticleNotFound() {
     gotoxy(1, 1);
     ErrorLabel();
     cprintf("cannot find article!\n");
-    textcolor(kAfterErrorColor);
+    textcolor(kAfterErrorColour);
     ShowMouse();
 }
 
@@ -136,3 +142,5 @@ int ReadInArticle() {
     NormalText();
     return 1;
 }
+
+} // namespace program

@@ -5,6 +5,8 @@
 // out from this same table, so the two cannot drift apart.
 #pragma once
 
+namespace program {
+
 inline constexpr int kTextOffEntries = 27;
 
 // In menu order: the article, the site listing and the member listing; the
@@ -26,3 +28,5 @@ inline constexpr long EntrySlotEnd(int number) {
         if (offset > at && (next < 0 || offset < next)) next = offset;
     return next;
 }
+
+} // namespace program

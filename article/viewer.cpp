@@ -18,6 +18,8 @@
 
 #include <cstdint>
 
+namespace program {
+
 int currentline;
 long percent;
 
@@ -35,8 +37,8 @@ constexpr int kBytesPerRow = 160;
 constexpr int kFieldColumn = 32;
 constexpr int kAuthorRow = 2;
 constexpr int kTitleRow = 3;
-constexpr int kLowerCaseColor = MAGENTA;
-constexpr int kOtherColor = LIGHTMAGENTA;
+constexpr int kLowerCaseColour = MAGENTA;
+constexpr int kOtherColour = LIGHTMAGENTA;
 constexpr int kPercentColumn = 70;
 constexpr int kPercentRow = 3;
 
@@ -238,7 +240,7 @@ void KeyStep() {
 void DrawField(const char* field, int row) {
     for (int i = 0; i < kFieldWidth; ++i) {
         unsigned char c = (unsigned char)field[i];
-        textcolor(c >= 'a' && c <= 'z' ? kLowerCaseColor : kOtherColor);
+        textcolor(c >= 'a' && c <= 'z' ? kLowerCaseColour : kOtherColour);
         gotoxy(kFieldColumn + i, row);
         cprintf("%c", c);
     }
@@ -338,3 +340,5 @@ void DrawPercent() {
     gotoxy(kPercentColumn, kPercentRow);
     cprintf("%3ld", percent);
 }
+
+} // namespace program

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+using namespace program;
+
 namespace {
 
 class CountingHost : public Host {

@@ -40,30 +40,75 @@ bool Blank(uint32_t c) {
     return c == ' ' || c == 0xA0 || c == 0;
 }
 
-// The shortest cursor move; from an unknown place (fc < 0) only CUP. CUP
-// leaves out a row or column of 1 ("ESC[;5H", "ESC[5H", "ESC[H"); CUD, CUU,
-// CUF, CUB leave out a count of 1; LF and BS are one byte a cell; CR goes
-// to the first column; VPA and CHA go to a row or a column.
-int MoveCost(int fc, int fr, int tc, int tr) {
-    int cup = 3 + Abs(tr) + (tc ? 1 + Digits(tc + 1) : 0);
-    if (fc < 0) return cup;
-    if (fc == tc && fr == tr) return 0;
-    int dy = tr - fr, dx = tc - fc;
-    int vertical = 0;
-    if (dy > 0)
-        vertical = std::min({dy, CsiN(dy), 3 + Abs(tr)});
-    else if (dy < 0)
-        vertical = std::min(CsiN(-dy), 3 + Abs(tr));
-    int horizontal = 0;
-    if (dx != 0) {
-        horizontal = std::min(1 + (tc ? CsiN(tc) : 0), 3 + Abs(tc));
-        if (dx > 0)
-            horizontal = std::min(horizontal, CsiN(dx));
-        else
-            horizontal = std::min({horizontal, -dx, CsiN(-dx)});
-    }
-    return std::min(cup, vertical + horizontal);
+// One relative move along a row: CUF, CUB or BS (a count of 1 left out).
+int Step(int from, int to) {
+    int dx = to - from;
+    if (dx == 0) return 0;
+    if (dx > 0) return CsiN(dx);
+    return std::min(-dx, CsiN(-dx));
 }
+
+// The shortest cursor moves on a screen of cols x rows. From an unknown
+// place (fc < 0) only CUP, which leaves out a row or column of 1
+// ("ESC[;5H", "ESC[5H", "ESC[H"). Along a row: CHA, CUF, CUB, BS, CR, and
+// the tab stops of every 8th column (and the last one) reached by HT, CHT
+// or CBT, each perhaps followed by one relative move (after CR too). Up or
+// down: LF, CUD, CUU, RI, VPA, and CNL or CPL, which also go to the first
+// column. A move is a vertical one and a horizontal one, or CUP.
+class Moves {
+  public:
+    Moves() = default;
+    Moves(int cols, int rows) : cols_(cols), rows_(rows) {
+        along_.resize(size_t(cols) * size_t(cols));
+        for (int f = 0; f < cols; ++f)
+            for (int t = 0; t < cols; ++t)
+                along_[size_t(f * cols + t)] = Along(f, t);
+    }
+
+    int Cost(int fc, int fr, int tc, int tr) const {
+        int cup = 3 + Abs(tr) + (tc ? 1 + Digits(tc + 1) : 0);
+        if (fc < 0) return cup;
+        if (fc == tc && fr == tr) return 0;
+        int dy = tr - fr;
+        int horizontal = along_[size_t(fc * cols_ + tc)];
+        if (dy == 0) return std::min(cup, horizontal);
+        int vertical = 0;
+        if (dy > 0)
+            vertical = std::min({dy, CsiN(dy), 3 + Abs(tr)});
+        else
+            vertical = std::min({CsiN(-dy), 3 + Abs(tr), 2 * -dy});
+        // CNL / CPL: the rows and the first column in one.
+        int nextLine = CsiN(dy > 0 ? dy : -dy) + along_[size_t(tc)];
+        return std::min({cup, vertical + horizontal, nextLine});
+    }
+
+  private:
+    int NextStop(int c) const { return std::min(cols_ - 1, (c / 8 + 1) * 8); }
+    int PrevStop(int c) const { return c > 0 ? (c - 1) / 8 * 8 : 0; }
+
+    int Along(int fc, int tc) const {
+        if (fc == tc) return 0;
+        int best = std::min({3 + Abs(tc), Step(fc, tc), 1 + Step(0, tc)});
+        // HT (one byte a stop) or CHT forward, from here or after CR.
+        for (auto [from, base] : {std::pair{fc, 0}, std::pair{0, 1}}) {
+            int at = from;
+            for (int j = 1; at < cols_ - 1; ++j) {
+                at = NextStop(at);
+                best = std::min(best, base + std::min(j, CsiN(j)) + Step(at, tc));
+            }
+        }
+        // CBT back.
+        int at = fc;
+        for (int j = 1; at > 0; ++j) {
+            at = PrevStop(at);
+            best = std::min(best, CsiN(j) + Step(at, tc));
+        }
+        return best;
+    }
+
+    int cols_ = 0, rows_ = 0;
+    std::vector<int> along_; // fc * cols + tc
+};
 
 // The length of a colour's SGR parameters: 39/49 for the default, 3n/4n,
 // 9n/10n, 38;5;n for palette colours, 38;2;r;g;b for 24-bit ones.
@@ -104,6 +149,7 @@ struct Model {
     std::vector<uint32_t> sgr; // pens x pens
     int startPen = 0;
     int window = 0; // the longest CUP: never worth sending more cells again
+    Moves moves;
 
     bool Looks(uint32_t g, int f, int b, int i) const {
         if (form.invisibleFree) {
@@ -160,12 +206,114 @@ Model Build(const vt::Screen& before, const vt::Screen& after, const Start& star
             m.sgr[size_t(from * m.pens + to)] = uint32_t(std::min(changes, reset));
         }
     m.window = 3 + Digits(m.rows) + 1 + Digits(m.cols);
+    m.moves = Moves(m.cols, m.rows);
     return m;
 }
 
 // The bytes that are the same for every encoder: the cursor shown or hidden.
 uint32_t CursorModeCost(const vt::Screen& before, const vt::Screen& after) {
     return before.cursorVisible != after.cursorVisible ? 6 : 0;
+}
+
+// A scroll of the rows top..bottom (0-based, both included) by count rows:
+// up (the rows move up, blank ones come in at the bottom) or down.
+struct Scroll {
+    int top = 0, bottom = 0, count = 1;
+    bool up = true;
+};
+
+// One way to send a scroll, and where it leaves the cursor.
+struct Sent {
+    int cost = 0, col = -1, row = -1;
+};
+
+// Over the whole screen SU or SD, the cursor left where it is; a region down
+// to the last row DL or IL at its first row, the cursor moved to that row's
+// first column first; any region DECSTBM ("ESC[18;34r", a top of 1 or a
+// bottom at the last row left out), SU or SD and the region reset
+// ("ESC[r"), which leave the cursor at home.
+std::vector<Sent> WaysToSend(const Scroll& s, const Model& m, int fc, int fr) {
+    const int n = CsiN(s.count);
+    if (s.top == 0 && s.bottom == m.rows - 1) return {Sent{n, fc, fr}};
+    std::vector<Sent> ways;
+    if (s.bottom == m.rows - 1) ways.push_back(Sent{m.moves.Cost(fc, fr, 0, s.top) + n, 0, s.top});
+    int region = 3 + (s.top ? Digits(s.top + 1) : 0) +
+                 (s.bottom < m.rows - 1 ? 1 + Digits(s.bottom + 1) : 0);
+    ways.push_back(Sent{region + n + 3, 0, 0});
+    return ways;
+}
+
+// The cells after the scroll; blank the cell that comes in (the pen's
+// blank: terminals that erase in colour fill with the background set).
+template <typename T>
+void ApplyScroll(std::vector<T>& cells, int cols, const Scroll& s, const T& blank) {
+    const std::vector<T> old = cells;
+    for (int r = s.top; r <= s.bottom; ++r) {
+        int from = s.up ? r + s.count : r - s.count;
+        for (int c = 0; c < cols; ++c)
+            cells[size_t(r * cols + c)] =
+                from >= s.top && from <= s.bottom ? old[size_t(from * cols + c)] : blank;
+    }
+}
+
+std::vector<Scroll> EveryScroll(int rows) {
+    std::vector<Scroll> all;
+    for (int top = 0; top < rows; ++top)
+        for (int bottom = top + 1; bottom < rows; ++bottom)
+            for (int count = 1; count <= bottom - top; ++count)
+                for (bool up : {true, false})
+                    all.push_back(Scroll{top, bottom, count, up});
+    return all;
+}
+
+// Screens of up to this many rows try every scroll; larger ones the few
+// that bring the most rows right (kScrollsTried).
+constexpr int kEveryScrollRows = 4;
+constexpr size_t kScrollsTried = 6;
+
+// The scrolls worth trying: by the rows they bring right less the rows
+// they spoil (a row that comes in counts as right when the frame's row is
+// blanks of one background), those that gain.
+std::vector<Scroll> ScrollsToTry(const Model& m) {
+    if (m.rows <= kEveryScrollRows) return EveryScroll(m.rows);
+    const int R = m.rows, C = m.cols;
+    // fits[src * R + dst]: the row src of the screen before shows right as
+    // the frame's row dst.
+    std::vector<char> fits(size_t(R) * size_t(R)), blankRow(static_cast<size_t>(R));
+    for (int dst = 0; dst < R; ++dst) {
+        bool blank = true;
+        for (int c = 0; c < C && blank; ++c) {
+            int i = dst * C + c;
+            blank = Blank(m.glyph[size_t(i)]) && m.tb[size_t(i)] == m.tb[size_t(dst * C)];
+        }
+        blankRow[size_t(dst)] = blank;
+        for (int src = 0; src < R; ++src) {
+            bool ok = true;
+            for (int c = 0; c < C && ok; ++c) {
+                int from = src * C + c;
+                ok = m.Looks(m.beforeGlyph[size_t(from)], m.bf[size_t(from)], m.bb[size_t(from)],
+                             dst * C + c);
+            }
+            fits[size_t(src * R + dst)] = ok;
+        }
+    }
+    std::vector<std::pair<int, Scroll>> scored;
+    for (const Scroll& s : EveryScroll(R)) {
+        int gain = 0;
+        for (int r = s.top; r <= s.bottom; ++r) {
+            int from = s.up ? r + s.count : r - s.count;
+            bool now = from >= s.top && from <= s.bottom ? fits[size_t(from * R + r)]
+                                                         : blankRow[size_t(r)];
+            gain += int(now) - int(fits[size_t(r * R + r)]);
+        }
+        if (gain > 0) scored.push_back({gain, s});
+    }
+    std::stable_sort(scored.begin(), scored.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<Scroll> out;
+    for (size_t i = 0; i < scored.size() && i < kScrollsTried; ++i)
+        out.push_back(scored[i].second);
+    return out;
 }
 
 } // namespace
@@ -186,7 +334,8 @@ uint64_t Plain(const vt::Screen& before, const vt::Screen& after, const Start& s
     std::vector<uint32_t> dp(size_t(n + 1) * size_t(P), kNever), wrapped = dp;
     uint32_t best = kNever;
     auto finalMove = [&](int c, int r) -> uint32_t {
-        return after.cursorVisible ? uint32_t(MoveCost(c, r, after.cursorCol, after.cursorRow)) : 0;
+        return after.cursorVisible ? uint32_t(m.moves.Cost(c, r, after.cursorCol, after.cursorRow))
+                                   : 0;
     };
     auto relax = [](uint32_t& slot, uint32_t v) {
         if (v < slot) slot = v;
@@ -201,7 +350,7 @@ uint64_t Plain(const vt::Screen& before, const vt::Screen& after, const Start& s
         }
         for (int q = std::max(lowest, bad - m.window); q <= bad; ++q)
             relax(dp[size_t(q) * size_t(P) + size_t(pen)],
-                  cost + uint32_t(MoveCost(c, r, q % cols, q / cols)));
+                  cost + uint32_t(m.moves.Cost(c, r, q % cols, q / cols)));
     };
     // Landing after a glyph (or a repeat) that ended in cell last.
     auto land = [&](int last, int pen, uint32_t cost) {
@@ -224,7 +373,7 @@ uint64_t Plain(const vt::Screen& before, const vt::Screen& after, const Start& s
         }
         for (int q = std::max(0, first - m.window); q <= first; ++q)
             relax(dp[size_t(q) * size_t(P) + size_t(m.startPen)],
-                  uint32_t(MoveCost(sc, sc < 0 ? -1 : sr, q % cols, q / cols)));
+                  uint32_t(m.moves.Cost(sc, sc < 0 ? -1 : sr, q % cols, q / cols)));
     }
     std::vector<uint32_t> any(static_cast<size_t>(P));
     std::vector<int> liveAny, liveHere;
@@ -288,10 +437,14 @@ uint64_t Plain(const vt::Screen& before, const vt::Screen& after, const Start& s
 
 // Either the cells as they are, or the whole screen erased first (ED 2J,
 // which leaves the cursor where it is) in colours that a blank cell of the
-// frame needs.
+// frame needs, or one scroll first, in the colours set or in those of the
+// blanks the rows that come in need (every pen on small screens).
 uint64_t Bound(const vt::Screen& before, const vt::Screen& after, const Start& start, Form form) {
     uint64_t best = Plain(before, after, start, form);
     const Model m = Build(before, after, start, form);
+    auto colours = [&](int pen) {
+        return std::pair{m.fgs[size_t(pen / m.nB)], m.bgs[size_t(pen % m.nB)]};
+    };
     std::vector<int> pens;
     for (int i = 0; i < m.n; ++i)
         for (int pen = 0; pen < m.pens; ++pen)
@@ -299,14 +452,44 @@ uint64_t Bound(const vt::Screen& before, const vt::Screen& after, const Start& s
                 pens.push_back(pen);
     for (int pen : pens) {
         vt::Screen cleared = before;
+        auto [fg, bg] = colours(pen);
         for (vt::Cell& c : cleared.cells)
-            c = vt::Cell{' ', m.fgs[size_t(pen / m.nB)], m.bgs[size_t(pen % m.nB)]};
+            c = vt::Cell{' ', fg, bg};
         Start st = start;
-        st.fg = m.fgs[size_t(pen / m.nB)];
-        st.bg = m.bgs[size_t(pen % m.nB)];
+        st.fg = fg;
+        st.bg = bg;
         uint64_t cost = m.sgr[size_t(m.startPen * m.pens + pen)] + 4;
         if (cost >= best) continue;
         best = std::min(best, cost + Plain(cleared, after, st, form));
+    }
+    const bool everyPen = m.rows <= kEveryScrollRows;
+    for (const Scroll& s : ScrollsToTry(m)) {
+        std::vector<int> tried{m.startPen};
+        if (everyPen) {
+            for (int pen = 0; pen < m.pens; ++pen)
+                if (pen != m.startPen) tried.push_back(pen);
+        } else {
+            // The pen that erases the most cells of the rows that come in.
+            int top = s.up ? s.bottom - s.count + 1 : s.top, most = 0, pick = -1;
+            for (int pen = 0; pen < m.pens; ++pen) {
+                int erased = 0;
+                for (int i = top * m.cols; i < (top + s.count) * m.cols; ++i)
+                    erased += m.Erases(pen, i);
+                if (erased > most) most = erased, pick = pen;
+            }
+            if (pick >= 0 && pick != m.startPen) tried.push_back(pick);
+        }
+        for (int pen : tried) {
+            auto [fg, bg] = colours(pen);
+            vt::Screen scrolled = before;
+            ApplyScroll(scrolled.cells, m.cols, s, vt::Cell{' ', fg, bg});
+            for (const Sent& way : WaysToSend(s, m, start.col, start.col < 0 ? -1 : start.row)) {
+                uint64_t cost = m.sgr[size_t(m.startPen * m.pens + pen)] + uint64_t(way.cost);
+                if (cost >= best) continue;
+                Start st{way.col, way.row, fg, bg};
+                best = std::min(best, cost + Plain(scrolled, after, st, form));
+            }
+        }
     }
     return best;
 }
@@ -324,6 +507,7 @@ uint64_t BruteForce(const vt::Screen& before, const vt::Screen& after, const Sta
         int cur = -1;
         bool pending = false;
         bool started = false; // written or moved since the start
+        bool erased = false, scrolled = false;
         int pen = 0;
         std::vector<uint32_t> cells;
     };
@@ -332,7 +516,7 @@ uint64_t BruteForce(const vt::Screen& before, const vt::Screen& after, const Sta
     };
     auto key = [&](const State& s) {
         std::string k = std::to_string(s.cur) + (s.pending ? "w" : ".") + (s.started ? "s" : "-") +
-                        std::to_string(s.pen);
+                        std::to_string(s.pen) + (s.erased ? "e" : "") + (s.scrolled ? "r" : "");
         for (uint32_t c : s.cells)
             k += ',' + std::to_string(c);
         return k;
@@ -377,8 +561,8 @@ uint64_t BruteForce(const vt::Screen& before, const vt::Screen& after, const Sta
         for (int i = 0; i < n && done; ++i)
             done = right(s, i);
         if (done && after.cursorVisible)
-            best =
-                std::min(best, cost + uint32_t(MoveCost(pc, pr, after.cursorCol, after.cursorRow)));
+            best = std::min(
+                best, cost + uint32_t(m.moves.Cost(pc, pr, after.cursorCol, after.cursorRow)));
         else if (done)
             best = std::min(best, cost);
         for (int pen = 0; pen < P; ++pen) {
@@ -387,12 +571,25 @@ uint64_t BruteForce(const vt::Screen& before, const vt::Screen& after, const Sta
             t.pen = pen;
             push(t, cost + m.sgr[size_t(s.pen * P + pen)]);
         }
-        if (!s.started) {
+        if (!s.started && !s.scrolled) {
             // ED 2J: every cell erased, the cursor left where it is.
             State t = s;
+            t.erased = true;
             for (uint32_t& c : t.cells)
                 c = cellOf(' ', s.pen / m.nB, s.pen % m.nB);
             push(t, cost + 4);
+        }
+        if (!s.started && !s.erased && !s.scrolled) {
+            // One scroll, in any way that sends it.
+            for (const Scroll& sc : EveryScroll(m.rows))
+                for (const Sent& way : WaysToSend(sc, m, pc, pr)) {
+                    State t = s;
+                    t.scrolled = true;
+                    ApplyScroll(t.cells, cols, sc, cellOf(' ', s.pen / m.nB, s.pen % m.nB));
+                    t.cur = way.col < 0 ? -1 : way.row * cols + way.col;
+                    t.pending = false;
+                    push(t, cost + uint32_t(way.cost));
+                }
         }
         for (int q = 0; q < n; ++q) {
             if (s.started && (s.pending ? q < s.cur : q <= s.cur)) continue;
@@ -400,7 +597,7 @@ uint64_t BruteForce(const vt::Screen& before, const vt::Screen& after, const Sta
             t.cur = q;
             t.pending = false;
             t.started = true;
-            push(t, cost + uint32_t(MoveCost(pc, pr, q % cols, q / cols)));
+            push(t, cost + uint32_t(m.moves.Cost(pc, pr, q % cols, q / cols)));
         }
         if (s.cur < 0 || s.cur >= n) continue;
         int col = s.cur % cols;

@@ -1,12 +1,14 @@
 // The fewest bytes any encoder needs to bring a terminal from one screen to
 // the next, writing the changed cells in row order: an exact dynamic
 // programme over the cells, counting UTF-8 glyph bytes, the shortest cursor
-// moves (CUP, CHA, VPA, CUU, CUD, CUF, CUB, CR, LF, BS, or the unchanged
-// cells on the way sent again), the shortest colour changes (only what
-// changes, or a reset first), ECH and EL for blank runs (erasing in the
-// current colours), the whole screen erased first (ED) and autowrap;
-// optionally REP (CSI n b) after a glyph.
-// The model and its proof of the window of moves are in
+// moves (CUP, CHA, VPA, CUU, CUD, CUF, CUB, CR, LF, BS, RI, CNL, CPL, the
+// tab stops by HT, CHT and CBT, or the unchanged cells on the way sent
+// again), the shortest colour changes (only what changes, or a reset
+// first), ECH and EL for blank runs (erasing in the current colours), the
+// whole screen erased first (ED) or one scroll first (SU, SD, IL, DL, in a
+// region set by DECSTBM where it takes one) and autowrap; optionally REP
+// (CSI n b) after a glyph.
+// The model, what it leaves out and its proof of the window of moves are in
 // docs/TERMINAL-OUTPUT.md.
 #pragma once
 

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+using namespace program;
+
 namespace {
 
 class CountingHost : public Host {

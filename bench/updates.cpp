@@ -51,6 +51,8 @@ struct Depth {
     const char* name;
     std::vector<std::pair<std::string, std::string>> readerEnv;
     const char* peerTerm; // the same colours through terminfo
+    // The terminal's answer to the repeat question (bench/vt.h): 9 any, 3 none.
+    int repeatColumn = 9;
 };
 
 // One change: the screen before it, and every frame it drew.
@@ -184,6 +186,7 @@ class Reader {
         o.env = depth.readerEnv;
         // Only the 24-bit terminal says so when asked.
         o.answerDcs = depth.readerEnv.size() > 1;
+        o.repeatColumn = depth.repeatColumn;
         return o;
     }
 
@@ -414,8 +417,10 @@ struct PeerFigures {
 
 // The peer draws each step's "before" screen once at the start and then
 // every frame of every step, one key each.
-PeerFigures Replay(const Change& change, const Depth& depth, bool idlok,
-                   const std::string& scratch) {
+// everyCell: the peer puts every cell each frame, not only those that
+// changed (the same bytes, more of ncurses' time).
+PeerFigures Replay(const Change& change, const Depth& depth, bool idlok, const std::string& scratch,
+                   bool everyCell = false) {
     PeerFigures fig;
     std::vector<const vt::Screen*> frames;
     std::vector<bool> repaint;
@@ -434,6 +439,7 @@ PeerFigures Replay(const Change& change, const Depth& depth, bool idlok,
     vt::Options o;
     o.argv = {MRV_PEER_PATH};
     if (idlok) o.argv.push_back("--idlok");
+    if (everyCell) o.argv.push_back("--every-cell");
     o.argv.push_back(file);
     o.cols = frames.front()->cols;
     o.rows = frames.front()->rows;
@@ -546,9 +552,15 @@ void Report(const Depth& depth, const std::vector<Change>& changes, const std::s
                         plain.cellsDiffering + idl.cellsDiffering);
             if (c.timed) {
                 std::vector<double> peer = plain.msPerFrame;
-                std::printf("    ncurses key to complete frame, %zu samples: median %.2f ms, p99 "
-                            "%.2f ms\n",
+                std::printf("    ncurses key to complete frame, changed cells put, %zu samples: "
+                            "median %.2f ms, p99 %.2f ms\n",
                             peer.size(), Median(peer), P99(peer));
+                PeerFigures every = Replay(c, depth, false, scratch, true);
+                if (every.error.empty())
+                    std::printf("    ncurses key to complete frame, every cell put each frame, "
+                                "%zu samples: median %.2f ms, p99 %.2f ms\n",
+                                every.msPerFrame.size(), Median(every.msPerFrame),
+                                P99(every.msPerFrame));
             }
         } else {
             std::printf("%-34s %8llu %8llu %7zu %7llu %7llu %7llu %7llu\n", c.name.c_str(),
@@ -559,10 +571,9 @@ void Report(const Depth& depth, const std::vector<Change>& changes, const std::s
         auto over = [&](uint64_t b) {
             return b ? 100.0 * (double(first.bytes) - double(b)) / double(b) : 0.0;
         };
-        std::printf(
-            "    reader over the bound: %+.1f%%, with free invisible colours "
-            "%+.1f%%, with REP %+.1f%%, with both %+.1f%%\n",
-            over(today), over(free), over(rep), over(both));
+        std::printf("    reader over the bound: %+.1f%%, with free invisible colours "
+                    "%+.1f%%, with REP %+.1f%%, with both %+.1f%%\n",
+                    over(today), over(free), over(rep), over(both));
         if (!c.timed && FrameCount(c) > 1)
             std::printf("    key to its last frame: reader %.1f ms (its pauses included)\n",
                         first.msToLastFrame);
@@ -595,9 +606,9 @@ int main(int argc, char** argv) {
          "xterm-direct2"},
         {"256 colours", {{"TERM", "xterm-256color"}}, "xterm-256color"},
         {"16 colours", {{"TERM", "xterm-16color"}}, "xterm-16color"},
-        // rxvt-unicode's entry has bce and no rep: what a terminal without
-        // REP gets.
-        {"256 colours, no REP", {{"TERM", "rxvt-unicode-256color"}}, "xterm-256color"},
+        // Answered as rxvt-unicode answers (it repeats nothing; its entry
+        // has bce): what a terminal without REP gets.
+        {"256 colours, no REP", {{"TERM", "rxvt-unicode-256color"}}, "xterm-256color", 3},
     };
     if (!latencyOnly)
         std::printf("bytes written per change; \"differ\": cells where the peer's screen is not "

@@ -34,6 +34,7 @@ testterm::TerminalOptions TerminalFor(const Options& options) {
         {"PATH", "HOME", "LANG", "LC_ALL", "LC_CTYPE", "USER", "LOGNAME"}, options.env);
     t.screen = options.screen;
     t.answersStatusRequests = options.answerDcs;
+    t.repeatColumn = options.repeatColumn;
     t.keepOutput = false;
     t.frameEnd = options.frameEnd;
     return t;

@@ -62,6 +62,9 @@ struct Options {
     // of 256 or 16 colours that cannot say it draws 24-bit colour; the
     // device attributes still come.
     bool answerDcs = true;
+    // The column of the answer to the reader's repeat question: 9 repeats
+    // any glyph (libvterm), 3 none (testterm::TerminalOptions).
+    int repeatColumn = 9;
 };
 
 // The program is killed, if it still runs, when its Pty goes.

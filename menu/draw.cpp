@@ -14,22 +14,17 @@
 
 #include <cstring>
 
+namespace program {
+
 Handler Action[kMenus][kMenuSlots];
 
 namespace {
 
-// The panel and its frame: light top and left edges, dark bottom and right
-// ones, made of half blocks so the edges are half a cell thick.
-constexpr int kPanel = LIGHTGRAY;
-constexpr int kLightEdge = WHITE;
-constexpr int kDarkEdge = DARKGRAY;
+// The frame is made of half blocks, so the edges are half a cell thick.
 constexpr char kLeftHalf = char(221);
 constexpr char kRightHalf = char(222);
 constexpr char kLowerHalf = char(220);
 constexpr char kUpperHalf = char(223);
-
-// The entries that are not selected always stand on the panel's grey.
-constexpr int kSelNormB = LIGHTGRAY;
 
 constexpr int kPopUpStepMs = 8;
 constexpr int kAfterEraseMs = 150;
@@ -63,19 +58,19 @@ void SizeBox() {
 void DrawFrame() {
     window(x1, y1, x2, y2 + 1);
     for (int i = 2; i <= y2 - y1; ++i) {
-        textcolor(kLightEdge);
+        textcolor(kMenuLightEdge);
         gotoxy(1, i);
         cprintf("%c", kLeftHalf);
-        textcolor(kDarkEdge);
+        textcolor(kMenuDarkEdge);
         gotoxy(x2 - x1 + 1, i);
         cprintf("%c", kRightHalf);
     }
     textbackground(BLACK);
     for (int i = 1; i <= x2 - x1 + 1; ++i) {
-        textcolor(kLightEdge);
+        textcolor(kMenuLightEdge);
         gotoxy(i, 1);
         cprintf("%c", kLowerHalf);
-        textcolor(kDarkEdge);
+        textcolor(kMenuDarkEdge);
         gotoxy(i, y2 - y1 + 1);
         cprintf("%c", kUpperHalf);
     }
@@ -114,7 +109,7 @@ void DrawMenu() {
     PopUp();
     HideMouse();
     window(x1 + 1, y1 + 1, x2 - 1, y2 - 1);
-    textbackground(kPanel);
+    textbackground(kMenuPanel);
     clrscr();
     DrawFrame();
     WholeScreen();
@@ -129,7 +124,7 @@ void DrawMenu() {
 void PopUp() {
     int a1 = CENTERX - 1, a2 = CENTERX + 1;
     int b1 = CENTERY - 1, b2 = CENTERY + 1;
-    textbackground(kPanel);
+    textbackground(kMenuPanel);
     HideMouse();
     do {
         window(a1 + 1, b1 + 1, a2 - 1, b2 - 1);
@@ -156,7 +151,7 @@ void DrawMenuSelects() {
             textbackground(SELHighB);
         } else {
             textcolor(SELNorm);
-            textbackground(kSelNormB);
+            textbackground(kMenuPanel);
         }
         gotoxy(CENTERX - length, y);
         cprintf("%s", label);
@@ -176,3 +171,5 @@ void EraseMenu() {
     ShowMouse();
     delay(kAfterEraseMs);
 }
+
+} // namespace program

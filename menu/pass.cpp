@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+namespace program {
+
 namespace {
 
 // The handler of the selected entry; an empty slot does nothing.
@@ -44,11 +46,9 @@ void ToolBarHit(MenuLoop& l) {
     }
 }
 
-// With no button down, the highlight follows the pointer onto an entry's
-// row, at any column of the box, but only when the pointer has moved: an
-// arrow key's choice stays until the mouse is moved again.
-void Hover(MenuLoop& l) {
-    if (!InBox(l) || !l.move) return;
+// The entry whose row the pointer stands on, at any column of the box,
+// becomes the selected one.
+void SelectUnderPointer(MenuLoop& l) {
     l.y = y1 + 2;
     for (l.i = 1; l.i <= NumSelect[currentmenu - 1]; ++l.i, l.y += 2) {
         if (l.my == l.y && l.i != currentselect) {
@@ -57,6 +57,25 @@ void Hover(MenuLoop& l) {
             return;
         }
     }
+}
+
+// With no button down, the highlight follows the pointer, but only when the
+// pointer has moved: an arrow key's choice stays until the mouse is moved
+// again.
+void Hover(MenuLoop& l) {
+    if (InBox(l) && l.move) SelectUnderPointer(l);
+}
+
+// A press in the box runs the entry it lands on; on the frame or an empty
+// row, the selected one. So a click runs the entry under the pointer however
+// the pass finds it: with the pointer's move in the same status read (a
+// click that came while the menu was drawn: the erase, each frame of the
+// zoom, the redraw after a handler), or on a row the arrows have moved the
+// highlight away from; never the entry highlighted before.
+void Press(MenuLoop& l) {
+    if (!InBox(l)) return;
+    SelectUnderPointer(l);
+    RunSelected();
 }
 
 void ExtendedKey(char code) {
@@ -98,7 +117,7 @@ void MenuPass(MenuLoop& l) {
     // returns.
     if (l.button != 0) {
         ToolBarHit(l);
-        if (InBox(l)) RunSelected();
+        Press(l);
     } else {
         Hover(l);
     }
@@ -120,3 +139,5 @@ void MenuPass(MenuLoop& l) {
         break;
     }
 }
+
+} // namespace program

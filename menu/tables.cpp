@@ -5,6 +5,8 @@
 // literal is split after "\xFA" so the 'b' of "by" is not read as a hex digit.
 #include "menu/tables.h"
 
+namespace program {
+
 const char* TBStrings[kMenus] = {"Information", "Logos", "Feature VGA Art"};
 int TBLOCX[kMenus] = {20, 36, 45};
 int NumSelect[kMenus] = {3, 7, 8};
@@ -31,3 +33,5 @@ const char* SELStrings[kMenus][kMenuSlots] = {
      "by Mallow [Opal]",
      ""},
 };
+
+} // namespace program

@@ -1,5 +1,5 @@
 // The DOS side of the emulated PC as a DOS program sees it: the register
-// pack of a software interrupt, the call that issues one, and far pointers.
+// pack of a software interrupt and the call that issues one.
 #pragma once
 
 #include <cstdint>
@@ -13,10 +13,3 @@ struct REGPACK {
 // every other interrupt returns at once with the registers untouched, and so
 // does 33h when the host has no mouse (no driver installed).
 void intr(int intno, REGPACK* r);
-
-// Far pointers for register pairs such as ES:DX. The emulated PC has no
-// real-mode memory, so a segment names a block of host memory that FP_SEG
-// has seen; MK_FP finds it again while it is among the most recent ones.
-uint16_t FP_SEG(const void* p);
-uint16_t FP_OFF(const void* p);
-const void* MK_FP(uint16_t seg, uint16_t off);

@@ -15,9 +15,8 @@
 #include "pc/sync.h"
 
 #include <algorithm>
-#include <cstring>
 
-namespace mouse {
+namespace pc::mouse {
 
 namespace {
 
@@ -47,45 +46,19 @@ void ShowOnFrame() {
     }
 }
 
-// Entering the conditional hide area hides the pointer once, as a
-// HidePointer call would; ShowPointer brings it back.
-void CheckHideArea() {
-    if (!d.hideArea) return;
-    if (d.x >= d.areaX1 && d.x <= d.areaX2 && d.y >= d.areaY1 && d.y <= d.areaY2) {
-        --d.showLevel;
-        d.hideArea = false;
-    }
-}
-
 void MoveTo(int x, int y) {
     d.x = std::clamp(x, d.minX, d.maxX);
     d.y = std::clamp(y, d.minY, d.maxY);
-    CheckHideArea();
 }
-
-// Button numbers as functions 5 and 6 take them, and their bits.
-constexpr int kButtonBit[3] = {1, 2, 4}; // left, right, middle
 
 void TakeReport(const pc::MouseEvent& e) {
     int px = e.col * kPixelsPerCell, py = e.row * kPixelsPerCell;
-    if (d.mouseSeen) {
-        d.mickeysX += (px - d.mouseX) * d.ratioX / kPixelsPerCell;
-        d.mickeysY += (py - d.mouseY) * d.ratioY / kPixelsPerCell;
-    }
     d.mouseSeen = true;
     d.mouseX = px;
     d.mouseY = py;
     MoveTo(px, py);
     int now = e.buttons & 7;
-    int changed = now ^ d.buttons;
-    for (int b = 0; b < 3; ++b) {
-        if (!(changed & kButtonBit[b])) continue;
-        ButtonLog& log = (now & kButtonBit[b]) ? d.presses[b] : d.releases[b];
-        ++log.count;
-        log.x = d.x;
-        log.y = d.y;
-    }
-    if (changed) {
+    if (now != d.buttons) {
         d.buttons = now;
         d.changeUnread = true;
     }
@@ -163,24 +136,6 @@ void Reset(REGPACK& r) {
     r.r_bx = kButtonCount;
 }
 
-void ButtonData(REGPACK& r, ButtonLog* logs) {
-    Poll();
-    int b = Signed(r.r_bx);
-    r.r_ax = Word(d.buttons);
-    d.changeUnread = d.moveUnread = false;
-    if (b < 0 || b > 2) {
-        r.r_bx = 0;
-        r.r_cx = Word(d.x);
-        r.r_dx = Word(d.y);
-        return;
-    }
-    ButtonLog& log = logs[b];
-    r.r_bx = log.count;
-    r.r_cx = Word(log.x);
-    r.r_dx = Word(log.y);
-    log.count = 0;
-}
-
 void Range(REGPACK& r, int& lo, int& hi) {
     lo = Signed(r.r_cx);
     hi = Signed(r.r_dx);
@@ -196,7 +151,6 @@ void Call(REGPACK& r) {
         break;
     case kShowPointer:
         if (d.showLevel < 0) ++d.showLevel;
-        d.hideArea = false;
         break;
     case kHidePointer:
         --d.showLevel;
@@ -211,40 +165,8 @@ void Call(REGPACK& r) {
     case kSetPosition:
         MoveTo(Signed(r.r_cx), Signed(r.r_dx));
         break;
-    case kPressData:
-        ButtonData(r, d.presses);
-        break;
-    case kReleaseData:
-        ButtonData(r, d.releases);
-        break;
-    case kHorizontalRange:
-        Range(r, d.minX, d.maxX);
-        break;
     case kVerticalRange:
         Range(r, d.minY, d.maxY);
-        break;
-    case kGraphicsPointer:
-        d.hotX = int16_t(r.r_bx);
-        d.hotY = int16_t(r.r_cx);
-        if (const void* masks = MK_FP(r.r_es, r.r_dx)) std::memcpy(d.shape, masks, sizeof d.shape);
-        break;
-    case kMotionCounters:
-        Poll();
-        r.r_cx = Word(d.mickeysX);
-        r.r_dx = Word(d.mickeysY);
-        d.mickeysX = d.mickeysY = 0;
-        break;
-    case kMickeyRatio:
-        d.ratioX = Signed(r.r_cx);
-        d.ratioY = Signed(r.r_dx);
-        break;
-    case kConditionalHide:
-        d.areaX1 = std::min(Signed(r.r_cx), Signed(r.r_si));
-        d.areaX2 = std::max(Signed(r.r_cx), Signed(r.r_si));
-        d.areaY1 = std::min(Signed(r.r_dx), Signed(r.r_di));
-        d.areaY2 = std::max(Signed(r.r_dx), Signed(r.r_di));
-        d.hideArea = true;
-        CheckHideArea();
         break;
     default:
         // A function this driver does not have: registers come back as
@@ -268,44 +190,9 @@ void PowerOn() {
     d.y = (d.maxY + 1) / 2;
 }
 
-} // namespace mouse
+} // namespace pc::mouse
 
 void intr(int intno, REGPACK* r) {
-    if (intno != mouse::kMouseInterrupt || !r || !mouse::Installed()) return;
-    mouse::Call(*r);
-}
-
-namespace {
-
-// Blocks of host memory that have been given a segment number, the most
-// recent ones kept.
-constexpr int kFarBlocks = 16;
-constexpr uint16_t kFirstSegment = 0x2000;
-uintptr_t farBase[kFarBlocks];
-int farNext = 0;
-
-int FarBlock(const void* p) {
-    uintptr_t a = reinterpret_cast<uintptr_t>(p);
-    for (int i = 0; i < kFarBlocks; ++i)
-        if (farBase[i] && a >= farBase[i] && a - farBase[i] <= 0xFFFF) return i;
-    int i = farNext;
-    farNext = (farNext + 1) % kFarBlocks;
-    farBase[i] = a;
-    return i;
-}
-
-} // namespace
-
-uint16_t FP_SEG(const void* p) {
-    return uint16_t(kFirstSegment + FarBlock(p));
-}
-
-uint16_t FP_OFF(const void* p) {
-    return uint16_t(reinterpret_cast<uintptr_t>(p) - farBase[FarBlock(p)]);
-}
-
-const void* MK_FP(uint16_t seg, uint16_t off) {
-    int i = seg - kFirstSegment;
-    if (i < 0 || i >= kFarBlocks || !farBase[i]) return nullptr;
-    return reinterpret_cast<const void*>(farBase[i] + off);
+    if (intno != pc::mouse::kMouseInterrupt || !r || !pc::mouse::Installed()) return;
+    pc::mouse::Call(*r);
 }

@@ -1,11 +1,12 @@
 // The mouse driver behind interrupt 33h, fed by the terminal's mouse
 // reports, and the interrupt call that reaches it.
 //
-// It keeps what a DOS mouse driver keeps: the pointer in pixels (8 per text
-// cell), the show level, the ranges, the buttons with their press and
-// release counters, the motion counters, the mickey ratio, the conditional
-// hide area and the graphics pointer shape. Registers in and out are the
-// driver's own: function number in AX, results where the driver puts them.
+// It has the functions the program calls (reset, show and hide, status,
+// position, vertical range) and keeps what a DOS mouse driver keeps for
+// them: the pointer in pixels (8 per text cell), the show level, the ranges
+// and the buttons. Registers in and out are the driver's own: function
+// number in AX, results where the driver puts them; any other function
+// comes back with the registers as they went in.
 //
 // The terminal's mouse is absolute: each report puts the pointer on the
 // top-left pixel of the reported cell, clamped to the ranges. SetMousePosition
@@ -16,7 +17,7 @@
 
 #include "pc/dos.h"
 
-namespace mouse {
+namespace pc::mouse {
 
 constexpr int kMouseInterrupt = 0x33;
 
@@ -26,14 +27,7 @@ constexpr uint16_t kShowPointer = 0x01;
 constexpr uint16_t kHidePointer = 0x02;
 constexpr uint16_t kGetStatus = 0x03;
 constexpr uint16_t kSetPosition = 0x04;
-constexpr uint16_t kPressData = 0x05;
-constexpr uint16_t kReleaseData = 0x06;
-constexpr uint16_t kHorizontalRange = 0x07;
 constexpr uint16_t kVerticalRange = 0x08;
-constexpr uint16_t kGraphicsPointer = 0x09;
-constexpr uint16_t kMotionCounters = 0x0B;
-constexpr uint16_t kMickeyRatio = 0x0F;
-constexpr uint16_t kConditionalHide = 0x10;
 
 // What the reset reports: AX FFFFh for "driver here", and the buttons the
 // terminal can report (left, middle, right).
@@ -41,15 +35,6 @@ constexpr uint16_t kDriverPresent = 0xFFFF;
 constexpr uint16_t kButtonCount = 3;
 
 constexpr int kPixelsPerCell = 8;
-// Mickeys per 8 pixels after a reset, horizontal and vertical.
-constexpr int kDefaultRatioX = 8;
-constexpr int kDefaultRatioY = 16;
-
-struct ButtonLog {
-    uint16_t count = 0; // since the last function 5 (or 6) call for this button
-    int x = 0, y = 0;   // pointer at the last press (or release)
-};
-
 struct Driver {
     int x = 0, y = 0; // the pointer, pixels
     int minX = 0, maxX = 0, minY = 0, maxY = 0;
@@ -64,15 +49,7 @@ struct Driver {
     // the pointer where it went; one reported somewhere else than the
     // pointer is taken in two steps: the pointer goes there first.
     bool moveUnread = false;
-    ButtonLog presses[3], releases[3]; // by button number: 0 left, 1 right, 2 middle
-    int mickeysX = 0, mickeysY = 0;    // since the last function 0Bh call
-    int ratioX = kDefaultRatioX, ratioY = kDefaultRatioY;
-    bool hideArea = false; // conditional hide area armed
-    int areaX1 = 0, areaY1 = 0, areaX2 = 0, areaY2 = 0;
-    int16_t hotX = 0, hotY = 0; // graphics pointer hot spot
-    uint16_t shape[32] = {};    // screen masks rows 0-15, then cursor masks
-    // The terminal's mouse as last reported, pixels, unclamped: where the
-    // motion counters measure from.
+    // The terminal's mouse as last reported, pixels, unclamped.
     bool mouseSeen = false;
     int mouseX = 0, mouseY = 0;
 };
@@ -83,4 +60,4 @@ const Driver& State();
 // no report seen.
 void PowerOn();
 
-} // namespace mouse
+} // namespace pc::mouse

@@ -132,13 +132,6 @@ void gotoxy(int x, int y) {
     c.curY = ay;
 }
 
-int wherex() {
-    return C().curX - C().winLeft + 1;
-}
-int wherey() {
-    return C().curY - C().winTop + 1;
-}
-
 void textcolor(int color) {
     C().attr = uint8_t((C().attr & 0x70) | (color & 0x8F));
 }

@@ -11,8 +11,6 @@ void textmode(int mode);
 void clrscr();
 void window(int left, int top, int right, int bottom);
 void gotoxy(int x, int y);
-int wherex();
-int wherey();
 void textcolor(int color);
 void textbackground(int color);
 int cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));

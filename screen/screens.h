@@ -9,6 +9,8 @@
 #include <bit>
 #include <cstdint>
 
+namespace program {
+
 // A picture is copied into video memory with one memcpy: its cells must lie
 // in memory as the adapter wants them, character byte first.
 static_assert(std::endian::native == std::endian::little,
@@ -29,3 +31,5 @@ extern const uint16_t PicBuf[kPictureCells];
 void ShowOpen();   // mode 3, the title screen
 void ShowReader(); // mode 3, the article reader frame
 void Menu1();      // mode 64, the menu backdrop
+
+} // namespace program

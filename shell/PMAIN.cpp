@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace program {
+
 // Their start-up values are set by InitGlobals.
 int CENTERX, CENTERY, TBLOCY;
 int TBNormF, TBHighF, TBNormB, TBHighB;
@@ -46,7 +48,7 @@ void ReportMissingDataFile() {
     dosprintf("\n");
     ErrorLabel();
     cprintf("%s data file not found or can't read!\n", datafile1);
-    textcolor(kAfterErrorColor);
+    textcolor(kAfterErrorColour);
 }
 
 // Y or N, in either case. Every other code is read and dropped, the two codes
@@ -123,8 +125,7 @@ void EnterMenuMode(MenuLoop& loop) {
 
 void InitGlobals() {
     CENTERX = 40, CENTERY = 37, TBLOCY = 24;
-    TBNormF = 3, TBHighF = 11, TBNormB = 0, TBHighB = 0;
-    SELNorm = 8, SELHighF = 11, SELHighB = 7;
+    SetMenuColours(kStartColours);
     currentmenu = 1, currentselect = 1;
     done = 0;
     x1 = y1 = x2 = y2 = 0;
@@ -142,16 +143,16 @@ void InitGlobals() {
     NoHandlers();
 }
 
+void SetMenuColours(const MenuColours& c) {
+    TBNormF = c.title, TBHighF = c.openTitle, TBNormB = c.titleBack, TBHighB = c.openTitleBack;
+    SELNorm = c.entry, SELHighF = c.selected, SELHighB = c.selectedBack;
+}
+
 void GoMenu1() {
     CENTERX = 40;
     CENTERY = 36;
     TBLOCY = 50;
-    TBNormF = 7;
-    TBHighF = 15;
-    TBNormB = 0;
-    TBHighB = 0;
-    SELNorm = 0;
-    SELHighF = 11;
+    SetMenuColours(kMenuScreenColours);
 }
 
 void InitVars() {
@@ -167,10 +168,10 @@ void InitVars() {
 }
 
 void ErrorLabel() {
-    textcolor(kErrorLabelColor);
+    textcolor(kErrorLabelColour);
     textbackground(BLACK);
     cprintf("ERROR: ");
-    textcolor(kErrorTextColor);
+    textcolor(kErrorTextColour);
 }
 
 void LowRes() {
@@ -209,3 +210,5 @@ int ProgramMain() {
     ExitSequence();
     return 0;
 }
+
+} // namespace program

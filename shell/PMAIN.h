@@ -2,9 +2,11 @@
 // and the state that every module shares.
 #pragma once
 
+namespace program {
+
 // Menu-screen settings. They start with the values of the title screen's
 // era; GoMenu1 puts the menu screen's values in place before anything of it
-// is drawn.
+// is drawn (both sets of colours are in menu/menu.h).
 extern int CENTERX, CENTERY, TBLOCY;
 extern int TBNormF, TBHighF, TBNormB, TBHighB;
 extern int SELNorm, SELHighF, SELHighB;
@@ -35,9 +37,9 @@ constexpr int kMenuMouseMaxY = 392;
 
 // Error reports: "ERROR: " blinking light red on black, the message in light
 // red, then white.
-constexpr int kErrorLabelColor = 140;
-constexpr int kErrorTextColor = 12;
-constexpr int kAfterErrorColor = 15;
+constexpr int kErrorLabelColour = 140;
+constexpr int kErrorTextColour = 12;
+constexpr int kAfterErrorColour = 15;
 // Writes "ERROR: " at the cursor and leaves light red set for the message.
 void ErrorLabel();
 
@@ -51,3 +53,5 @@ void InitGlobals();
 // The program itself, run on whatever host is installed. Returns the exit
 // status, always 0.
 int ProgramMain();
+
+} // namespace program

@@ -5,6 +5,8 @@
 
 #include "pc/keyboard.h"
 
+namespace program {
+
 constexpr char kEsc = 27, kEnter = 13, kSpace = 32;
 // Taken when no key is waiting; it matches nothing.
 constexpr char kNoKey = '*';
@@ -13,3 +15,5 @@ constexpr char kLeft = char(keyboard::kLeft), kRight = char(keyboard::kRight),
                kUp = char(keyboard::kUp), kDown = char(keyboard::kDown);
 constexpr char kPgUp = char(keyboard::kPgUp), kPgDn = char(keyboard::kPgDn),
                kHome = char(keyboard::kHome), kEnd = char(keyboard::kEnd);
+
+} // namespace program

@@ -73,6 +73,8 @@ Environment EnvironmentNow() {
     e.screen = Set("STY");
     e.ssh = Set("SSH_CONNECTION");
     e.utf8Locale = LocaleIsUtf8();
+    const char* plain = std::getenv("MRV_PLAIN_OUTPUT");
+    e.plainOutput = plain && std::string_view(plain) == "1";
     return e;
 }
 
@@ -131,6 +133,18 @@ Charset CharsetIn(std::string_view cpr) {
     return Charset::Unknown;
 }
 
+Repeat RepeatIn(std::string_view cpr) {
+    std::vector<std::string_view> rc = Split(cpr, ';');
+    if (rc.size() != 2 || !Is(rc[0], 2)) return Repeat::None;
+    if (Is(rc[1], 9)) return Repeat::Any;
+    if (Is(rc[1], 7)) return Repeat::Ascii;
+    return Repeat::None;
+}
+
+bool InsideScreen(const Environment& env) {
+    return env.screen || (!env.tmux && StartsWith(env.term, "screen"));
+}
+
 ColourDepth DepthFromEnvironment(const Environment& env) {
     if (env.colorterm == "truecolor" || env.colorterm == "24bit") return ColourDepth::True;
     // terminfo names direct colour "-direct" (xterm-direct, kitty-direct).
@@ -153,12 +167,31 @@ Capabilities Decide(const Environment& env, const Answers& answers) {
     c.oneByteCells = !env.utf8Locale && answers.charset != Charset::Utf8;
     // GNU screen holds a lone Esc back while any mouse mode is on, and Esc
     // is the way out; tmux, which also names itself screen, does not.
-    bool insideScreen = env.screen || (!env.tmux && StartsWith(env.term, "screen"));
+    const bool insideScreen = InsideScreen(env);
     c.mouse = !insideScreen;
     // Only set or reset says the mode is there to be used; a terminal that
     // does not know it answers 0 or nothing.
     if (answers.syncUpdate == 1 || answers.syncUpdate == 2)
         c.sync = env.ssh ? SyncFrames::Every : SyncFrames::Large;
+    // REP only as far as the terminal showed it carries it out; one byte
+    // a cell was never asked (the question's glyph is UTF-8).
+    c.repeat = c.oneByteCells ? Repeat::None : answers.repeat;
+    // No terminal answers whether it erases in colour: measured, GNU
+    // screen does not, tmux and kitty do (their entries say otherwise),
+    // the others as their entry's "bce"; without an entry, not.
+    c.colourErase = !insideScreen && (env.tmux || env.term == "xterm-kitty" ||
+                                      (env.entryKnown && env.entryBce));
+    // tmux swallows sixel and kitty images and takes the kitty query for a
+    // pane title; GNU screen draws neither and leaves the colour read-back
+    // on the top row in the outer terminal's background. A terminal that
+    // never answered the first round will not the second.
+    c.linuxConsole = StartsWith(env.term, "linux");
+    const bool images = !env.tmux && !insideScreen;
+    c.drawingQuestions = images && answers.attributes;
+    if (images && answers.kittyGraphics)
+        c.pictures = Pictures::Kitty;
+    else if (images && answers.sixel)
+        c.pictures = Pictures::Sixel;
     return c;
 }
 

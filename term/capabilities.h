@@ -1,7 +1,8 @@
 // What a terminal can do, decided once for both programs from its
 // environment and its answers: colour depth, UTF-8 or one byte a cell,
 // whether mouse reporting may be on, which frames go out as synchronized
-// updates, how long to wait for answers. A pure
+// updates, which output shortcuts the screen writer takes, how the viewer
+// draws, how long to wait for answers. A pure
 // rule that tests drive with tables; docs/PROBE.md has it as a table, with
 // the questions each program asks and the answers read here.
 #pragma once
@@ -19,7 +20,16 @@ struct Environment {
     bool screen = false;   // STY set: inside GNU screen
     bool ssh = false;      // SSH_CONNECTION set: answers take a round trip
     bool utf8Locale = true;
+    // MRV_PLAIN_OUTPUT=1: draw without output shortcuts, so that the smoke
+    // test can compare a screen with the same cells written plainly.
+    bool plainOutput = false;
+    // TERM's terminfo entry, where the caller read it (the reader's host;
+    // the viewer erases nothing): found, and its flag "bce".
+    bool entryKnown = false, entryBce = false;
 };
+// Inside GNU screen: STY set, or TERM begins with "screen" outside tmux
+// (which names itself screen too), as over SSH from a window of screen.
+bool InsideScreen(const Environment& env);
 Environment EnvironmentNow();
 
 // The colour the probe sets and reads back (DECRQSS of SGR), unlikely to
@@ -39,6 +49,22 @@ ReadBack ReadBackIn(std::string_view dcs);
 // The cursor style in a DECRQSS answer to "$q q" ("1$r2 q": 2), -1 where
 // the body is not one.
 int CursorStyleIn(std::string_view dcs);
+
+// Whether the terminal repeats the glyph before REP (CSI n b): written on
+// row 2 from column 1, a box-drawing line (U+2500) repeated twice, then an
+// ASCII X repeated four times, the cursor's position asked, the row erased
+// again. Where the box line is one cell wide, the column is 3, plus 2 if the
+// box line was repeated, plus 4 if the X was: always odd. A terminal that
+// draws the line two cells wide answers an even column.
+constexpr std::string_view kRepeatQuestion =
+    "\x1b[2;1H\xE2\x94\x80\x1b[2bX\x1b[4b\x1b[6n\x1b[2;1H\x1b[2K";
+// Which glyphs REP may follow: none, only ASCII (tmux 3.3a, which drops
+// the repeat of any other), or any.
+enum class Repeat { None, Ascii, Any };
+// A cursor position report's parameters after kRepeatQuestion: column 9
+// Any, 7 Ascii; a box line repeated but no X (5), none (3), or anything
+// else, None.
+Repeat RepeatIn(std::string_view cpr);
 
 // Writes one two-byte UTF-8 character at the start of row 2 (so that the
 // answer is never "CSI 1 ; n R", which is also F3 with a modifier), asks
@@ -65,6 +91,9 @@ struct Answers {
     // 0 not known, 3 and 4 permanently set or reset; 0 also without an
     // answer.
     int syncUpdate = 0;
+    Repeat repeat = Repeat::None; // from the answer to kRepeatQuestion
+    bool sixel = false;           // attribute 4 in the device attributes
+    bool kittyGraphics = false;   // the kitty graphics query answered OK
 };
 
 enum class ColourDepth { True, Indexed256, Ansi16 };
@@ -76,11 +105,27 @@ enum class ColourDepth { True, Indexed256, Ansi16 };
 // only a frame too large to reach the terminal in one read.
 enum class SyncFrames { None, Large, Every };
 
+// How the picture viewer draws.
+enum class Pictures { Blocks, Sixel, Kitty };
+
 struct Capabilities {
     ColourDepth depth = ColourDepth::Ansi16;
     bool oneByteCells = false; // write code page 437 bytes, not UTF-8
     bool mouse = true;         // mouse reports may be turned on
     SyncFrames sync = SyncFrames::None;
+    // The screen writer's shortcuts: REP after which glyphs, and whether
+    // ECH, EL and ED fill with the current background.
+    Repeat repeat = Repeat::None;
+    bool colourErase = false;
+    // The viewer: whether it may ask its second round (on its own screen),
+    // and how it draws.
+    bool drawingQuestions = false;
+    Pictures pictures = Pictures::Blocks;
+    // The Linux console (TERM=linux): SGR 90-97 turn intensity on there and
+    // 30-37 do not turn it off, so a bright foreground is SGR 1 and a dark
+    // one SGR 22; and its font has of the block glyphs only the half and
+    // full blocks and the shades.
+    bool linuxConsole = false;
 };
 
 // Before any answer: what the environment says (for the reader's first

@@ -3,7 +3,6 @@
 // (rxvt's "ESC [ n $"); docs/INPUT.md has the table.
 #include "term/input_tokenizer.h"
 
-
 namespace term {
 
 namespace {
@@ -12,6 +11,12 @@ constexpr uint8_t kEsc = 0x1B;
 constexpr uint8_t kBel = 0x07;
 constexpr uint8_t kCan = 0x18;
 constexpr uint8_t kSub = 0x1A;
+
+Token EscToken() {
+    Token t;
+    t.kind = Token::Kind::Esc;
+    return t;
+}
 
 bool IsStringIntro(uint8_t b) {
     // OSC, DCS, APC, PM, SOS.
@@ -36,14 +41,13 @@ uint64_t InputTokenizer::DeadlineMs() const {
 void InputTokenizer::Timeout(uint64_t nowMs, std::vector<Token>& out) {
     if (state_ == State::Ground || nowMs < DeadlineMs()) return;
     switch (state_) {
-    case State::Esc: {
-        Token t;
-        t.kind = Token::Kind::Esc;
-        out.push_back(t);
+    case State::Esc:
+        out.push_back(EscToken());
         break;
-    }
     case State::EscEsc:
-        out.push_back(Token::Character(kEsc, true));
+        // Esc pressed twice: two keys, as a PC gives them.
+        out.push_back(EscToken());
+        out.push_back(EscToken());
         break;
     case State::StringIntro:
         // "ESC P" typed, not a terminal's string: Alt+Shift+P.
@@ -82,9 +86,11 @@ void InputTokenizer::Feed(const uint8_t* data, size_t n, uint64_t nowMs, std::ve
             if (b == '[' || b == 'O') {
                 BeginSequence(b, true, nowMs);
             } else {
-                out.push_back(Token::Character(kEsc, true));
-                state_ = State::Ground;
-                --i; // the byte starts afresh
+                // The first ESC was Esc; the second begins afresh with
+                // this byte after it (Alt with it, or a third Esc).
+                out.push_back(EscToken());
+                state_ = State::Esc;
+                EscByte(b, nowMs, out);
             }
             break;
         case State::StringIntro:
@@ -153,7 +159,9 @@ void InputTokenizer::EscByte(uint8_t b, uint64_t nowMs, std::vector<Token>& out)
         return;
     }
     if (b == kEsc) {
-        // ESC ESC: Alt+Esc, or rxvt's Alt with a cursor key if "[" follows.
+        // ESC ESC: Esc twice (urxvt's Alt+Esc too, and tmux passes two Escs
+        // pressed within its escape-time as one read), or rxvt's Alt with a
+        // cursor key if "[" or "O" follows.
         state_ = State::EscEsc;
         since_ = nowMs;
         return;

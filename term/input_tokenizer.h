@@ -8,7 +8,9 @@
 // A byte-at-a-time state machine, the time given with every call, so the
 // waits can be tested on a virtual clock:
 // - an ESC with nothing after it for the escape time is Esc; anything that
-//   follows it sooner makes it part of a key (Alt with the key);
+//   follows it sooner makes it part of a key (Alt with the key), except
+//   another ESC: ESC ESC is Esc twice, unless a cursor key follows (rxvt's
+//   Alt with it);
 // - "ESC P", "ESC ]", "ESC _", "ESC X", "ESC ^" with nothing after them for
 //   the escape time are Alt with that key, not the start of a string;
 // - once a sequence or a string has begun, the rest may take up to
@@ -38,7 +40,7 @@ struct Token {
         X10Mouse,   // ESC [ M and three bytes, in body
     };
     Kind kind = Kind::Char;
-    // Char: ESC came just before (Alt with the key; ESC ESC is Alt+Esc).
+    // Char: ESC came just before (Alt with the key; ESC ESC is two Escs).
     // Csi, Ss3: an extra ESC came before it (rxvt's Alt with a cursor key).
     bool alt = false;
     uint32_t code = 0;

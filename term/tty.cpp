@@ -1,11 +1,13 @@
 #include "term/tty.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -89,6 +91,34 @@ bool WriteAll(int fd, const char* data, size_t size) {
     return true;
 }
 
+int OwnOutput(int fd) {
+    char name[256];
+    struct stat was {
+    }, now{};
+    if (!isatty(fd) || ttyname_r(fd, name, sizeof name) != 0 || fstat(fd, &was) != 0) return fd;
+    int own = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (own < 0) return fd;
+    // The name may stand for another device by now (a pty freed and taken
+    // again, a container's /dev): only the same terminal will do.
+    if (fstat(own, &now) != 0 || now.st_rdev != was.st_rdev || !isatty(own)) {
+        ::close(own);
+        return fd;
+    }
+    return own;
+}
+
+void EndDeadline(unsigned seconds) {
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(SIGALRM, &dfl, nullptr);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, SIGALRM);
+    sigprocmask(SIG_UNBLOCK, &one, nullptr);
+    alarm(seconds);
+}
+
 bool WakePipe::Open() {
     if (fds_[0] >= 0) return true;
     if (::pipe(fds_) != 0) {
@@ -128,19 +158,15 @@ WindowSize ReadWindowSize(int fd) {
     return s;
 }
 
-namespace {
-
-long long NowMs() {
+uint64_t NowMs() {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return (long long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+    return uint64_t(ts.tv_sec) * 1000 + uint64_t(ts.tv_nsec) / 1000000;
 }
 
-} // namespace
-
 bool AwaitAnswers(int fd, int timeoutMs, const std::function<bool()>& take) {
-    const long long deadline = NowMs() + timeoutMs;
-    for (long long now = NowMs(); now < deadline; now = NowMs()) {
+    const uint64_t deadline = NowMs() + uint64_t(std::max(timeoutMs, 0));
+    for (uint64_t now = NowMs(); now < deadline; now = NowMs()) {
         pollfd p{fd, POLLIN, 0};
         int r = ::poll(&p, 1, int(deadline - now));
         if (r < 0 && errno == EINTR) continue;

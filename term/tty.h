@@ -1,12 +1,14 @@
 // The terminal device as both programs use it: raw mode, writing all of a
-// string, the wake pipe, the window size, and the signals that would end a
-// program with the terminal still in its modes. Everything a signal
+// string, the wake pipe, the window size, the clock, and the signals that
+// would end a program with the terminal still in its modes (term::Session
+// holds all of it together). Everything a signal
 // handler may call is async-signal-safe and says so. docs/PROBE.md tells
 // the order in which each program sets and gives back its modes.
 #pragma once
 
 #include <cstddef>
 #include <csignal>
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string_view>
@@ -52,15 +54,31 @@ void RaiseDefault(int sig);
 bool StopHere(void (*handler)(int), const volatile sig_atomic_t& continues);
 
 // Writes all of it to fd, going on after EINTR and partial writes. On
-// EAGAIN (a terminal someone set non-blocking) it waits until the terminal
-// takes more: a byte dropped inside an escape sequence would garble the
-// screen. A terminal that takes nothing for kStallMs is lost; the rest is
-// dropped and false returned. Async-signal-safe.
+// EAGAIN it waits until the terminal takes more: a byte dropped inside an
+// escape sequence would garble the screen. A terminal that takes nothing
+// for kStallMs is lost; the rest is dropped and false returned. The wait
+// has its deadline only on a non-blocking descriptor, such as the one
+// OwnOutput gives: on a blocking one the kernel waits in write for as long
+// as the terminal does not read. Async-signal-safe.
 constexpr int kStallMs = 2000;
 bool WriteAll(int fd, const char* data, size_t size);
 inline bool WriteAll(int fd, std::string_view s) {
     return WriteAll(fd, s.data(), s.size());
 }
+
+// The terminal on fd opened again, in an open file description of the
+// program's own that is non-blocking and closed on exec: writes to it keep
+// WriteAll's deadline, while the description the shell and a child share
+// stays blocking as it was. fd itself where the terminal cannot be opened
+// again (another user's terminal after su, no /dev); then a write to a
+// terminal that stopped reading waits in the kernel, and EndDeadline is
+// what still ends the program.
+int OwnOutput(int fd);
+
+// From a handler on the way to a program's end: should the terminal's
+// restore still wait in a write after `seconds`, SIGALRM (its default
+// action) ends the program. Async-signal-safe.
+void EndDeadline(unsigned seconds);
 
 // A pipe that a signal handler pokes so that a poll() on the read end
 // wakes: both ends non-blocking and closed on exec.
@@ -99,6 +117,9 @@ WindowSize SizeFromPosition(std::string_view params);
 // after timeoutMs (term::ProbeTimeoutMs) or when fd is hung up; true when
 // take said so.
 bool AwaitAnswers(int fd, int timeoutMs, const std::function<bool()>& take);
+
+// The monotonic clock in milliseconds, the one both programs go by.
+uint64_t NowMs();
 
 // G0 designated as ASCII and shifted in (ESC ( B, SI): a terminal left in
 // the line-drawing set by an earlier program shows letters again.

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 
+using namespace program;
+
 namespace content {
 
 namespace {

@@ -58,7 +58,7 @@ struct Article {
 
 // What the reader keeps of the title and author (kFieldWidth) and of the
 // body (kArticleLines), and what the viewer shows of a line.
-constexpr int kLineColumns = kLineWidth - 1;
+constexpr int kLineColumns = program::kLineWidth - 1;
 
 // Splits the source and checks that it shows as written: title and author of
 // 1 to 31 characters, at most 200 body lines of at most 80 columns, all

@@ -13,14 +13,25 @@ seconds=${1:-60}
 shift || true
 tools/setup.sh fuzz
 cmake --preset fuzz >/dev/null
+# The build lists its fuzz targets, one line each: the name and the binary.
+declare -A binary
+while read -r name path; do
+  binary[$name]=$path
+done <build/fuzz/fuzz_targets.txt
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  mapfile -t targets < <(ninja -C build/fuzz -t targets all | grep -oE '^[a-z0-9_]+_fuzz:' | tr -d : | grep -v '^cmake_' | sort -u)
+  mapfile -t targets < <(cut -d' ' -f1 build/fuzz/fuzz_targets.txt)
 fi
+for t in "${targets[@]}"; do
+  if [ -z "${binary[$t]:-}" ]; then
+    echo "fuzz.sh: no fuzz target $t (build/fuzz/fuzz_targets.txt lists them)" >&2
+    exit 2
+  fi
+done
 ninja -C build/fuzz "${targets[@]}" >/dev/null
 status=0
 for t in "${targets[@]}"; do
-  bin=$(find build/fuzz -type f -name "$t" -perm -u+x | head -1)
+  bin=${binary[$t]}
   corpus=build/fuzz/corpus/$t
   crashes=build/fuzz/crashes/$t
   mkdir -p "$corpus" "$crashes"

@@ -30,6 +30,8 @@
 #include <string>
 #include <unistd.h>
 
+using namespace program;
+
 namespace {
 
 namespace fs = std::filesystem;

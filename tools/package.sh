@@ -44,9 +44,10 @@ for f in "$root/usr/bin/mrv" "$root/usr/lib/morvane/MRV2.DAT"; do
 done
 man=$root/usr/share/man/man1
 doc=$root/usr/share/doc/mrv
-mkdir -p "$man" "$doc" "$root/DEBIAN"
-for page in docs/man/*.1; do
-  gzip -9n <"$page" >"$man/$(basename "$page").gz"
+mkdir -p "$doc" "$root/DEBIAN"
+# cmake --install put the manual pages in place; Debian keeps them gzipped.
+for page in "$man"/*.1; do
+  gzip -9n "$page"
 done
 cp packaging/debian/copyright "$doc/copyright"
 date=$(date -u -R -d "@$SOURCE_DATE_EPOCH")
@@ -76,13 +77,21 @@ dpkg-deb --root-owner-group -Zxz --build "$root" "$deb" >/dev/null
 echo "package: $deb ($(stat -c %s "$deb") bytes)"
 [ $check = 1 ] || exit 0
 
-# lintian: every tag is shown, an error fails.
+work=$(mktemp -d "${TMPDIR:-/tmp}/mrv-package-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+# lintian: every tag is shown, an error fails. Its temporary files (it
+# leaves a database of the ELF files behind) go to a scratch folder, and
+# as root it is told that root is meant (it reads nothing but the package).
 echo "package: lintian"
-lintian --fail-on error --info "$deb"
+allow_root=()
+[ "$(id -u)" -ne 0 ] || allow_root=(--allow-root)
+mkdir "$work/lintian"
+TMPDIR=$work/lintian lintian "${allow_root[@]}" --fail-on error --info "$deb"
 
 # Unpacked anywhere, mrv finds its magazine beside its own bin/ folder.
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/mrv-package-XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+scratch=$work/unpacked
+mkdir "$scratch"
 dpkg-deb -x "$deb" "$scratch"
 mrv=$scratch/usr/bin/mrv
 echo "package: $("$mrv" --version), unpacked in $scratch"

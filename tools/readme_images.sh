@@ -7,19 +7,7 @@
 #     in sixel graphics in an xterm under Xvfb, taken with ImageMagick.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/setup.sh
-# Only for these pictures, not for the tests.
-packages=(ansilove xterm xvfb imagemagick xdotool)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo_cmd=()
-  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
-fi
+tools/setup.sh images
 
 build=build/images
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMRV_BENCH=OFF >/dev/null

@@ -8,6 +8,7 @@
 #   tools/setup.sh bench       build the benchmarks
 #   tools/setup.sh fuzz        the fuzz targets under libFuzzer (tools/fuzz.sh)
 #   tools/setup.sh package     the Debian package (tools/package.sh)
+#   tools/setup.sh images      the README's pictures (tools/readme_images.sh)
 #   tools/setup.sh test        all of the above and what the tests use (tools/test.sh)
 #   tools/setup.sh --list P..  print the packages, install nothing
 #
@@ -57,6 +58,16 @@ profile_packages() {
       # (dpkg-deb is in every Debian); lintian checks the package.
       profile_packages run
       echo dpkg-dev lintian ;;
+    images)
+      # The README's pictures: the reader built with its tests (the walk
+      # saves the screens), ansilove draws them with the VGA fonts, and the
+      # picture is taken from an xterm under Xvfb with ImageMagick, its
+      # window found with xdotool. The tests' build needs GoogleTest,
+      # libvterm and, for the web host's native tests, node and the console
+      # fonts.
+      profile_packages run
+      echo libgtest-dev libgmock-dev libvterm-dev console-data ansilove xterm xvfb imagemagick xdotool
+      command -v node >/dev/null 2>&1 || echo nodejs ;;
     test)
       profile_packages webtest
       profile_packages bench
@@ -69,7 +80,7 @@ profile_packages() {
         sed -e 's/#.*//' tests/terminals/packages.txt | tr -s ' \t' '\n'
       fi ;;
     *)
-      echo "tools/setup.sh: no profile \"$1\" (run, web, webtest, bench, fuzz, package, test)" >&2
+      echo "tools/setup.sh: no profile \"$1\" (run, web, webtest, bench, fuzz, package, images, test)" >&2
       return 2 ;;
   esac
 }

@@ -38,13 +38,34 @@ fuzz() {
   tools/fuzz.sh "${MRV_FUZZ_SECONDS:-$seconds}"
 }
 
+# logged LOG COMMAND...: runs a command with its output also kept in LOG,
+# for the summary's list of skipped tests.
+logged() {
+  local log=$1
+  shift
+  mkdir -p "$(dirname "$log")"
+  "$@" 2>&1 | tee "$log"
+  return "${PIPESTATUS[0]}"
+}
+
+# The tests a stage skipped, one name a line: ctest's "did not run" list,
+# and the page tests' TAP lines marked SKIP.
+skipped_in() {
+  [ -f "$1" ] || return 0
+  sed -n -e 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' \
+    -e 's/^[[:space:]]*ok [0-9]* - \(.*\) # SKIP.*$/\1/p' "$1"
+}
+
+ctest_log=build/test/ctest-stage.log web_log=build/test/web-stage.log
+rm -f "$ctest_log" "$web_log"
+
 stage setup tools/setup.sh test
 stage build build
 stage fuzz fuzz
-stage ctest ctest --test-dir build/test --output-on-failure -j "$(nproc)"
+stage ctest logged "$ctest_log" ctest --test-dir build/test --output-on-failure -j "$(nproc)"
 # The magazine as a web page, with the content of the build above, in
 # headless Chromium.
-stage web tests/web/run.sh build/test
+stage web logged "$web_log" tests/web/run.sh build/test
 # The Debian package: built, checked by lintian, unpacked and started.
 stage package tools/package.sh --check build/package
 # The reader in real terminals under Xvfb (xterm, konsole, mlterm, alacritty,
@@ -68,4 +89,13 @@ for i in "${!names[@]}"; do
   printf '%-10s %s\n' "${names[$i]}" "${results[$i]}"
   case "${results[$i]}" in FAILED*) failed=1 ;; esac
 done
+# A skipped test passes in its runner's count; every one is named here, so
+# that a skip is seen, not taken for a test that ran.
+skips=$( (skipped_in "$ctest_log"; skipped_in "$web_log") | sort -u)
+if [ -n "$skips" ]; then
+  echo "skipped tests:"
+  sed 's/^/  /' <<<"$skips"
+else
+  echo "skipped tests: none"
+fi
 exit $failed

@@ -1,6 +1,8 @@
 #include "viewer/layout.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace viewer {
 
@@ -106,21 +108,24 @@ Image PlaceOnScreen(const Image& picture, const Mode& mode) {
 
 namespace {
 
-// For each target index along one axis, the source span [first, last) it
-// takes its colour from.
+// For each target index along one axis, the source pixels it covers and how
+// much of each: the target pixel spans source / target source pixels, so in
+// units of 1 / target each source pixel is target wide and the weights of
+// one target pixel add up to source.
 struct Span {
-    int first, last;
+    int first = 0;
+    std::vector<uint32_t> weights;
 };
 std::vector<Span> Spans(int source, int target) {
     std::vector<Span> spans(size_t(std::max(0, target)));
     for (int i = 0; i < target; ++i) {
-        int a = int(long(i) * source / target), b = int(long(i + 1) * source / target);
-        if (b <= a) {
-            // Enlarging: the source pixel under the target pixel's centre.
-            a = std::min(source - 1, int((long(2 * i + 1) * source) / (2L * target)));
-            b = a + 1;
+        long from = long(i) * source, to = long(i + 1) * source;
+        Span& s = spans[size_t(i)];
+        s.first = int(from / target);
+        for (long j = s.first; j < source && j * target < to; ++j) {
+            long overlap = std::min(to, (j + 1) * target) - std::max(from, j * target);
+            if (overlap > 0) s.weights.push_back(uint32_t(overlap));
         }
-        spans[size_t(i)] = {a, b};
     }
     return spans;
 }
@@ -135,6 +140,11 @@ Image ScaleForPixels(const Image& screen, const Layout& layout) {
     if (screen.width <= 0 || screen.height <= 0) return out;
     std::vector<Span> xs = Spans(screen.width, layout.pictureWidth);
     std::vector<Span> ys = Spans(screen.height, layout.pictureHeight);
+    // Each target pixel is the mean of the source area under it, a source
+    // pixel it covers in part weighed by that part: shrinking averages,
+    // enlarging keeps each source pixel whole but blends where a target
+    // pixel straddles two (the picture keeps its place to the subpixel).
+    const uint64_t total = uint64_t(screen.width) * uint64_t(screen.height);
     for (int y = 0; y < layout.pictureHeight; ++y) {
         uint8_t* d =
             &out.rgb[(size_t(layout.pictureY + y) * size_t(out.width) + size_t(layout.pictureX)) *
@@ -142,15 +152,18 @@ Image ScaleForPixels(const Image& screen, const Layout& layout) {
         const Span& sy = ys[size_t(y)];
         for (int x = 0; x < layout.pictureWidth; ++x, d += 3) {
             const Span& sx = xs[size_t(x)];
-            unsigned sum[3] = {0, 0, 0}, count = 0;
-            for (int v = sy.first; v < sy.last; ++v) {
-                const uint8_t* s =
-                    &screen.rgb[(size_t(v) * size_t(screen.width) + size_t(sx.first)) * 3];
-                for (int u = sx.first; u < sx.last; ++u, s += 3, ++count)
-                    sum[0] += s[0], sum[1] += s[1], sum[2] += s[2];
+            uint64_t sum[3] = {0, 0, 0};
+            for (size_t v = 0; v < sy.weights.size(); ++v) {
+                const uint8_t* s = &screen.rgb[(size_t(sy.first + int(v)) * size_t(screen.width) +
+                                                size_t(sx.first)) *
+                                               3];
+                for (size_t u = 0; u < sx.weights.size(); ++u, s += 3) {
+                    uint64_t w = uint64_t(sy.weights[v]) * sx.weights[u];
+                    sum[0] += w * s[0], sum[1] += w * s[1], sum[2] += w * s[2];
+                }
             }
             for (int c = 0; c < 3; ++c)
-                d[c] = uint8_t((sum[c] + count / 2) / count);
+                d[c] = uint8_t((sum[c] + total / 2) / total);
         }
     }
     return out;

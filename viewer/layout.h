@@ -48,9 +48,10 @@ Mode ModeForPicture(const Image& picture);
 // it does not fit (keeping its own pixel shape); black around it.
 Image PlaceOnScreen(const Image& picture, const Mode& mode);
 
-// The screen resampled to the layout's pixel cells: each target pixel takes
-// the source pixel under its centre when enlarging, the mean of the source
-// pixels it covers when reducing. The result is imageWidth by imageHeight.
+// The screen resampled to the layout's pixel cells: each target pixel the
+// mean of the source area it covers, the source pixels it covers in part
+// weighed by their part, enlarging or reducing. The result is imageWidth by
+// imageHeight.
 Image ScaleForPixels(const Image& screen, const Layout& layout);
 
 } // namespace viewer

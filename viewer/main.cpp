@@ -25,7 +25,7 @@ int Fail(const std::string& message, int status) {
 
 int main(int argc, char** argv) {
     using namespace viewer;
-    if (!tty::EndWithParent()) return 1;
+    if (!terminal::EndWithParent()) return 1;
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     Arguments a;
     std::string error;
@@ -40,8 +40,8 @@ int main(int argc, char** argv) {
     Image screen = PlaceOnScreen(picture, mode);
     picture = Image();
 
-    if (!tty::Present()) return Fail("needs a terminal on standard input and output", 1);
-    if (!tty::Open()) return Fail("cannot set the terminal's modes", 1);
+    if (!terminal::Present()) return Fail("needs a terminal on standard input and output", 1);
+    if (!terminal::Open()) return Fail("cannot set the terminal's modes", 1);
     // How long a terminal may take to answer (longer over SSH) and what it
     // can do follow the terminal kit's rule, the reader's too; one that
     // never answers gets blocks.
@@ -49,22 +49,20 @@ int main(int argc, char** argv) {
     const int timeoutMs = ::term::ProbeTimeoutMs(env);
     Probe probe;
     probe.sizeAsked = !::term::ReadWindowSize(1).Known();
-    tty::Ask(ModeQueries(probe.sizeAsked), timeoutMs, probe);
-    tty::Begin(probe.modes, ::term::Decide(env, probe.Answers()).mouse);
-    // A terminal that never answered the first round will not the second.
-    // tmux draws blocks only, and takes the kitty query for a pane title.
-    // GNU screen draws blocks only too, and leaves the colour read-back on
-    // the top row as cells of the outer terminal's own background.
-    if (probe.answered && !env.tmux && !env.screen)
-        tty::Ask(DrawingQueries(probe, !env.utf8Locale), timeoutMs, probe);
-    Method method = ChooseMethod(probe, env.tmux);
+    terminal::Ask(ModeQueries(probe.sizeAsked), timeoutMs, probe);
+    terminal::Begin(probe.modes, ::term::Decide(env, probe.Answers()).mouse);
+    // The second round only where the rule allows it (not inside tmux or
+    // GNU screen, and only after an answered first round).
+    if (::term::Decide(env, probe.Answers()).drawingQuestions)
+        terminal::Ask(DrawingQueries(probe, !env.utf8Locale), timeoutMs, probe);
+    Method method = ChooseMethod(probe, env);
     Colours colours = ChooseColours(probe, env);
-    bool oneByteCells = ::term::Decide(env, probe.Answers()).oneByteCells;
-    if (method == Method::Kitty) tty::DeleteKittyImagesAtEnd();
+    const ::term::Capabilities decided = ::term::Decide(env, probe.Answers());
+    if (method == Method::Kitty) terminal::DeleteKittyImagesAtEnd();
 
-    tty::Event event;
+    terminal::Event event;
     do {
-        TerminalSize size = tty::Size(probe.size);
+        TerminalSize size = terminal::Size(probe.size);
         if (size.cellWidth == 0 && probe.cellWidth > 0) {
             size.cellWidth = probe.cellWidth;
             size.cellHeight = probe.cellHeight;
@@ -74,9 +72,11 @@ int main(int argc, char** argv) {
             size.maxImageHeight =
                 probe.sixelMaxHeight > 0 ? probe.sixelMaxHeight : kSixelDefaultMax;
         }
-        tty::WriteDrawing(Render(screen, size, method, colours, nullptr, oneByteCells));
-        event = tty::Wait();
-    } while (event == tty::Event::Resized);
-    tty::Close();
-    return event == tty::Event::Ended ? 0 : Fail("lost the terminal", 1);
+        terminal::WriteDrawing(Render(screen, size, method, colours, nullptr,
+                                      decided.oneByteCells, decided.linuxConsole,
+                                      env.plainOutput));
+        event = terminal::Wait();
+    } while (event == terminal::Event::Resized);
+    terminal::Close();
+    return event == terminal::Event::Ended ? 0 : Fail("lost the terminal", 1);
 }

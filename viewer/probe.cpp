@@ -143,10 +143,15 @@ ModeSequences ModeChanges(const FoundModes& found, bool kittyImages, bool mouse)
     return m;
 }
 
-Method ChooseMethod(const Probe& probe, bool insideTmux) {
-    if (insideTmux) return Method::Blocks;
-    if (probe.kitty) return Method::Kitty;
-    if (probe.sixel) return Method::Sixel;
+Method ChooseMethod(const Probe& probe, const ::term::Environment& env) {
+    switch (::term::Decide(env, probe.Answers()).pictures) {
+    case ::term::Pictures::Kitty:
+        return Method::Kitty;
+    case ::term::Pictures::Sixel:
+        return Method::Sixel;
+    case ::term::Pictures::Blocks:
+        break;
+    }
     return Method::Blocks;
 }
 

@@ -39,7 +39,15 @@ struct Probe {
     FoundModes modes;
 
     // These answers, for the capability rule.
-    ::term::Answers Answers() const { return {answered, colour, charset}; }
+    ::term::Answers Answers() const {
+        ::term::Answers a;
+        a.attributes = answered;
+        a.colour = colour;
+        a.charset = charset;
+        a.sixel = sixel;
+        a.kittyGraphics = kitty;
+        return a;
+    }
 };
 
 // The queries go in two rounds, each ended by primary device attributes.
@@ -77,9 +85,10 @@ ModeSequences ModeChanges(const FoundModes& found, bool kittyImages, bool mouse 
 enum class Method { Blocks, Sixel, Kitty };
 enum class Colours { Truecolor, Indexed256, Indexed16 };
 
-// The drawing for this terminal: tmux swallows sixel and kitty images, so
-// blocks there; else kitty, then sixel, where the terminal said so.
-Method ChooseMethod(const Probe& probe, bool insideTmux);
+// The drawing for this terminal, as the terminal kit's rule decides it:
+// blocks inside tmux and GNU screen; else kitty, then sixel, where the
+// terminal said so.
+Method ChooseMethod(const Probe& probe, const ::term::Environment& env);
 
 // xterm draws no sixel image larger than this unless set up otherwise, and
 // does not say so when asked; a terminal that answers XTSMGRAPHICS gets its

@@ -1,6 +1,7 @@
 #include "viewer/terminal.h"
 
 #include "viewer/input.h"
+#include "term/session.h"
 #include "term/tty.h"
 
 #include <poll.h>
@@ -11,91 +12,19 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 
-namespace viewer::tty {
+namespace viewer::terminal {
 
 namespace {
 
-termios saved, raw;
-bool opened = false;
-// What undoes Begin, written by Close and by the signal handlers; a fixed
-// buffer, since a handler may not allocate. And what Begin wrote, for the
-// way back after a stop.
-char undo[256], redo[128];
-size_t undoLen = 0, redoLen = 0;
-volatile sig_atomic_t closing = 0;
-// Set while a drawing, which opens a synchronized update, is being written.
-volatile sig_atomic_t drawing = 0;
-// Given back for a stop, and not yet taken again.
-volatile sig_atomic_t stopped = 0;
-volatile sig_atomic_t continues = 0; // SIGCONTs seen
-// Poked on a resize and on the way back from a stop: both draw anew.
-::term::WakePipe wake;
-
-void WriteRaw(const char* data, size_t size) {
-    ::term::WriteAll(STDOUT_FILENO, data, size);
-}
-
-// A viewer continued in the background (bg) leaves the modes to the shell.
-bool Foreground() {
-    return ::term::InForeground(STDOUT_FILENO);
-}
-
-void GiveBack() {
-    if (drawing) WriteRaw("\x1b[?2026l", 8);
-    WriteRaw(undo, undoLen);
-    if (opened) tcsetattr(STDIN_FILENO, TCSADRAIN, &saved);
-}
-
-void Restore() {
-    if (closing) return;
-    closing = 1;
-    if (!stopped) GiveBack();
-}
-
-void OnFatal(int sig) {
-    Restore();
-    ::term::RaiseDefault(sig);
-}
-
-void OnContinue(int);
-
-// A stop (from the reader, which stops with it, or sent to the viewer
-// alone) gives the terminal back as it was found, and the picture is drawn
-// again when the viewer is continued in the foreground.
-void OnStop(int) {
-    int e = errno;
-    if (!closing && !stopped && Foreground()) {
-        GiveBack();
-        stopped = 1;
-    }
-    // A stop thrown away (an orphaned process group) is never continued.
-    if (!::term::StopHere(OnStop, continues)) OnContinue(SIGCONT);
-    errno = e;
-}
-
-void OnContinue(int) {
-    int e = errno;
-    continues = continues + 1;
-    if (!closing && stopped && Foreground()) {
-        if (opened) tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
-        WriteRaw(redo, redoLen);
-        stopped = 0;
-        wake.Poke();
-    }
-    errno = e;
-}
-
-void OnResize(int) {
-    wake.Poke();
-}
-
-uint64_t NowMs() {
-    using namespace std::chrono;
-    return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
+// Raw mode, the strings that take the terminal and give it back, the
+// handlers of every signal that ends or stops the viewer, the wake pipe:
+// the terminal kit's session. Ctrl+C still interrupts; Ctrl+Z is only a
+// key that ends the picture (a stop sent by the reader or a shell still
+// stops it, and the picture is drawn again when the viewer is continued in
+// the foreground).
+::term::Session session;
 
 // How long to wait for input at most: until the scanner's waiting sequence
 // is due, or at most `limitMs` (-1: for ever).
@@ -108,12 +37,15 @@ int WaitFor(const InputScanner& scan, uint64_t now, int limitMs) {
 
 // Reads what is there within timeoutMs; 0 on nothing, -1 on end or fault.
 ssize_t ReadSome(char* buf, size_t size, int timeoutMs, bool* resized = nullptr) {
-    pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {wake.fd(), POLLIN, 0}};
+    pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {session.WakeFd(), POLLIN, 0}};
     int r = ::poll(p, 2, timeoutMs);
     if (r < 0) return errno == EINTR ? 0 : -1;
     if (p[1].revents & POLLIN) {
-        wake.Drain();
-        if (resized) *resized = true;
+        // A resize, or the way back from a stop: draw anew, once the
+        // terminal is the viewer's again (a continue in the background
+        // leaves it to the shell until fg).
+        ::term::Session::Wake w = session.Drain();
+        if (resized && (w.resized || w.continued) && session.Holding()) *resized = true;
     }
     if (p[0].revents & (POLLIN | POLLHUP | POLLERR)) {
         ssize_t n = ::read(STDIN_FILENO, buf, size);
@@ -126,7 +58,7 @@ ssize_t ReadSome(char* buf, size_t size, int timeoutMs, bool* resized = nullptr)
 } // namespace
 
 bool Present() {
-    return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+    return ::term::Session::Present();
 }
 
 bool EndWithParent() {
@@ -136,37 +68,9 @@ bool EndWithParent() {
 }
 
 bool Open() {
-    if (tcgetattr(STDIN_FILENO, &saved) != 0) return false;
-    if (!wake.Open()) return false;
-    raw = ::term::RawFrom(saved);
-    // Ctrl+C still interrupts; Ctrl+Z is only a key that ends the picture
-    // (a stop sent by the reader or a shell still stops it).
-    raw.c_cc[VSUSP] = _POSIX_VDISABLE;
-    opened = true;
-    struct sigaction sa {};
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESETHAND;
-    sa.sa_handler = OnFatal;
-    for (int sig : ::term::EndingSignals()) {
-        struct sigaction old {};
-        // One started with it ignored (nohup) keeps it so.
-        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-        sigaction(sig, &sa, nullptr);
-    }
-    sa.sa_flags = SA_RESTART;
-    sa.sa_handler = OnResize;
-    sigaction(SIGWINCH, &sa, nullptr);
-    sa.sa_flags = 0;
-    sa.sa_handler = OnStop;
-    sigaction(SIGTSTP, &sa, nullptr);
-    sa.sa_flags = SA_RESTART;
-    sa.sa_handler = OnContinue;
-    sigaction(SIGCONT, &sa, nullptr);
-    if (tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) != 0) {
-        opened = false;
-        return false;
-    }
-    return true;
+    ::term::Session::Options options;
+    options.suspendKey = false;
+    return session.Open(options) && session.Take();
 }
 
 namespace {
@@ -187,7 +91,7 @@ void Ask(const std::string& queries, int timeoutMs, Probe& probe) {
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
         if (n <= 0) return true; // nothing more will come
         replies.append(buf, size_t(n));
-        typedMeanwhile.Feed(buf, size_t(n), NowMs());
+        typedMeanwhile.Feed(buf, size_t(n), ::term::NowMs());
         return ParseProbeReplies(replies, probe) || replies.size() > 65536;
     });
 }
@@ -212,19 +116,9 @@ namespace {
 FoundModes foundModes;
 bool mouseReports = true;
 
-// Keeps `text` in one of the buffers the signal handlers write; they read
-// it, so no signal comes while it changes.
-template <size_t N> void KeepForHandlers(const std::string& text, char (&buffer)[N], size_t& len) {
-    sigset_t all, old;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &old);
-    len = std::min(text.size(), N);
-    std::memcpy(buffer, text.data(), len);
-    sigprocmask(SIG_SETMASK, &old, nullptr);
-}
-
-void SetUndo(bool kittyImages) {
-    KeepForHandlers(ModeChanges(foundModes, kittyImages, mouseReports).undo, undo, undoLen);
+void KeepModes(bool kittyImages) {
+    ModeSequences m = ModeChanges(foundModes, kittyImages, mouseReports);
+    session.Keep(m.on, m.undo);
 }
 
 } // namespace
@@ -232,28 +126,24 @@ void SetUndo(bool kittyImages) {
 void Begin(const FoundModes& found, bool mouse) {
     foundModes = found;
     mouseReports = mouse;
-    SetUndo(false);
-    std::string on = ModeChanges(foundModes, false, mouseReports).on;
-    KeepForHandlers(on, redo, redoLen);
-    Write(on);
+    KeepModes(false);
+    Write(ModeChanges(foundModes, false, mouseReports).on);
 }
 
 void DeleteKittyImagesAtEnd() {
-    SetUndo(true);
+    KeepModes(true);
 }
 
 void Close() {
-    Restore();
+    session.Leave();
 }
 
 void Write(const std::string& bytes) {
-    WriteRaw(bytes.data(), bytes.size());
+    session.Write(bytes);
 }
 
 void WriteDrawing(const std::string& bytes) {
-    drawing = 1;
-    Write(bytes);
-    drawing = 0;
+    session.WriteUpdate(bytes);
 }
 
 Event Wait() {
@@ -263,10 +153,10 @@ Event Wait() {
     while (!scan.Ended()) {
         bool resized = false;
         // A lone Esc is told from the start of a sequence by a pause.
-        ssize_t n = ReadSome(buf, sizeof buf, WaitFor(scan, NowMs(), -1), &resized);
+        ssize_t n = ReadSome(buf, sizeof buf, WaitFor(scan, ::term::NowMs(), -1), &resized);
         if (n < 0) return Event::Failed;
-        scan.Feed(buf, size_t(n), NowMs());
-        scan.Timeout(NowMs());
+        scan.Feed(buf, size_t(n), ::term::NowMs());
+        scan.Timeout(::term::NowMs());
         if (scan.Ended()) break;
         if (resized) {
             // A sequence begun goes on after the picture is drawn again.
@@ -276,20 +166,20 @@ Event Wait() {
     }
     // Read the rest: the tail of a sequence, and a pressed button's release
     // (for at most two seconds, in case the button is held).
-    uint64_t quietUntil = NowMs() + 60, giveUp = NowMs() + 2000;
+    uint64_t quietUntil = ::term::NowMs() + 60, giveUp = ::term::NowMs() + 2000;
     for (;;) {
-        uint64_t now = NowMs();
+        uint64_t now = ::term::NowMs();
         uint64_t until = scan.ReleasePending() || scan.Midway() ? giveUp : quietUntil;
         if (now >= until) break;
         ssize_t n = ReadSome(buf, sizeof buf, WaitFor(scan, now, int(until - now)));
         if (n < 0) break;
         if (n > 0) {
-            scan.Feed(buf, size_t(n), NowMs());
-            quietUntil = NowMs() + 60;
+            scan.Feed(buf, size_t(n), ::term::NowMs());
+            quietUntil = ::term::NowMs() + 60;
         }
-        scan.Timeout(NowMs());
+        scan.Timeout(::term::NowMs());
     }
     return Event::Ended;
 }
 
-} // namespace viewer::tty
+} // namespace viewer::terminal

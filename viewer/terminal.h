@@ -1,8 +1,10 @@
 // The real terminal while the picture is up: raw input, the alternate
 // screen, no cursor, mouse button reports; and giving all of it back as it
-// was found, on every way out: every signal that would end the viewer
-// (term::EndingSignals), the reader's death, and across a stop, after
-// which the picture is drawn again.
+// was found, on every way out: every signal that would end the viewer, the
+// reader's death, and across a stop, after which the picture is drawn
+// again. The terminal kit's session (term/session.h) holds the terminal;
+// what is the viewer's own is here: its questions, its modes, the picture's
+// update, and the key or click that ends it.
 #pragma once
 
 #include "viewer/layout.h"
@@ -10,7 +12,7 @@
 
 #include <string>
 
-namespace viewer::tty {
+namespace viewer::terminal {
 
 // True when standard input and output are both a terminal.
 bool Present();
@@ -54,4 +56,4 @@ enum class Event { Ended, Resized, Failed };
 // the rest of a sequence, a button's release.
 Event Wait();
 
-} // namespace viewer::tty
+} // namespace viewer::terminal

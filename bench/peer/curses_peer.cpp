@@ -2,13 +2,16 @@
 // same screens, cell by cell, and lets ncurses work out what to send for each
 // change, as any curses program would.
 //
-//   bench_curses_peer [--idlok] FRAMES
+//   bench_curses_peer [--idlok] [--every-cell] FRAMES
 //
 // Draws the first frame of FRAMES at once, then one more frame for each byte
 // read from the terminal ("R" draws it from scratch, as after a lost screen),
 // writes peer::kFrameEnd after each, and ends after the last frame with the
-// next byte. With --idlok ncurses may also scroll regions and insert or
-// delete lines where that is cheaper.
+// next byte. Only the cells that changed since the frame before are put, as
+// a curses program that knows what it changed does; with --every-cell every
+// cell is put again each frame (ncurses then finds the changes itself). With
+// --idlok ncurses may also scroll regions and insert or delete lines where
+// that is cheaper.
 #include "bench/peer/frames_file.h"
 
 #define NCURSES_WIDECHAR 1
@@ -47,11 +50,20 @@ bool Load(const char* path, std::vector<Frame>& frames) {
     return !frames.empty();
 }
 
-void Draw(const Frame& f) {
+bool operator==(const peer::FrameCell& a, const peer::FrameCell& b) {
+    return a.ch == b.ch && a.fg == b.fg && a.bg == b.bg && a.attrs == b.attrs;
+}
+
+// prev: the frame drawn before (of the same size), whose unchanged cells are
+// left alone; null: every cell put.
+void Draw(const Frame& f, const Frame* prev) {
     if (f.head.repaint) clearok(curscr, TRUE);
+    if (prev && (prev->head.cols != f.head.cols || prev->head.rows != f.head.rows)) prev = nullptr;
     for (int r = 0; r < f.head.rows && r < LINES; ++r)
         for (int c = 0; c < f.head.cols && c < COLS; ++c) {
-            const peer::FrameCell& cell = f.cells[size_t(r * f.head.cols + c)];
+            const size_t at = size_t(r * f.head.cols + c);
+            const peer::FrameCell& cell = f.cells[at];
+            if (prev && prev->cells[at] == cell) continue;
             int pair = alloc_pair(cell.fg, cell.bg);
             attr_t attrs = 0;
             if (cell.attrs & peer::kBold) attrs |= A_BOLD;
@@ -74,15 +86,20 @@ void Draw(const Frame& f) {
 } // namespace
 
 int main(int argc, char** argv) {
-    bool idl = false;
+    bool idl = false, everyCell = false;
     int arg = 1;
-    if (arg < argc && std::strcmp(argv[arg], "--idlok") == 0) {
-        idl = true;
-        ++arg;
+    for (; arg < argc && argv[arg][0] == '-'; ++arg) {
+        if (std::strcmp(argv[arg], "--idlok") == 0)
+            idl = true;
+        else if (std::strcmp(argv[arg], "--every-cell") == 0)
+            everyCell = true;
+        else
+            break;
     }
     std::vector<Frame> frames;
     if (arg >= argc || !Load(argv[arg], frames)) {
-        std::fprintf(stderr, "usage: %s [--idlok] FRAMES (a frames file)\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--idlok] [--every-cell] FRAMES (a frames file)\n",
+                     argv[0]);
         return 2;
     }
     std::setlocale(LC_ALL, "");
@@ -102,7 +119,9 @@ int main(int argc, char** argv) {
             if (read(0, &key, 1) != 1) break;
             if (key == 'R') frames[i].head.repaint = 1;
         }
-        Draw(frames[i]);
+        // A repaint puts every cell: curses starts from a cleared screen.
+        bool all = everyCell || i == 0 || frames[i].head.repaint;
+        Draw(frames[i], all ? nullptr : &frames[i - 1]);
     }
     char key = 0;
     if (read(0, &key, 1) < 0) {

@@ -1,6 +1,6 @@
 #include "host/terminal/free_memory.h"
 
-#include "host/terminal/clock.h"
+#include "term/tty.h"
 
 #include <cstdio>
 #include <sys/sysinfo.h>
@@ -43,7 +43,7 @@ uint64_t Measure() {
 uint64_t AvailableMemoryBytes() {
     static uint64_t bytes = 0, measuredAt = 0;
     static bool measured = false;
-    uint64_t now = MonotonicMs();
+    uint64_t now = term::NowMs();
     if (!measured || now - measuredAt >= kMemoryFigureMs) {
         bytes = Measure();
         measuredAt = now;

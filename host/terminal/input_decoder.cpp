@@ -5,7 +5,8 @@
 #include "term/cp437.h"
 
 #include <algorithm>
-#include <cstring>
+#include <array>
+#include <iterator>
 
 namespace {
 
@@ -25,102 +26,78 @@ InputEvent Control(uint8_t code) {
 
 // Alt with a key of the typewriter block: the scan code the enhanced PC
 // keyboard's BIOS gives for it, 0 where it gives none (Alt+Space is only a
-// space, and so nothing here). A shifted character is its key's.
+// space, and so nothing here). A shifted character is its key's. Indexed by
+// the ASCII character.
+struct AltRow {
+    const char* keys;
+    const char* shifted;
+    uint8_t first; // the scan code of the row's first key
+};
+constexpr AltRow kAltRows[] = {
+    {"qwertyuiop[]", "QWERTYUIOP{}", kb::kAltQ},
+    {"asdfghjkl;'`", "ASDFGHJKL:\"~", kb::kAltA},
+    {"\\zxcvbnm,./", "|ZXCVBNM<>?", kb::kAltBackslash},
+    {"1234567890-=", "!@#$%^&*()_+", kb::kAlt1},
+};
+constexpr std::array<uint8_t, 128> kAltScan = [] {
+    std::array<uint8_t, 128> scan{};
+    for (const AltRow& row : kAltRows)
+        for (int i = 0; row.keys[i]; ++i) {
+            scan[uint8_t(row.keys[i])] = uint8_t(row.first + i);
+            scan[uint8_t(row.shifted[i])] = uint8_t(row.first + i);
+        }
+    scan['\r'] = kb::kAltEnter;
+    scan[0x7F] = scan[0x08] = kb::kAltBackspace;
+    scan['\t'] = kb::kAltTab;
+    return scan;
+}();
+
 uint8_t AltScan(uint8_t c) {
-    static const char* rows[] = {"qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./"};
-    static const char* shifted[] = {"QWERTYUIOP{}", "ASDFGHJKL:\"~", "|ZXCVBNM<>?"};
-    static const uint8_t first[] = {kb::kAltQ, kb::kAltA, kb::kAltBackslash};
-    for (int r = 0; r < 3; ++r) {
-        if (const char* p = std::strchr(rows[r], c); p && c)
-            return uint8_t(first[r] + (p - rows[r]));
-        if (const char* p = std::strchr(shifted[r], c); p && c)
-            return uint8_t(first[r] + (p - shifted[r]));
-    }
-    static const char digits[] = "1234567890-=";
-    static const char digitsShifted[] = "!@#$%^&*()_+";
-    if (const char* p = std::strchr(digits, c); p && c) return uint8_t(kb::kAlt1 + (p - digits));
-    if (const char* p = std::strchr(digitsShifted, c); p && c)
-        return uint8_t(kb::kAlt1 + (p - digitsShifted));
-    switch (c) {
-    case '\r':
-        return kb::kAltEnter;
-    case 0x7F:
-    case 0x08:
-        return kb::kAltBackspace;
-    case '\t':
-        return kb::kAltTab;
-    default:
-        return 0;
-    }
+    return c < kAltScan.size() ? kAltScan[c] : 0;
 }
 
 // The keys of "ESC [ n ~" (VT220 editing keys and function keys), and of
-// rxvt's "ESC [ n $", "^", "@" (the same keys with Shift, Ctrl, both).
+// rxvt's "ESC [ n $", "^", "@" (the same keys with Shift, Ctrl, both),
+// indexed by n.
+constexpr std::array<uint8_t, 25> kTildeKeys = [] {
+    std::array<uint8_t, 25> scan{};
+    scan[1] = scan[7] = kb::kHome;
+    scan[2] = kb::kIns;
+    scan[3] = kb::kDel;
+    scan[4] = scan[8] = kb::kEnd;
+    scan[5] = kb::kPgUp;
+    scan[6] = kb::kPgDn;
+    for (int n = 11; n <= 15; ++n)
+        scan[n] = uint8_t(kb::kF1 + n - 11); // F1-F5
+    for (int n = 17; n <= 21; ++n)
+        scan[n] = uint8_t(kb::kF1 + 5 + n - 17); // F6-F10
+    scan[23] = kb::kF11;
+    scan[24] = kb::kF12;
+    return scan;
+}();
+
 uint8_t TildeKey(int n) {
-    switch (n) {
-    case 1:
-    case 7:
-        return kb::kHome;
-    case 2:
-        return kb::kIns;
-    case 3:
-        return kb::kDel;
-    case 4:
-    case 8:
-        return kb::kEnd;
-    case 5:
-        return kb::kPgUp;
-    case 6:
-        return kb::kPgDn;
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-        return uint8_t(kb::kF1 + n - 11);
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-        return uint8_t(kb::kF1 + 5 + n - 17);
-    case 23:
-        return kb::kF11;
-    case 24:
-        return kb::kF12;
-    default:
-        return 0;
-    }
+    return n >= 0 && n < int(kTildeKeys.size()) ? kTildeKeys[size_t(n)] : 0;
 }
 
 // Final bytes shared by CSI and SS3: cursor keys, Home/End, F1-F4, and
-// rxvt's a-d, its cursor keys with Shift (CSI) or Ctrl (SS3).
+// rxvt's a-d, its cursor keys with Shift (CSI) or Ctrl (SS3), indexed by the
+// final byte.
+constexpr std::array<uint8_t, 128> kFinalKeys = [] {
+    std::array<uint8_t, 128> scan{};
+    scan['A'] = scan['a'] = kb::kUp;
+    scan['B'] = scan['b'] = kb::kDown;
+    scan['C'] = scan['c'] = kb::kRight;
+    scan['D'] = scan['d'] = kb::kLeft;
+    scan['H'] = kb::kHome;
+    scan['F'] = kb::kEnd;
+    for (char f = 'P'; f <= 'S'; ++f)
+        scan[uint8_t(f)] = uint8_t(kb::kF1 + f - 'P');
+    return scan;
+}();
+
 uint8_t FinalKey(char f) {
-    switch (f) {
-    case 'A':
-    case 'a':
-        return kb::kUp;
-    case 'B':
-    case 'b':
-        return kb::kDown;
-    case 'C':
-    case 'c':
-        return kb::kRight;
-    case 'D':
-    case 'd':
-        return kb::kLeft;
-    case 'H':
-        return kb::kHome;
-    case 'F':
-        return kb::kEnd;
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-        return uint8_t(kb::kF1 + f - 'P');
-    default:
-        return 0;
-    }
+    return uint8_t(f) < kFinalKeys.size() ? kFinalKeys[uint8_t(f)] : 0;
 }
 
 // The kitty keyboard protocol's keypad keys (57399 up): the digits and
@@ -128,17 +105,18 @@ uint8_t FinalKey(char f) {
 // keypad with Num Lock off. `code` becomes the main keyboard's character,
 // or `scan` an extended key; false for one with no key (the 5 with Num
 // Lock off) or no keypad key at all.
+constexpr char kKeypadText[] = "0123456789./*-+\r=,"; // 57399-57416
+constexpr uint8_t kKeypadMoves[] = {kb::kLeft, kb::kRight, kb::kUp,  kb::kDown, kb::kPgUp,
+                                    kb::kPgDn, kb::kHome,  kb::kEnd, kb::kIns,  kb::kDel};
+constexpr long kFirstKeypadKey = 57399, kFirstKeypadMove = 57417;
+
 bool KeypadKey(long code, long& ascii, uint8_t& scan) {
-    static const char kText[] = "0123456789./*-+\r=,"; // 57399-57416
-    static const uint8_t kMoves[] = {kb::kLeft, kb::kRight, kb::kUp,  kb::kDown, kb::kPgUp,
-                                     kb::kPgDn, kb::kHome,  kb::kEnd, kb::kIns,  kb::kDel};
-    constexpr long kFirst = 57399, kFirstMove = 57417;
-    if (code >= kFirst && code < kFirstMove) {
-        ascii = uint8_t(kText[code - kFirst]);
+    if (code >= kFirstKeypadKey && code < kFirstKeypadMove) {
+        ascii = uint8_t(kKeypadText[code - kFirstKeypadKey]);
         return true;
     }
-    if (code >= kFirstMove && code < kFirstMove + long(sizeof kMoves)) {
-        scan = kMoves[code - kFirstMove];
+    if (code >= kFirstKeypadMove && code < kFirstKeypadMove + long(std::size(kKeypadMoves))) {
+        scan = kKeypadMoves[code - kFirstKeypadMove];
         return true;
     }
     return false;
@@ -185,10 +163,8 @@ void InputDecoder::Timeout(uint64_t nowMs, std::vector<InputEvent>& out) {
 // where it has one; with Alt, the extended code of Alt with the key.
 void InputDecoder::Char(const Token& t, std::vector<InputEvent>& out) {
     if (t.alt) {
-        // ESC ESC is Alt+Esc; Alt with a character outside ASCII has no key.
-        if (t.code == kEsc)
-            out.push_back(Extended(kb::kAltEsc));
-        else if (uint8_t scan = t.code < 0x80 ? AltScan(uint8_t(t.code)) : 0)
+        // Alt with a character outside ASCII has no key.
+        if (uint8_t scan = t.code < 0x80 ? AltScan(uint8_t(t.code)) : 0)
             out.push_back(Extended(scan));
         return;
     }

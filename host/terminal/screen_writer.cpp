@@ -41,7 +41,7 @@ void AppendInt(std::string& out, int v) {
 
 } // namespace
 
-std::string ColorSgr(int color, bool background, ColorDepth depth) {
+std::string ColorSgr(int color, bool background, ColorDepth depth, bool boldBright) {
     std::string s;
     const pc::Rgb& rgb = pc::kVgaPalette[color & 15];
     switch (depth) {
@@ -59,10 +59,14 @@ std::string ColorSgr(int color, bool background, ColorDepth depth) {
         break;
     case ColorDepth::Ansi16: {
         int base = pc::kAnsiIbmOrder[color & 7];
-        if (background)
+        if (background) {
             AppendInt(s, 40 + base);
-        else
+        } else if (boldBright) {
+            s = color & 8 ? "1;" : "22;";
+            AppendInt(s, 30 + base);
+        } else {
             AppendInt(s, (color & 8 ? 90 : 30) + base);
+        }
         break;
     }
     }
@@ -73,10 +77,15 @@ ScreenWriter::ScreenWriter(ColorDepth depth) {
     SetDepth(depth);
 }
 
+void ScreenWriter::SetBoldBright(bool on) {
+    boldBright_ = on;
+    SetDepth(depth_);
+}
+
 void ScreenWriter::SetDepth(ColorDepth depth) {
     depth_ = depth;
     for (int c = 0; c < 16; ++c)
-        fgSgr_[c] = ColorSgr(c, false, depth);
+        fgSgr_[c] = ColorSgr(c, false, depth, boldBright_);
     for (int c = 0; c < 8; ++c)
         bgSgr_[c] = ColorSgr(c, true, depth);
     valid_ = false;
@@ -208,6 +217,20 @@ void ScreenWriter::SetCaps(const OutputCaps& caps) {
     valid_ = false;
 }
 
+// What a cell goes out as decides: tmux repeats only an ASCII character.
+bool ScreenWriter::Repeats(uint8_t ch) const {
+    if (caps_.plain) return false;
+    switch (caps_.repeat) {
+    case term::Repeat::Any:
+        return true;
+    case term::Repeat::Ascii:
+        return uint8_t(glyphs_[ch][0]) < 0x80 && glyphs_[ch][1] == '\0';
+    case term::Repeat::None:
+        break;
+    }
+    return false;
+}
+
 namespace {
 
 constexpr uint8_t kFullBlock = 0xDB;
@@ -251,14 +274,16 @@ void ScreenWriter::Clear(std::string& out) {
     curFg_ = curBg_ = -1;
     out += "\x1b[0m";
     Drawn cleared{' ', kBorderFg, kBorderBg, true};
-    if (caps_.colourErase)
+    if (caps_.colourErase && !caps_.plain)
         SetColors(kBorderFg, kBorderBg, out);
     else
         cleared.bg = kUnknownColour;
     // The terminal may have been someone else's since the last frame: the
     // scrolling region is reset too (DECSTBM, which also homes the cursor),
-    // since moves by LF rely on it.
-    out += "\x1b[2J\x1b[r";
+    // since moves by LF rely on it. Plain output erases nothing: every cell
+    // is written over.
+    if (!caps_.plain) out += "\x1b[2J";
+    out += "\x1b[r";
     termX_ = termY_ = -1;
     shown_.assign(size_t(cols_) * size_t(rows_), cleared);
     want_.resize(size_t(cols_));
@@ -279,6 +304,10 @@ void ScreenWriter::Clear(std::string& out) {
 // whichever is shortest. The cell under the cursor is always written in its
 // exact colours, so that the cursor takes them where a terminal draws it so.
 void ScreenWriter::DrawRow(int row, int cursorCol, std::string& out) {
+    if (caps_.plain) {
+        DrawRowPlain(row, out);
+        return;
+    }
     Drawn* have = &shown_[size_t(row) * size_t(cols_)];
     const Drawn* want = want_.data();
     auto same = [&](int x) {
@@ -352,7 +381,7 @@ void ScreenWriter::DrawRow(int row, int cursorCol, std::string& out) {
         size_t after = next < cols_ ? MoveSequence(last + 1, row, next, row).size() : 0;
         size_t count = size_t(last - x + 1);
         size_t atX = std::min(erase(x), count + after);
-        if (caps_.repeat && count >= 2)
+        if (Repeats(' ') && count >= 2)
             atX = std::min(atX, 1 + Csi(int(count) - 1, 'b').size() + after);
         size_t vertical = MoveSequence(from, termY_, from, row).size();
         return vertical + erase(from) < MoveSequence(from, termY_, x, row).size() + atX;
@@ -432,7 +461,7 @@ void ScreenWriter::DrawRow(int row, int cursorCol, std::string& out) {
         const size_t never = SIZE_MAX;
         size_t spell = size_t(count) * glyph + after;
         std::string repeat = Csi(count - 1, 'b');
-        size_t repeated = caps_.repeat && count >= 2 ? glyph + repeat.size() + after : never;
+        size_t repeated = Repeats(d.ch) && count >= 2 ? glyph + repeat.size() + after : never;
         bool toEnd = end == cols_ - 1;
         size_t erase = never;
         if (d.ch == ' ' && caps_.colourErase) {
@@ -460,6 +489,27 @@ void ScreenWriter::DrawRow(int row, int cursorCol, std::string& out) {
         cellsWritten += uint64_t(count);
         x = next;
     }
+}
+
+// A changed row written whole from its first column, every cell in its
+// exact colours.
+void ScreenWriter::DrawRowPlain(int row, std::string& out) {
+    Drawn* have = &shown_[size_t(row) * size_t(cols_)];
+    int x = 0;
+    while (x < cols_ && have[x] == want_[size_t(x)] && !have[x].erased)
+        ++x;
+    if (x == cols_) {
+        cellsSkipped += uint64_t(cols_);
+        return;
+    }
+    out += MoveSequence(-1, -1, 0, row);
+    termX_ = 0;
+    termY_ = row;
+    for (x = 0; x < cols_; ++x) {
+        Put(want_[size_t(x)], out);
+        have[x] = want_[size_t(x)];
+    }
+    cellsWritten += uint64_t(cols_);
 }
 
 namespace {
@@ -525,6 +575,7 @@ void ScreenWriter::Render(const Frame& frame, std::string& out) {
     drawnBlinkOn_ = frame.blinkOn;
     drawnPointerRow_ = pointerRow;
     if (visible) {
+        if (caps_.plain && (cursorCol != termX_ || cursorRow != termY_)) termX_ = termY_ = -1;
         MoveTo(cursorCol, cursorRow, out);
         if (frame.cursorShape != cursorShape_) {
             // Blinking underline for the normal cursor, a blinking block for
@@ -536,6 +587,13 @@ void ScreenWriter::Render(const Frame& frame, std::string& out) {
     if (int(visible) != cursorVisible_) {
         out += visible ? "\x1b[?25h" : "\x1b[?25l";
         cursorVisible_ = visible;
+    }
+    // A hidden cursor waits at the top-left: xterm and st, shrunk with the
+    // cursor below their new height, scroll the alternate screen's rows
+    // away and the shell's lines with them.
+    if (!visible && (termX_ != 0 || termY_ != 0)) {
+        if (caps_.plain) termX_ = termY_ = -1;
+        MoveTo(0, 0, out);
     }
     Wrap(out, begin);
 }
@@ -550,7 +608,15 @@ void ScreenWriter::RenderTooSmall(int needCols, int needRows, std::string& out) 
                   needCols, needRows, cols_, rows_);
     const char* hint = "Please make the window larger.";
     const size_t begin = out.size();
-    out += "\x1b[0m\x1b[2J\x1b[?25l";
+    out += "\x1b[0m";
+    if (caps_.plain) {
+        const std::string blanks(size_t(cols_), ' ');
+        for (int row = 0; row < rows_; ++row)
+            out += MoveSequence(-1, -1, 0, row) + blanks;
+    } else {
+        out += "\x1b[2J";
+    }
+    out += "\x1b[?25l";
     auto centred = [&](const char* text, int row) {
         int len = int(std::strlen(text));
         if (len > cols_) len = cols_;
@@ -565,6 +631,7 @@ void ScreenWriter::RenderTooSmall(int needCols, int needRows, std::string& out) 
     int top = rows_ / 2 - 1 < 0 ? 0 : rows_ / 2 - 1;
     centred(line, top);
     if (top + 1 < rows_) centred(hint, top + 1);
+    out += "\x1b[H"; // the hidden cursor out of the way, as after a frame
     Wrap(out, begin);
 }
 
@@ -605,7 +672,7 @@ std::string ScreenWriter::RenderHistory(const Frame& frame) const {
                 if (f == 7 && b == 0)
                     out += "\x1b[0m";
                 else
-                    out += "\x1b[0;" + ColorSgr(f, false, depth_) + ";" +
+                    out += "\x1b[0;" + ColorSgr(f, false, depth_, boldBright_) + ";" +
                            ColorSgr(b, true, depth_) + "m";
                 fg = f;
                 bg = b;

@@ -16,8 +16,10 @@
 // The colour depth as the terminal kit decides it (term/capabilities.h).
 using ColorDepth = term::ColourDepth;
 
-// SGR parameters for a VGA colour (0-15) as foreground or background.
-std::string ColorSgr(int color, bool background, ColorDepth depth);
+// SGR parameters for a VGA colour (0-15) as foreground or background. With
+// boldBright (the Linux console) a foreground of 16 colours is SGR 1 or 22
+// with 30-37, never 90-97.
+std::string ColorSgr(int color, bool background, ColorDepth depth, bool boldBright = false);
 
 class ScreenWriter {
   public:
@@ -29,9 +31,13 @@ class ScreenWriter {
     // the next frame draws everything.
     void SetEightBit(bool on);
     bool eightBit() const { return glyphs_ != cp437::kUtf8; }
+    // Bright foregrounds by SGR 1 and dark ones by SGR 22 (the Linux
+    // console); the next frame draws everything.
+    void SetBoldBright(bool on);
+    bool boldBright() const { return boldBright_; }
 
-    // The shortcuts the terminal carries out (repeat, erase in colour); the
-    // next frame draws everything.
+    // The shortcuts the terminal carries out (repeat after which glyphs,
+    // erase in colour), or none at all; the next frame draws everything.
     void SetCaps(const OutputCaps& caps);
     const OutputCaps& caps() const { return caps_; }
 
@@ -102,6 +108,9 @@ class ScreenWriter {
     void Wrap(std::string& out, size_t begin) const;
     // cursorCol: the column of the visible cursor on this row, else -1.
     void DrawRow(int row, int cursorCol, std::string& out);
+    void DrawRowPlain(int row, std::string& out);
+    // Whether a run of ch may go out as ch and REP.
+    bool Repeats(uint8_t ch) const;
     // The shortest way to take the terminal's cursor from one cell to
     // another (0-based; from -1 where it is not known).
     static std::string MoveSequence(int fromCol, int fromRow, int col, int row);
@@ -114,6 +123,7 @@ class ScreenWriter {
     Drawn PutShowing(const Drawn& want, int hint, std::string& out);
 
     ColorDepth depth_;
+    bool boldBright_ = false;
     OutputCaps caps_;
     term::SyncFrames sync_ = term::SyncFrames::None;
     const char* const* glyphs_ = cp437::kUtf8; // what each code page 437 byte is sent as

@@ -3,10 +3,10 @@
 #include "host/terminal/terminal_host.h"
 
 #include "host/terminal/child.h"
-#include "host/terminal/clock.h"
 #include "host/terminal/output_caps.h"
+#include "host/terminal/terminfo.h"
 #include "host/terminal/terminal_probe.h"
-#include "host/terminal/tty_modes.h"
+#include "term/session.h"
 #include "term/tty.h"
 
 #include <algorithm>
@@ -23,11 +23,63 @@
 TerminalHost::TerminalHost()
     : env_(term::EnvironmentNow()), writer_(term::DepthFromEnvironment(env_)),
       decoder_(term::EscTimeoutMs(env_)) {
-    writer_.SetCaps(OutputCapsOf(DescribeTerminal(env_.term, env_.tmux)));
+    TermDescription entry = DescribeTerminal(env_.term);
+    env_.entryKnown = entry.known;
+    env_.entryBce = entry.bce;
+    const term::Capabilities c = term::Decide(env_, {});
+    writer_.SetCaps(OutputCapsOf(c, env_.plainOutput));
+    writer_.SetBoldBright(c.linuxConsole);
+}
+
+namespace {
+
+// Alternate screen, G0 the ASCII set (whatever an earlier program left),
+// autowrap off (writing the last cell must not scroll), cursor hidden until
+// a frame places it; then any-motion mouse reports in SGR form, where mouse
+// reporting may be on, and the kitty keyboard protocol's "disambiguate"
+// flag where the terminal speaks it.
+constexpr char kEnterScreen[] = "\x1b[?1049h";
+constexpr char kEnterModes[] = "\x1b(B\x0f\x1b[?7l\x1b[?25l";
+constexpr char kMouseOn[] = "\x1b[?1003h\x1b[?1006h";
+constexpr char kKittyPush[] = "\x1b[>1u";
+// Whatever was in flight, a synchronized update is ended first, so the
+// terminal shows what follows.
+constexpr char kEndUpdate[] = "\x1b[?2026l";
+constexpr char kKittyPop[] = "\x1b[<u";
+constexpr char kLeaveRaw[] = "\x1b[?1006l\x1b[?1003l\x1b[0m\x1b[?7h";
+constexpr char kLeaveScreen[] = "\x1b[?1049l";
+
+// What the reader adds to the session's handlers: the picture viewer, when
+// it runs, ends first and gives back its own modes before the reader's are
+// put back, and stops and continues with the reader.
+void EndViewer(int sig) {
+    EndChild(sig == SIGTERM || sig == SIGHUP ? sig : SIGTERM);
+}
+
+} // namespace
+
+// The session keeps what takes the terminal and what gives it back; the
+// reader's own part is its mouse, the kitty keyboard flag, the cursor
+// style to give back and the size.
+void TerminalHost::KeepModes() {
+    std::string take = std::string(kEnterScreen) + kEnterModes + (mouse_ ? kMouseOn : "") +
+                       (kitty_ ? kKittyPush : "");
+    std::string giveBack = std::string(kEndUpdate) + (kitty_ ? kKittyPop : "") + kLeaveRaw +
+                           "\x1b[" + std::to_string(cursorStyle_ < 0 ? 0 : cursorStyle_) +
+                           " q\x1b[?25h" + kLeaveScreen;
+    std::string size;
+    if (giveCols_ > 0 && giveRows_ > 0)
+        size = "\x1b[8;" + std::to_string(giveRows_) + ";" + std::to_string(giveCols_) + "t";
+    session_.Keep(take, giveBack, size);
 }
 
 bool TerminalHost::Start() {
-    if (!tty::Enter(term::Decide(env_, {}).mouse)) return false;
+    term::Session::Options options;
+    options.hooks = {EndViewer, StopChild, ContinueChild};
+    if (!session_.Open(options)) return false;
+    mouse_ = term::Decide(env_, {}).mouse;
+    KeepModes();
+    session_.Take();
     ReadSize();
     oldCols_ = writer_.cols();
     oldRows_ = writer_.rows();
@@ -71,6 +123,10 @@ void TerminalHost::Apply() {
         writer_.SetEightBit(c.oneByteCells);
         redraw_ = true;
     }
+    if (OutputCaps caps = OutputCapsOf(c, env_.plainOutput); !(caps == writer_.caps())) {
+        writer_.SetCaps(caps);
+        redraw_ = true;
+    }
 }
 
 void TerminalHost::TakeReplies() {
@@ -85,7 +141,10 @@ void TerminalHost::TakeReplies() {
                     Apply();
                 }
             }
-            if (int style = term::CursorStyleIn(r.body); style >= 0) tty::SetCursorStyle(style);
+            if (int style = term::CursorStyleIn(r.body); style >= 0) {
+                cursorStyle_ = style <= 6 ? style : -1;
+                KeepModes();
+            }
             break;
         case Kind::Mode:
             if (r.numbers[0] == term::kSyncUpdateMode) {
@@ -94,18 +153,26 @@ void TerminalHost::TakeReplies() {
             }
             break;
         case Kind::KittyKeyboard:
-            if (!kitty_) tty::SetKittyKeyboard(true);
-            kitty_ = true;
+            if (!kitty_) {
+                kitty_ = true;
+                KeepModes();
+                if (session_.Holding()) session_.Write(kKittyPush, sizeof kKittyPush - 1);
+            }
             break;
         case Kind::CursorPosition: {
             // Before the device attributes, the answers come in the order
-            // asked: the UTF-8 question's first, then the size's.
+            // asked: the UTF-8 question's first, then the repeat's, then
+            // the size's.
             if (answered_) break;
             int n = positionsSeen_++;
+            const int repeatAt = askedUtf8_ ? 1 : 0;
             if (askedUtf8_ && n == 0) {
                 answers_.charset = term::CharsetIn(r.body);
                 Apply();
-            } else if (askedSize_ && n == (askedUtf8_ ? 1 : 0)) {
+            } else if (n == repeatAt) {
+                answers_.repeat = term::RepeatIn(r.body);
+                Apply();
+            } else if (askedSize_ && n == repeatAt + 1) {
                 term::WindowSize s = term::SizeFromPosition(r.body);
                 if (s.Known()) {
                     answeredSize_ = s;
@@ -125,7 +192,7 @@ void TerminalHost::TakeReplies() {
 }
 
 uint64_t TerminalHost::NowMs() {
-    return MonotonicMs();
+    return term::NowMs();
 }
 
 // A size of 0x0 is unknown: the terminal's own answer stands in for it.
@@ -141,20 +208,23 @@ void TerminalHost::ReadSize() {
 void TerminalHost::UpdateSizeToGiveBack() {
     bool give = askedResize_ && writer_.cols() == askedCols_ && writer_.rows() == askedRows_ &&
                 (askedCols_ != oldCols_ || askedRows_ != oldRows_);
-    if (give)
-        tty::SetSizeToGiveBack(oldCols_, oldRows_);
-    else
-        tty::SetSizeToGiveBack(0, 0);
+    int cols = give ? oldCols_ : 0, rows = give ? oldRows_ : 0;
+    if (cols == giveCols_ && rows == giveRows_) return;
+    giveCols_ = cols;
+    giveRows_ = rows;
+    KeepModes();
 }
 
 void TerminalHost::Send(const std::string& s) {
     if (s.empty()) return;
-    tty::Write(s.data(), s.size());
+    // What the terminal did not take is not on its screen: the next frame
+    // draws everything.
+    if (!session_.Write(s)) redraw_ = true;
 }
 
 void TerminalHost::Present(const Frame& frame) {
     screenRows_ = frame.rows;
-    if (!tty::Holding()) {
+    if (!session_.Holding()) {
         // Stopped, or continued in the background: the terminal is the
         // shell's. Everything is drawn again once it is ours.
         redraw_ = true;
@@ -191,7 +261,7 @@ void TerminalHost::Beep() {
 }
 
 void TerminalHost::TakeWake() {
-    tty::Wake w = tty::Drain();
+    term::Session::Wake w = session_.Drain();
     if (w.resized || w.continued) {
         ReadSize();
         redraw_ = true;
@@ -250,7 +320,7 @@ bool TerminalHost::WaitInput(int timeoutMs, std::vector<InputEvent>& events) {
     int wait = timeoutMs;
     if (uint64_t due = decoder_.DeadlineMs())
         wait = std::min<int64_t>(wait, due > now ? int64_t(due - now) : 0);
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {tty::WakeFd(), POLLIN, 0}};
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {session_.WakeFd(), POLLIN, 0}};
     int nfds = fds[1].fd >= 0 ? 2 : 1;
     int r = ::poll(fds, nfds, std::max(wait, 0));
     if (r > 0) {
@@ -258,7 +328,7 @@ bool TerminalHost::WaitInput(int timeoutMs, std::vector<InputEvent>& events) {
         if (fds[0].revents & (POLLIN | POLLHUP)) ReadInput(events);
         if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
             // The terminal is gone: nothing will ever be typed again.
-            tty::Leave();
+            session_.Leave();
             _exit(129);
         }
     }
@@ -268,9 +338,9 @@ bool TerminalHost::WaitInput(int timeoutMs, std::vector<InputEvent>& events) {
 
 int TerminalHost::RunProgram(const std::vector<std::string>& argv) {
     Send("\x1b[0m\x1b[2J\x1b[H");
-    tty::Suspend();
+    session_.Lend();
     int result = RunAndWait(argv);
-    tty::Resume();
+    session_.Reclaim();
     decoder_.ReleaseButtons();
     ReadSize();
     redraw_ = true;
@@ -281,7 +351,7 @@ void TerminalHost::Finish(const Frame& last) {
     // Where the terminal has no alternate screen (GNU screen with its
     // default `altscreen off`) the last frame stays; it goes, so that the
     // farewell lines stand once.
-    if (tty::Holding()) Send("\x1b[0m\x1b[H\x1b[2J");
-    tty::Leave();
+    if (session_.Holding()) Send("\x1b[0m\x1b[H\x1b[2J");
+    session_.Leave();
     Send(writer_.RenderHistory(last));
 }

@@ -6,6 +6,7 @@
 #include "host/terminal/input_decoder.h"
 #include "host/terminal/screen_writer.h"
 #include "term/capabilities.h"
+#include "term/session.h"
 #include "term/tty.h"
 
 #include <string>
@@ -36,8 +37,13 @@ class TerminalHost : public Host {
     void ReadInput(std::vector<InputEvent>& events);
     void Send(const std::string& s);
     void UpdateSizeToGiveBack();
+    void KeepModes();
 
     term::Environment env_;
+    term::Session session_;
+    bool mouse_ = true;               // mouse reports are on while the reader holds the terminal
+    int cursorStyle_ = -1;            // the cursor style to give back (DECSCUSR 0-6; -1: default)
+    int giveCols_ = 0, giveRows_ = 0; // the size to give back (0, 0: none)
     term::Answers answers_;
     ScreenWriter writer_;
     InputDecoder decoder_;

@@ -9,9 +9,11 @@ std::string ProbeQuestions(bool askColour, bool askUtf8, bool askSize) {
     q += "\x1bP$q q\x1b\\"; // DECSCUSR, the cursor style
     q += "\x1b[?u";         // kitty keyboard flags
     q += term::kSyncUpdateQuestion;
-    // The screen is cleared before the first frame, and the UTF-8 question
-    // erases its row itself for a terminal that never answers.
+    // The screen is cleared before the first frame, and the UTF-8 and
+    // repeat questions erase their row themselves for a terminal that
+    // never answers.
     if (askUtf8) q += term::kUtf8Question;
+    q += term::kRepeatQuestion;
     if (askSize) q += term::kAskSize;
     q += "\x1b[c"; // primary device attributes: the end
     return q;

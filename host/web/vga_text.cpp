@@ -2,6 +2,8 @@
 
 #include "term/cp437.h"
 
+#include <algorithm>
+
 namespace vga {
 
 namespace {
@@ -25,11 +27,11 @@ int CellHeight(const Frame& frame) {
     return frame.rows > 25 ? 8 : 16;
 }
 
-void DrawCells(const Frame& frame, uint32_t* pixels) {
+void DrawCells(const Frame& frame, uint32_t* pixels, int fromRow, int toRow) {
     const int height = CellHeight(frame);
-    const int rows = kHeight / height;
+    const int rows = std::min(toRow, kHeight / height);
     const int pointer = frame.pointerShown ? frame.pointerRow * 80 + frame.pointerCol : -1;
-    for (int row = 0; row < rows; ++row) {
+    for (int row = std::max(0, fromRow); row < rows; ++row) {
         for (int col = 0; col < 80; ++col) {
             const int i = row * 80 + col;
             const pc::CellLook look = pc::LookOf(frame.cells[i], frame.blinkOn, i == pointer);

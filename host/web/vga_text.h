@@ -26,9 +26,10 @@ extern const uint32_t kPalette[16];
 // Scanlines of a cell in the frame's mode: 16 with 25 rows, 8 with 50.
 int CellHeight(const Frame& frame);
 
-// Draws every cell of the frame into pixels (kWidth x kHeight, row by row).
-// The cursor is not drawn: the page blinks it on its own (see Cursor).
-void DrawCells(const Frame& frame, uint32_t* pixels);
+// Draws the cells of the frame's rows [fromRow, toRow) (all of them unless
+// told) into pixels (kWidth x kHeight, row by row). The cursor is not
+// drawn: the page blinks it on its own (see Cursor).
+void DrawCells(const Frame& frame, uint32_t* pixels, int fromRow = 0, int toRow = 50);
 
 // The hardware cursor as a rectangle of pixels in the colour of the text
 // under it; visible is false when the cursor is hidden or off the screen.

@@ -43,21 +43,24 @@ InputEvent MouseReport(int col, int row, int buttons) {
 
 // A touch screen has no hover, so a tap is a pointer move to the cell and
 // then a press and a release there. The menu picks its entry from where
-// the pointer is when no button is down, so the press waits until the
-// program has looked at the pointer in its new place: the move has been
-// handed over, the mouse driver has taken it, and a status read has seen
-// it. A wait or an animation (the menu's box opening, in delay) sees
-// nothing, however many waits it takes. A program that never reads the
-// mouse (the title prompt) gets the press after a while all the same.
-std::vector<InputEvent> tapButtons;
+// the pointer is when no button is down, and only once it has moved, so a
+// tap first puts the pointer a cell to the side on the same row (a second
+// tap on the cell the pointer stands on would be no move at all), then on
+// the cell, then presses. Each step waits until the program has looked at
+// the pointer in its new place: the move has been handed over, the mouse
+// driver has taken it, and a status read has seen it. A wait or an
+// animation (the menu's box opening, in delay) sees nothing, however many
+// waits it takes. A program that never reads the mouse (the title prompt)
+// gets the rest after a while all the same.
+std::deque<std::vector<InputEvent>> tapSteps;
 bool tapMoveGiven = false;
 uint64_t tapGiveUpAt = 0;
-constexpr int kTapWaitMs = 10;      // the longest a wait lasts while a tap's press is held back
-constexpr int kTapHoldMaxMs = 1000; // and the longest the press is held back
+constexpr int kTapWaitMs = 10;      // the longest a wait lasts while a tap's step is held back
+constexpr int kTapHoldMaxMs = 1000; // and the longest the steps are held back
 
-// The program has seen the pointer where the tap put it.
+// The program has seen the pointer where the tap's last step put it.
 bool TapMoveSeen() {
-    return tapMoveGiven && pc::machine.mouse.empty() && !mouse::State().moveUnread;
+    return tapMoveGiven && pc::machine.mouse.empty() && !pc::mouse::State().moveUnread;
 }
 
 // The program's pointer cell is not drawn while the pointer is a finger: a
@@ -156,9 +159,12 @@ void ChangedLines(const Frame& frame, int& from, int& to) {
 }
 
 void Draw(const Frame& frame) {
-    vga::DrawCells(frame, pixels);
+    // Only the rows that look different are drawn again (a pulsing prompt
+    // changes one row ten times a second); the others are as they were.
     int changedFrom, changedTo;
     ChangedLines(frame, changedFrom, changedTo);
+    const int height = vga::CellHeight(frame);
+    vga::DrawCells(frame, pixels, changedFrom / height, changedTo / height);
     const vga::CursorBox c = vga::Cursor(frame);
     const std::string text = TextChanged(frame) ? vga::ScreenText(frame) : std::string();
     mrv_present(frame.cells, frame.rows, pixels, c.visible, c.x, c.y, c.width, c.height, c.color,
@@ -201,9 +207,12 @@ EMSCRIPTEN_KEEPALIVE void mrv_mouse(int col, int row, int buttons) {
 // and releases the left button there.
 EMSCRIPTEN_KEEPALIVE void mrv_touch(int col, int row, int tap) {
     PointerBy(true);
-    Push(MouseReport(col, row, 0));
-    if (!tap) return;
-    tapButtons = {MouseReport(col, row, 1), MouseReport(col, row, 0)};
+    if (!tap) {
+        Push(MouseReport(col, row, 0));
+        return;
+    }
+    Push(MouseReport(col > 0 ? col - 1 : col + 1, row, 0));
+    tapSteps = {{MouseReport(col, row, 0)}, {MouseReport(col, row, 1), MouseReport(col, row, 0)}};
     tapMoveGiven = false;
     tapGiveUpAt = uint64_t(emscripten_get_now()) + kTapHoldMaxMs;
 }
@@ -224,21 +233,24 @@ bool WebHost::NeedsRedraw() {
 }
 
 bool WebHost::WaitInput(int timeoutMs, std::vector<InputEvent>& events) {
-    if (!tapButtons.empty()) {
-        if (TapMoveSeen() || NowMs() >= tapGiveUpAt) {
-            for (const InputEvent& e : tapButtons)
-                Push(e);
-            tapButtons.clear();
-        } else {
-            timeoutMs = std::min(timeoutMs, kTapWaitMs);
+    if (!tapSteps.empty()) {
+        const bool givenUp = NowMs() >= tapGiveUpAt;
+        if (TapMoveSeen() || givenUp) {
+            do {
+                for (const InputEvent& e : tapSteps.front())
+                    Push(e);
+                tapSteps.pop_front();
+            } while (givenUp && !tapSteps.empty());
+            tapMoveGiven = false;
         }
+        if (!tapSteps.empty()) timeoutMs = std::min(timeoutMs, kTapWaitMs);
     }
     if (queue.empty() && timeoutMs > 0) mrv_sleep(timeoutMs);
     bool got = !queue.empty();
     events.insert(events.end(), queue.begin(), queue.end());
     queue.clear();
-    // The tap's move goes with these events, or went before them.
-    if (!tapButtons.empty()) tapMoveGiven = true;
+    // The tap's last move goes with these events, or went before them.
+    if (!tapSteps.empty()) tapMoveGiven = true;
     return got;
 }
 
@@ -295,7 +307,7 @@ int WebHost::RunProgram(const std::vector<std::string>& argv) {
     }
     // The keys, clicks and taps that ended the picture were the viewer's.
     queue.clear();
-    tapButtons.clear();
+    tapSteps.clear();
     redraw_ = true;
     return status;
 }

@@ -47,7 +47,7 @@ class ArtTest : public ProgramTest<> {
         std::string data(size, ' ');
         for (int n = 2; n <= 10; ++n) {
             std::string bytes = "\xFA" + entry(n) + "\xFA";
-            size_t at = size_t(TextOff[n - 1]);
+            size_t at = size_t(program::TextOff[n - 1]);
             if (data.size() < at + bytes.size()) data.resize(at + bytes.size(), ' ');
             data.replace(at, bytes.size(), bytes);
         }
@@ -56,15 +56,15 @@ class ArtTest : public ProgramTest<> {
     void OpenRaw(const std::string& data) {
         std::filesystem::path p = dir / "MRV1.DAT";
         std::ofstream(p, std::ios::binary) << data;
-        dfp = std::fopen(p.c_str(), "rb");
-        ASSERT_NE(dfp, nullptr);
+        program::dfp = std::fopen(p.c_str(), "rb");
+        ASSERT_NE(program::dfp, nullptr);
     }
 
     // Runs a handler for entry `select` of menu `menu`; false when the
     // program waited for input the script does not have.
     bool Run(void (*handler)(), int menu, int select) {
-        currentmenu = menu;
-        currentselect = select;
+        program::currentmenu = menu;
+        program::currentselect = select;
         try {
             handler();
             // A sync point, as the menu loop's next poll makes: the screen

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+using namespace program;
+
 namespace {
 
 using pc::machine;
@@ -81,9 +83,9 @@ TEST_F(Logo, EachMenuPositionPlaysItsOwnEntry) {
         EXPECT_EQ(machine.con.rows, 50) << "the menu screen is not back";
         EXPECT_EQ(currentmenu, c.menu);
         EXPECT_EQ(currentselect, c.select);
-        EXPECT_EQ(mouse::State().showLevel, 0) << "the pointer is not shown again";
-        EXPECT_EQ(mouse::State().minY, 8);
-        EXPECT_EQ(mouse::State().maxY, 392) << "the toolbar row is out of the pointer's reach";
+        EXPECT_EQ(pc::mouse::State().showLevel, 0) << "the pointer is not shown again";
+        EXPECT_EQ(pc::mouse::State().minY, 8);
+        EXPECT_EQ(pc::mouse::State().maxY, 392) << "the toolbar row is out of the pointer's reach";
     }
 }
 
@@ -210,10 +212,14 @@ TEST_F(Logo, AnExtendedKeyAtThePromptLeavesItsSecondCodeForTheMenuLoop) {
     EXPECT_EQ(machine.keys.front(), 80);
 }
 
-TEST_F(Logo, AClickAtAnyMomentOfThePromptEndsItAtTheEndOfItsCycle) {
-    // Cycles start at 0, 400, ...; the button is read at the end of each
-    // 100 ms step. No key is read when a button ends the wait: with none
-    // queued, reading one would wait for ever.
+// Cycles start at 0, 400, ...; the button is read before the white, the
+// first light grey and the dark grey step (at 0, 100, 200), and the last of
+// these readings is the one that counts at the end of the cycle. A press is
+// kept until a reading has reported it, so a click released before the
+// reading at 200 still counts if it went down after the one at 100. No key
+// is read when a button ends the wait: with none queued, reading one would
+// wait for ever.
+TEST_F(Logo, AButtonEndsThePromptWhenTheReadingBeforeTheDarkGreyStepFindsIt) {
     struct Case {
         const char* name;
         bool driver;
@@ -222,17 +228,19 @@ TEST_F(Logo, AClickAtAnyMomentOfThePromptEndsItAtTheEndOfItsCycle) {
         bool reportsMotion = true;
     };
     const Case cases[] = {
-        {"clicked in the white step", true, 20, 50, 400},
+        {"clicked in the white step: the reading at 200 finds it released", true, 20, 50, 0},
         {"clicked in the first light grey step", true, 120, 150, 400},
-        {"clicked in the dark grey step", true, 220, 250, 400},
-        {"clicked in the last light grey step", true, 320, 350, 400},
-        {"clicked in the white step of the second cycle", true, 420, 450, 800},
-        {"held from 250", true, 250, 0, 400},
+        {"clicked in the dark grey step", true, 220, 250, 0},
+        {"clicked in the last light grey step", true, 320, 350, 0},
+        {"clicked in the first light grey step of the second cycle", true, 520, 550, 800},
+        {"held from 250", true, 250, 0, 800},
         {"held across the reading at 200", true, 150, 350, 400},
+        {"held from 20 to 150, across the reading at 100 only", true, 20, 150, 0},
         {"without a mouse driver", false, 250, 0, 0},
         // The move and the press came while the prompt waited: both are
-        // done by its next read, whether the terminal sent the move or not.
-        {"clicked in the last step, no motion reports (mlterm)", true, 320, 350, 400, false},
+        // done by its next reading, whether the terminal sent the move or not.
+        {"clicked in the first light grey step, no motion reports (mlterm)", true, 120, 150, 400,
+         false},
     };
     ForEachCase(cases, [&](const Case& c) {
         ScriptHost fresh;
@@ -247,9 +255,10 @@ TEST_F(Logo, AClickAtAnyMomentOfThePromptEndsItAtTheEndOfItsCycle) {
 }
 
 // The menu acts on a press, so the button that chose the entry may still be
-// down when the prompt starts: it must not end the prompt before the logo is
-// seen, only a press of its own does.
-TEST_F(Logo, TheButtonThatChoseTheEntryDoesNotEndThePrompt) {
+// down when the prompt starts: held through the reading at 200 it ends the
+// prompt, and the menu loop, finding it still held in the box, plays the
+// entry again; released before, it counts no more.
+TEST_F(Logo, TheButtonThatChoseTheEntryEndsThePromptOnlyWhileHeld) {
     struct Case {
         const char* name;
         uint64_t release, pressAgain; // 0: not at all
@@ -257,8 +266,9 @@ TEST_F(Logo, TheButtonThatChoseTheEntryDoesNotEndThePrompt) {
     };
     const Case cases[] = {
         {"released in the first step", 30, 0, 0},
-        {"held on", 0, 0, 0},
-        {"released, then pressed again", 30, 520, 800},
+        {"held on", 0, 0, 400},
+        {"released, then pressed again in the first light grey step of the second cycle", 30, 520,
+         800},
     };
     ForEachCase(cases, [&](const Case& c) {
         AtTheMenuScreen(ScriptHost());
@@ -275,6 +285,56 @@ TEST_F(Logo, TheButtonThatChoseTheEntryDoesNotEndThePrompt) {
         if (c.pressAgain) host.Mouse(10, 10, 1, start + c.pressAgain);
         ExpectThePromptEndsAt(start, c.back);
     });
+}
+
+// A click while the logo builds up is over before the prompt first reads the
+// mouse: on a PC no reading saw it. The prompt waits on for a key, whether
+// the click moved the pointer or not.
+TEST_F(Logo, AClickWhileTheLogoBuildsUpDoesNotEndThePrompt) {
+    for (bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "the pointer moved to click" : "a click where the pointer was");
+        ScriptHost fresh;
+        AtTheMenuScreen(fresh);
+        // 3000 bytes: 300 ms at the driver's pace.
+        OpenDataFile([](int) { return std::string(3000, 'x'); });
+        uint64_t start = host.now;
+        int col = moved ? 30 : 10;
+        host.Mouse(10, 10, 0, start);
+        host.Mouse(col, 12, 1, start + 100);
+        host.Mouse(col, 12, 0, start + 150);
+        ExpectThePromptEndsAt(start, 0);
+        ASSERT_NE(LastLogoFrame(), nullptr);
+        EXPECT_EQ(LastLogoFrame()->Text(35, 45, 25), "PRESS A KEY");
+    }
+}
+
+// A button held in the box plays the logo again each time the prompt ends:
+// the menu loop runs the selected entry while the button is down.
+TEST_F(Logo, AButtonHeldInTheMenuBoxPlaysTheLogoAgainAndAgain) {
+    AtTheMenuScreen(ScriptHost());
+    MenuLoop loop;
+    currentmenu = 2;
+    currentselect = 1;
+    DrawMainMenu();
+    uint64_t start = host.now;
+    host.Mouse(39, y1 + 1, 1, start + 10); // on entry 1's row
+    host.Mouse(39, y1 + 1, 0, start + 1500);
+    host.idleLimitMs = 1000;
+    try {
+        while (!done)
+            MenuPass(loop);
+    } catch (const ScriptEnd&) {
+    }
+    int plays = 0;
+    bool inLogo = false;
+    for (const Shot& f : host.frames) {
+        if (f.at < start) continue;
+        if (f.rows == 25 && !inLogo) ++plays;
+        inLogo = f.rows == 25;
+    }
+    // Each play is its prompt's first cycle, 400 ms, and the menu's zoom.
+    EXPECT_GE(plays, 3) << "the logo did not play again while the button was held";
+    EXPECT_LE(plays, 4);
 }
 
 // A key that stops the logo inside an escape sequence: the colour reset
@@ -343,7 +403,7 @@ TEST_F(Logo, WithoutTheEntryTheMenuScreenComesBackWithTheReport) {
     EXPECT_EQ(machine.con.attr & 0x0F, 15);
     for (const Shot& s : host.frames)
         EXPECT_NE(s.Text(35, 45, s.rows), "PRESS A KEY") << "a prompt after the report";
-    EXPECT_EQ(mouse::State().showLevel, 0);
+    EXPECT_EQ(pc::mouse::State().showLevel, 0);
 }
 
 // Whatever a logo asks for, it can only change cells: nothing is typed into

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+using namespace program;
+
 namespace {
 
 using pc::machine;
@@ -121,7 +123,7 @@ TEST_F(Picture, ThePointerComesBackWhereItWasWithinTheMenuScreensRange) {
         host.Mouse(c.col, c.row, 0);
         kbhit();
         ASSERT_TRUE(Run(ShowAPic, 3, 2));
-        const mouse::Driver& d = mouse::State();
+        const pc::mouse::Driver& d = pc::mouse::State();
         EXPECT_EQ(d.minY, 8);
         EXPECT_EQ(d.maxY, 392);
         EXPECT_EQ(d.x, c.col * 8);

@@ -2,6 +2,8 @@
 
 #include "article/textoff.h"
 
+using namespace program;
+
 namespace fixture {
 
 std::string Entry(const std::string& title, const std::string& author, const std::string& body) {

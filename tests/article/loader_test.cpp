@@ -16,6 +16,8 @@
 
 #include <unistd.h>
 
+using namespace program;
+
 namespace {
 
 std::string Padded(const std::string& s, size_t width) {
@@ -268,9 +270,9 @@ TEST_F(Loader, KeepsAtMost200Lines) {
 }
 
 // A field or a body that never meets its terminator is read no further than
-// the viewer can show: a title or an author for one line, a body until its
-// 200 lines are full, or for what 200 full lines take when CR keeps it on
-// one line. A content file of zeros, however large, loads at once.
+// the viewer can show: a title or an author for what a whole body may take,
+// a body until its 200 lines are full, or for what 200 full lines take when
+// CR keeps it on one line. A content file of zeros, however large, loads at once.
 TEST_F(Loader, StopsWhereTheViewerCanShowNoMore) {
     struct Limit {
         const char* what;
@@ -279,22 +281,28 @@ TEST_F(Loader, StopsWhereTheViewerCanShowNoMore) {
         int lastline;
         long readAtMost; // bytes of the entry read
     };
+    const long kFieldRead = 200 * 83; // a field that never ends: what 200 lines may take
     const std::string zeros(100000, '\0');
     std::string overwrites;
     while (overwrites.size() < 100000)
         overwrites += "x\r";
     const std::vector<Limit> cases = {
-        {"a title of a line and more ends there; the author follows",
-         Digits(81) + "Quillon\xFA"
-                      "body\xFA",
-         Digits(31), "Quillon", "body", 1, 81 + 8 + 5},
-        {"an author of a line and more ends there; the body follows",
-         "T\xFA" + Digits(81) + "body\xFA", "T", Digits(31), "body", 1, 2 + 81 + 5},
+        // The rest of a long field is skipped to its end, however long.
+        {"a title of 100 bytes; the author follows its end",
+         Digits(100) + "\xFAQuillon\xFA"
+                       "body\xFA",
+         Digits(31), "Quillon", "body", 1, 101 + 8 + 5},
+        {"an author of 5000 bytes; the body follows its end",
+         "T\xFA" + Digits(5000) +
+             "\xFA"
+             "body\xFA",
+         "T", Digits(31), "body", 1, 2 + 5001 + 5},
         {"a body that only goes back over its first line", fixture::Entry("T", "A", overwrites),
          "T", "A", "x", 1, 4 + 200 * 83},
-        // The 81st zero of the 200th line is the one that fills it.
+        // A field ends after as much as a whole body may take; the 81st zero
+        // of the 200th line is the one that fills it.
         {"nothing but zeros", zeros, std::string(31, '\0'), std::string(31, '\0'),
-         std::string(80, '\0'), 200, 81 + 81 + 200 * 80 + 1},
+         std::string(80, '\0'), 200, 2 * kFieldRead + 200 * 80 + 1},
     };
     for (const Limit& c : cases) {
         SCOPED_TRACE(c.what);
@@ -313,7 +321,7 @@ TEST_F(Loader, StopsWhereTheViewerCanShowNoMore) {
     ASSERT_EQ(ftruncate(fileno(sparse), 4LL << 30), 0);
     ASSERT_EQ(Load(sparse), 1);
     EXPECT_EQ(lastline, 200);
-    EXPECT_LE(std::ftell(dfp), TextOff[0] + 1 + 81 + 81 + 200 * 80 + 1) << "bytes read";
+    EXPECT_LE(std::ftell(dfp), TextOff[0] + 1 + 2 * kFieldRead + 200 * 80 + 1) << "bytes read";
     std::fclose(dfp);
     dfp = nullptr;
 }

@@ -23,6 +23,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace program;
+
 namespace {
 
 constexpr uint8_t kEsc = 27, kEnter = 13, kSpace = 32, kCtrlL = 12;
@@ -125,8 +127,8 @@ class Viewer : public ProgramTest<MarkingHost> {
         EXPECT_NE(s.Row(25).find("Press ESC to QUIT"), std::string::npos)
             << "row 25 reads: " << s.Row(25);
         if (Mouse) {
-            EXPECT_EQ(mouse::State().minY, 8);
-            EXPECT_EQ(mouse::State().maxY, 392) << "the pointer cannot reach the toolbar";
+            EXPECT_EQ(pc::mouse::State().minY, 8);
+            EXPECT_EQ(pc::mouse::State().maxY, 392) << "the pointer cannot reach the toolbar";
         }
         EXPECT_EQ(currentmenu, 1);
         EXPECT_EQ(currentselect, 1);
@@ -169,7 +171,7 @@ TEST_F(Viewer, OpensWithTheHeaderTheFirstLinesAndThePercentage) {
         }
         EXPECT_EQ(s.Attr(1, 5), 0x0F) << "text is white on black";
         EXPECT_NE(s.Row(23).find("ESC to Quit"), std::string::npos) << "row 23: " << s.Row(23);
-        EXPECT_EQ(mouse::State().maxY, 392) << "back on the menu screen";
+        EXPECT_EQ(pc::mouse::State().maxY, 392) << "back on the menu screen";
     }
 }
 

@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+using namespace program;
+
 namespace {
 
 std::vector<std::string> Sources() {

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <string>
 
+using namespace program;
+
 namespace {
 
 // The menu screen as the program draws it with menu `menu` open: the

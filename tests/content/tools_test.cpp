@@ -17,6 +17,8 @@
 #include <stdexcept>
 #include <string>
 
+using namespace program;
+
 namespace {
 
 std::vector<uint8_t> Bytes(const std::string& s) {

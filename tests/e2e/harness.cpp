@@ -11,8 +11,8 @@
 #include <fstream>
 #include <iomanip>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
-
 
 namespace e2e {
 
@@ -88,6 +88,7 @@ testterm::TerminalOptions TerminalFor(const Options& options, const TempDir& log
     t.answersStatusRequests = options.answersStatusRequests;
     t.kittyKeyboard = options.kittyKeyboard;
     t.synchronizedUpdate = options.synchronizedUpdate;
+    t.repeatColumn = options.repeatColumn;
     t.answerTimeout = kTimeout;
     return t;
 }
@@ -221,6 +222,13 @@ ExitStatus Terminal::WaitExit(std::chrono::milliseconds timeout) {
     return status();
 }
 
+ExitStatus Terminal::WaitExitUnread(std::chrono::milliseconds timeout) {
+    auto deadline = Clock::now() + timeout;
+    while (term_.process().Reap().how == ExitStatus::How::Running && MsLeft(deadline) > 0)
+        std::this_thread::sleep_for(20ms);
+    return status();
+}
+
 std::optional<bool> DecModeIn(std::string_view bytes, int mode) {
     std::optional<bool> state;
     for (size_t i = bytes.find("\x1b[?"); i != std::string_view::npos;
@@ -282,7 +290,6 @@ Captured RunWithoutTerminal(const std::vector<std::string>& argv, const std::str
     if (!r.error.empty()) ADD_FAILURE() << r.error;
     return r;
 }
-
 
 void ExpectModesGivenBack(std::string_view bytes) {
     EXPECT_EQ(DecModeIn(bytes, 1049), std::optional(false)) << "alternate screen (?1049)";

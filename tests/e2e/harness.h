@@ -112,6 +112,9 @@ struct Options {
     // Says it carries synchronized updates out (CSI ? 2026 $ p answered 2);
     // false: libvterm's own answer, 0, as xterm and rxvt-unicode answer.
     bool synchronizedUpdate = true;
+    // The answer to the repeat question: 9 repeats any glyph (libvterm), 7
+    // only ASCII (tmux), 3 none (rxvt-unicode, mosh).
+    int repeatColumn = 9;
     // false: a terminal that shows one byte a cell (xterm in 8-bit mode),
     // Latin-1 above 0x9F.
     bool utf8 = true;
@@ -155,6 +158,9 @@ class Terminal {
     ::testing::AssertionResult StaysQuietFor(std::chrono::milliseconds period);
     // Waits for the program's end and for the last of its output.
     ExitStatus WaitExit(std::chrono::milliseconds timeout = kTimeout);
+    // Waits for the program's end reading nothing, as a terminal that has
+    // stopped reading (its output stays in the pty).
+    ExitStatus WaitExitUnread(std::chrono::milliseconds timeout = kTimeout);
     // Reads what is there, waiting up to timeout for the first bytes.
     void Pump(std::chrono::milliseconds timeout = 0ms);
 

@@ -1,6 +1,7 @@
 // The reader from start to end in a real terminal: the title prompt, the way
 // into the menu screen, the way out, and the terminal given back on every
 // path.
+#include "tests/e2e/colours.h"
 #include "tests/e2e/harness.h"
 #include "tests/e2e/reader.h"
 #include "tests/support/table.h"
@@ -18,11 +19,6 @@
 namespace {
 
 using namespace e2e;
-
-constexpr Rgb kBlack = RgbOf(0x000000);
-constexpr Rgb kLightGrey = RgbOf(0xAAAAAA);
-constexpr Rgb kWhite = RgbOf(0xFFFFFF);
-constexpr Rgb kLightMagenta = RgbOf(0xFF55FF);
 
 // "Yer' Choice: " follows the question on row 23, from column 54.
 ::testing::AssertionResult AtTitlePrompt(Terminal& t) {

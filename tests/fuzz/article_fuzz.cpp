@@ -16,6 +16,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace program;
+
 namespace {
 
 bool Blank(const char* p, size_t n) {

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+using namespace program;
+
 namespace {
 
 std::vector<uint8_t> Bytes(const std::string& s) {

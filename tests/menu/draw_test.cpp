@@ -10,10 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+// The program's menu box (x1, y1, x2, y2) lives in its own namespace, so it
+// builds beside the C library's y1() and the rest of <cmath>.
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
+
+using namespace program;
 
 namespace {
 
@@ -115,10 +120,10 @@ TEST_F(MenuDrawing, EachBoxHasItsFrameItsPanelAndItsEntriesWhereItsLabelsPutThem
     for (const Box& b : kBoxes) {
         SCOPED_TRACE("menu " + std::to_string(b.menu));
         Open(b.menu);
-        EXPECT_EQ(x1, b.x1);
-        EXPECT_EQ(y1, b.y1);
-        EXPECT_EQ(x2, b.x2);
-        EXPECT_EQ(y2, b.y2);
+        EXPECT_EQ(program::x1, b.x1);
+        EXPECT_EQ(program::y1, b.y1);
+        EXPECT_EQ(program::x2, b.x2);
+        EXPECT_EQ(program::y2, b.y2);
         Shot s = Screen();
 
         // The frame: the light edge on top and left, the dark one at the
@@ -180,7 +185,7 @@ TEST_F(MenuDrawing, TheBoxGrowsFromTheCentreOneCellASidePerFrameWithThePointerHi
                     }
                 }
         }
-        EXPECT_EQ(mouse::State().showLevel, 0) << "hides and shows are not in pairs";
+        EXPECT_EQ(pc::mouse::State().showLevel, 0) << "hides and shows are not in pairs";
     }
 }
 
@@ -228,7 +233,7 @@ TEST_F(OtherLabels, LongestLabelsOf20And21CharactersGiveTheSameWidth) {
 TEST_F(OtherLabels, AOneEntryMenuIsFiveRowsHighAndUpOrDownRedrawsItsEntry) {
     NumSelect[0] = 1;
     Open(1);
-    EXPECT_EQ(y2 - y1 + 1, 5);
+    EXPECT_EQ(program::y2 - program::y1 + 1, 5);
     Shot s = Screen();
     EXPECT_EQ(s.Text(30, 49, kCenterY), "Our Humble Beginning");
 

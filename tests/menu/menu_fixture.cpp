@@ -6,6 +6,8 @@
 #include "pc/sync.h"
 #include "shell/PMAIN.h"
 
+using namespace program;
+
 Runs handlerRuns;
 
 namespace {

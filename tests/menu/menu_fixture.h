@@ -13,12 +13,17 @@
 #include <utility>
 #include <vector>
 
-// Attributes as the menu screen draws them.
-constexpr uint8_t kPanelText = 0x70;   // black on light grey: an entry
-constexpr uint8_t kHighlight = 0x7B;   // light cyan on light grey: the selected entry
-constexpr uint8_t kTitleOpen = 0x0F;   // white on black: the open menu's title
-constexpr uint8_t kTitleClosed = 0x07; // light grey on black
-constexpr uint16_t kBlack = 0x0720;    // a blank cell, light grey on black
+// Attributes as the menu screen draws them, from its colours (menu/menu.h).
+constexpr uint8_t Attribute(int fg, int bg) {
+    return uint8_t(bg << 4 | fg);
+}
+constexpr program::MenuColours kMenu = program::kMenuScreenColours;
+constexpr uint8_t kPanelText = Attribute(kMenu.entry, program::kMenuPanel);   // an entry
+constexpr uint8_t kHighlight = Attribute(kMenu.selected, kMenu.selectedBack); // the selected one
+constexpr uint8_t kTitleOpen =
+    Attribute(kMenu.openTitle, kMenu.openTitleBack); // the open menu's title
+constexpr uint8_t kTitleClosed = Attribute(kMenu.title, kMenu.titleBack);
+constexpr uint16_t kBlack = 0x0720; // a blank cell, light grey on black
 
 // (menu, entry) of each handler run, in order.
 using Runs = std::vector<std::pair<int, int>>;
@@ -38,6 +43,6 @@ class MenuScreen : public ProgramTest<> {
     // Video memory as it stands.
     static Shot Screen();
 
-    MenuLoop loop;
+    program::MenuLoop loop;
     uint64_t start = 0; // when the first menu screen stood
 };

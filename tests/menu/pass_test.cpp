@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+using namespace program;
+
 namespace {
 
 constexpr uint8_t kEsc = 27, kEnter = 13, kSpace = 32, kTab = 9, kBackspace = 8, kCtrlL = 12;
@@ -50,8 +52,8 @@ struct Case {
 };
 
 // A click: press and release in one read, as a terminal over SSH sends it.
-std::vector<Input> Click(int col, int row) {
-    return {Press(col, row), Move(col, row)};
+std::vector<Input> Click(int col, int row, uint64_t ms = 10) {
+    return {Press(col, row, ms), Move(col, row, ms)};
 }
 
 const std::vector<Case>& Cases() {
@@ -79,17 +81,17 @@ const std::vector<Case>& Cases() {
         {"a click on the top-left corner", 1, 2, Click(28, 32), 1, 2, {{1, 2}}},
         {"a click on the bottom-right corner", 1, 2, Click(52, 40), 1, 2, {{1, 2}}},
         {"a click on the empty row between two entries", 1, 1, Click(40, 35), 1, 1, {{1, 1}}},
-        // The pointer moves onto the row before the press counts, as a PC's
-        // did, even when the terminal sends the move and the press in one
-        // read: the highlight follows it and the click runs that entry.
+        // A click on an entry's row runs that entry, the highlight moved
+        // there first: also when the terminal sends the move and the press
+        // in one read, and when the arrows moved the highlight away.
         {"a click on another entry's row runs that entry", 1, 1, Click(40, 36), 1, 2, {{1, 2}}},
-        {"a click on an entry's row the arrows moved the highlight from runs the selected one",
+        {"a click on an entry's row the arrows moved the highlight from runs that entry",
          1,
          1,
          {Move(40, 36, 10), X(kDown, 100), X(kDown, 200), Press(40, 36, 300), Move(40, 36, 300)},
          1,
-         1,
-         {{1, 1}}},
+         2,
+         {{1, 2}}},
         {"a click one column left of the box", 1, 1, Click(27, 34), 1, 1},
         {"a click one row below the box", 1, 1, Click(40, 41), 1, 1},
         // The toolbar
@@ -217,6 +219,44 @@ TEST_F(MenuPassTest, KeysClicksAndPointingChangeTheMenuStateAsTheyShould) {
         MouseAt(2, 3, 0, host.now - start + 1);
         RunPasses();
     });
+}
+
+// A click on an entry runs that entry whenever it comes: while the menu is
+// erased or zooms open after Right, while a handler's redraw of the menu
+// screen runs, right after a key. The pass after such a drawing finds the
+// pointer's move and the press together; it must never run the entry that
+// was highlighted before.
+TEST_F(MenuPassTest, AClickRunsTheEntryUnderThePointerInEveryPhaseOfTheMenu) {
+    struct Phase {
+        const char* what;
+        int menu, select;
+        std::vector<Input> before;
+        int row; // the row clicked, at column 40
+        Runs want;
+    };
+    const Phase phases[] = {
+        // Logos entry 3 stands on row 34; Member Listing on row 38.
+        {"after Right, on Logos entry 3", 1, 1, {X(kRight, 10)}, 34, {{2, 3}}},
+        {"after a handler returns, on Member Listing", 1, 1, {K(kEnter, 10)}, 38, {{1, 1}, {1, 3}}},
+        {"after Down, on Member Listing", 1, 1, {X(kDown, 10)}, 38, {{1, 3}}},
+    };
+    // The erase takes 150 ms and the zoom about as long again: every 10 ms
+    // of both and some after.
+    for (const Phase& p : phases) {
+        for (uint64_t at = 20; at <= 600; at += 10) {
+            SCOPED_TRACE(std::string(p.what) + ", clicked at " + std::to_string(at) + " ms");
+            Show(p.menu, p.select);
+            handlerRuns.clear();
+            for (const Input& in : p.before)
+                Give(in);
+            for (const Input& in : Click(40, p.row, at))
+                Give(in);
+            RunPasses();
+            EXPECT_EQ(handlerRuns, p.want) << "ran " << Describe(handlerRuns);
+            MouseAt(2, 3, 0, host.now - start + 1);
+            RunPasses();
+        }
+    }
 }
 
 // mlterm and cool-retro-term report no moves, only the click: the pointer

@@ -1,6 +1,6 @@
 // PMOUSE and the INT 33h driver on the scripted host: pixels and cells, the
-// ranges, the show level, the Mouse guard, the mickey ratio checks, and the
-// terminal's clicks reaching the status reads.
+// ranges, the show level, the Mouse guard, and the terminal's clicks reaching
+// the status reads.
 #include "tests/support/program_test.h"
 #include "tests/support/script_host.h"
 
@@ -14,6 +14,8 @@
 
 #include <cstring>
 #include <string>
+
+using namespace program;
 
 namespace {
 
@@ -32,15 +34,6 @@ Status Pixels() {
 Status Cells() {
     Status s;
     GetTextMouseStatus(&s.x, &s.y, &s.button);
-    return s;
-}
-
-std::string RowText(int y) {
-    std::string s;
-    for (int x = 1; x <= 80; ++x)
-        s += char(pc::Cell(x, y) & 0xFF);
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
     return s;
 }
 
@@ -120,23 +113,17 @@ TEST_F(Pmouse, ThePositionIsAlwaysClampedToTheRanges) {
             << c.row << ") expected";
     }
 
-    // A new range takes the pointer along into it, and so does a horizontal one.
+    // A new range takes the pointer along into it.
     Start(C4350);
     SetMousePosition(320, 300);
     SetMouseMinMaxY(8, 184);
     EXPECT_EQ(Pixels().y, 184);
-    SetMouseMinMaxX(16, 600);
-    host.Mouse(0, 10, 0);
-    EXPECT_EQ(Pixels().x, 16);
-    host.Mouse(79, 10, 0);
-    EXPECT_EQ(Pixels().x, 600);
 }
 
 TEST_F(Pmouse, ResetReportsTheDriverCentresHidesAndOpensTheRanges) {
     for (int mode : {C80, C4350}) {
         Start(mode);
         SetMouseMinMaxY(8, 184);
-        SetMouseMinMaxX(100, 200);
         SetMousePosition(150, 100);
         ShowMouse();
         ASSERT_TRUE(machine.pointerShown);
@@ -195,43 +182,32 @@ TEST_F(Pmouse, WithMouseZeroNoOperationCallsTheDriverOrTouchesItsParameters) {
     Mouse = 0;
     reg.r_si = 0x1234;
     const REGPACK before = reg;
-    const mouse::Driver driver = mouse::State();
+    const pc::mouse::Driver driver = pc::mouse::State();
 
-    int x = 11, y = 22, b = 33, which = 0, status = 44, count = 55;
+    int x = 11, y = 22, b = 33;
     GetMouseStatus(&x, &y, &b);
     EXPECT_TRUE(x == 11 && y == 22 && b == 33)
         << "GetMouseStatus wrote " << x << ", " << y << ", " << b;
     GetTextMouseStatus(&x, &y, &b);
     EXPECT_TRUE(x == 11 && y == 22 && b == 33)
         << "GetTextMouseStatus wrote " << x << ", " << y << ", " << b;
-    GetMouseButtonPressInfo(&which, &status, &count, &x, &y);
-    GetMouseButtonReleaseInfo(&which, &status, &count, &x, &y);
-    EXPECT_TRUE(status == 44 && count == 55 && x == 11 && y == 22);
-    GetMouseMotionCounters(&x, &y);
-    EXPECT_TRUE(x == 11 && y == 22);
     ShowMouse();
     HideMouse();
     HideMouse();
     SetMousePosition(0, 0);
-    SetMouseMinMaxX(0, 10);
     SetMouseMinMaxY(0, 10);
-    SetMouseMickeyRatio(40000, 40000);
-    SetMouseProtectPosition(0, 0, 639, 199);
-    MouseGraphicArrow();
 
     EXPECT_TRUE(SameRegs(reg, before)) << "an operation loaded the register record";
     EXPECT_FALSE(machine.pointerShown);
-    const mouse::Driver& now = mouse::State();
+    const pc::mouse::Driver& now = pc::mouse::State();
     EXPECT_TRUE(now.x == driver.x && now.y == driver.y && now.showLevel == driver.showLevel &&
-                now.maxX == driver.maxX && now.ratioX == driver.ratioX && !now.hideArea &&
-                now.hotX == driver.hotX)
+                now.minY == driver.minY && now.maxY == driver.maxY)
         << "the driver was called";
-    EXPECT_EQ(RowText(2), "") << "no message without a mouse";
 
     // InitMouse does not look at Mouse: it resets the driver all the same.
     EXPECT_EQ(InitMouse(), 1);
     EXPECT_EQ(reg.r_ax, 0xFFFF);
-    EXPECT_EQ(mouse::State().x, 320) << "the reset did not reach the driver";
+    EXPECT_EQ(pc::mouse::State().x, 320) << "the reset did not reach the driver";
     EXPECT_EQ(Mouse, 0) << "InitMouse leaves storing its result to the caller";
 }
 
@@ -251,42 +227,6 @@ TEST_F(Pmouse, WithoutADriverTheResetComesBackUntouched) {
     EXPECT_TRUE(x == 0x1111 && b == int16_t(0xBEEF)) << "no driver, yet status came back";
     ShowMouse();
     EXPECT_FALSE(machine.pointerShown);
-}
-
-TEST_F(Pmouse, MickeyRatioChecksItsBoundsAndReportsTheFirstFailure) {
-    const std::string xMessage = "SetMouseMickeyRatio Error : X value out of range";
-    const std::string yMessage = "SetMouseMickeyRatio Error : Y value out of range";
-    struct Case {
-        int x, y;
-        const std::string* message; // null: the driver gets the ratio
-    } cases[] = {
-        {32767, 0, &xMessage},     {32767, 40000, &xMessage}, {-1, -1, &xMessage},
-        {32766, 32766, &yMessage}, {0, -1, &yMessage},        {32766, 32765, nullptr},
-        {0, 0, nullptr},           {5, 7, nullptr},
-    };
-    Start();
-    for (const Case& c : cases) {
-        SetMouseMickeyRatio(3, 4);
-        clrscr();
-        gotoxy(1, 1);
-        SetMouseMickeyRatio(c.x, c.y);
-        const mouse::Driver& d = mouse::State();
-        std::string rows = RowText(1) + "|" + RowText(2) + "|" + RowText(3);
-        if (c.message) {
-            EXPECT_EQ(rows, "|" + *c.message + "|") << "for (" << c.x << ", " << c.y << ")";
-            EXPECT_TRUE(d.ratioX == 3 && d.ratioY == 4)
-                << "for (" << c.x << ", " << c.y << ") the driver's ratio became (" << d.ratioX
-                << ", " << d.ratioY << ")";
-            EXPECT_TRUE(machine.con.curX == 1 && machine.con.curY == 3)
-                << "the message ends with a new line";
-        } else {
-            EXPECT_EQ(rows, "||") << "for (" << c.x << ", " << c.y << ")";
-            EXPECT_TRUE(d.ratioX == c.x && d.ratioY == c.y)
-                << "for (" << c.x << ", " << c.y << ") the driver's ratio is (" << d.ratioX << ", "
-                << d.ratioY << ")";
-            EXPECT_TRUE(reg.r_cx == c.x && reg.r_dx == c.y && reg.r_ax == 0x0F);
-        }
-    }
 }
 
 // Over SSH and in tmux a click's press and release come in one read: the
@@ -382,124 +322,14 @@ TEST_F(Pmouse, AResetKeepsOnlyButtonsAReportStillSays) {
     EXPECT_TRUE(s.x == 320 && s.y == 100) << "the reset centres, the old report does not move it";
 }
 
-TEST_F(Pmouse, PressAndReleaseDataCountSinceTheLastCall) {
-    Start(C4350);
-    host.Mouse(2, 3, 1);
-    host.Mouse(2, 3, 0);
-    host.Mouse(10, 12, 1);
-    host.Mouse(11, 12, 0);
-    host.Mouse(20, 5, 2); // right button stays down
-    for (int i = 0; i < 6; ++i)
-        Pixels();
-
-    struct Data {
-        int status = -1, count = -1, x = -1, y = -1;
-    };
-    auto press = [](int button) {
-        Data d;
-        GetMouseButtonPressInfo(&button, &d.status, &d.count, &d.x, &d.y);
-        return d;
-    };
-    auto release = [](int button) {
-        Data d;
-        GetMouseButtonReleaseInfo(&button, &d.status, &d.count, &d.x, &d.y);
-        return d;
-    };
-    Data left = press(0);
-    EXPECT_TRUE(left.status == 2 && left.count == 2 && left.x == 80 && left.y == 96)
-        << "left presses: state " << left.status << ", " << left.count << " at (" << left.x << ", "
-        << left.y << ")";
-    left = press(0);
-    EXPECT_TRUE(left.count == 0 && left.x == 80 && left.y == 96)
-        << "the count starts again, the last position stays";
-    Data up = release(0);
-    EXPECT_TRUE(up.count == 2 && up.x == 88 && up.y == 96)
-        << "left releases: " << up.count << " at (" << up.x << ", " << up.y << ")";
-    Data right = press(1);
-    EXPECT_TRUE(right.count == 1 && right.x == 160 && right.y == 40);
-    EXPECT_EQ(release(1).count, 0);
-    EXPECT_EQ(press(2).count, 0) << "the middle button was never pressed";
-
-    int button = 1, status, count, x, y;
-    GetMouseButtonPressInfo(&button, &status, &count, &x, &y);
-    EXPECT_EQ(button, 1) << "the button number is read, not written";
-
-    InitMouse();
-    EXPECT_EQ(press(1).count, 0) << "the reset clears the counters";
-}
-
-TEST_F(Pmouse, MotionCountersMeasureTheMouseInMickeys) {
-    Start(C4350);
-    host.Mouse(10, 10, 0); // where the mouse is first seen: no motion yet
-    host.Mouse(13, 12, 0);
-    int mx = 0, my = 0;
-    GetMouseMotionCounters(&mx, &my);
-    EXPECT_TRUE(mx == 24 && my == 32)
-        << "3 cells right, 2 down at 8 and 16 mickeys per 8 pixels gave (" << mx << ", " << my
-        << ")";
-    GetMouseMotionCounters(&mx, &my);
-    EXPECT_TRUE(mx == 0 && my == 0) << "the counters start again after a read";
-
-    SetMouseMickeyRatio(16, 8);
-    host.Mouse(12, 13, 0);
-    GetMouseMotionCounters(&mx, &my);
-    EXPECT_TRUE(mx == -16 && my == 8) << "at 16 and 8 mickeys: (" << mx << ", " << my << ")";
-
-    // The mouse moves on where the range holds the pointer still.
-    SetMouseMinMaxY(200, 200);
-    host.Mouse(12, 20, 0);
-    GetMouseMotionCounters(&mx, &my);
-    EXPECT_EQ(my, 56);
-    EXPECT_EQ(Pixels().y, 200);
-}
-
-TEST_F(Pmouse, TheConditionalHideAreaHidesThePointerUntilShowMouse) {
-    Start(C4350);
-    ShowMouse();
-    SetMouseProtectPosition(79, 79, 0, 0); // cells 1-10 of rows 1-10, corners swapped
-    EXPECT_TRUE(machine.pointerShown) << "the pointer is not in the area yet";
-    host.Mouse(5, 5, 0);
-    Pixels();
-    EXPECT_FALSE(machine.pointerShown) << "the pointer moved into the area";
-    host.Mouse(30, 30, 0);
-    Pixels();
-    EXPECT_FALSE(machine.pointerShown) << "leaving the area does not show it again";
-    ShowMouse();
-    EXPECT_TRUE(machine.pointerShown);
-    host.Mouse(5, 5, 0);
-    Pixels();
-    EXPECT_TRUE(machine.pointerShown) << "ShowMouse ended the area";
-
-    SetMouseProtectPosition(0, 0, 100, 100);
-    EXPECT_FALSE(machine.pointerShown) << "an area over the pointer hides it at once";
-    ShowMouse();
-    EXPECT_TRUE(machine.pointerShown);
-}
-
-TEST_F(Pmouse, GraphicArrowHandsTheDriverBothMaskTables) {
-    Start();
-    const REGPACK before = reg;
-    MouseGraphicArrow();
-    const uint16_t expected[32] = {
-        0x9FFF, 0x8FFF, 0x87FF, 0x83FF, 0x81FF, 0x80FF, 0x807F, 0x803F, // screen masks
-        0x801F, 0x800F, 0x80FF, 0x887F, 0x987F, 0xFC3F, 0xFC3F, 0xFEFF,
-        0x0000, 0x2000, 0x3000, 0x3800, 0x3C00, 0x3E00, 0x3F00, 0x3F80, // cursor masks
-        0x3FC0, 0x3FE0, 0x3E00, 0x2300, 0x0300, 0x0180, 0x0180, 0x0000,
-    };
-    const mouse::Driver& d = mouse::State();
-    EXPECT_TRUE(d.hotX == -1 && d.hotY == -1) << "hot spot (" << d.hotX << ", " << d.hotY << ")";
-    for (int i = 0; i < 32; ++i)
-        EXPECT_EQ(d.shape[i], expected[i]) << "word " << i << " of the mask table";
-    EXPECT_TRUE(SameRegs(reg, before)) << "the arrow uses a register record of its own";
-}
-
 TEST_F(Pmouse, FieldsAnOperationDoesNotSetKeepThePreviousValues) {
     Start(C4350);
     host.Mouse(5, 6, 0);
     Pixels(); // the pointer there, so the press below counts at once
-    SetMouseProtectPosition(600, 300, 610, 310);
-    EXPECT_TRUE(reg.r_ax == 0x10 && reg.r_cx == 600 && reg.r_dx == 300 && reg.r_si == 610 &&
-                reg.r_di == 310);
+    SetMouseMinMaxY(8, 392);
+    reg.r_si = 610;
+    reg.r_di = 310;
+    EXPECT_TRUE(reg.r_ax == 8 && reg.r_cx == 8 && reg.r_dx == 392);
     host.Mouse(5, 6, 2);
     int x, y, b;
     GetMouseStatus(&x, &y, &b);

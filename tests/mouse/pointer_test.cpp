@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+using namespace program;
+
 namespace {
 
 using pc::machine;

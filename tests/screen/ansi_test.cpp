@@ -99,6 +99,20 @@ TEST_F(Ansi, SequencesAndOrdinaryBytes) {
     }
 }
 
+// A TAB from every column of a line goes to the next multiple of 8, one
+// space at least: from column 9 (8 bytes written) it goes to column 17.
+// From column 73 on it fills the row, and the cursor wraps to the next.
+TEST_F(Ansi, ATabFromEveryColumnReachesTheNextStop) {
+    for (int written = 0; written < 80; ++written) {
+        pc::Reset();
+        Play(std::string(size_t(written), 'x') + "\tX");
+        int stop = (written / 8 + 1) * 8; // bytes on the row before X
+        int x = stop < 80 ? stop + 1 : 1, y = stop < 80 ? 1 : 2;
+        EXPECT_EQ(char(pc::Cell(x, y) & 0xFF), 'X') << written << " bytes, then TAB";
+        EXPECT_EQ(char(pc::Cell(written + 1, 1) & 0xFF), ' ') << written << " bytes, then TAB";
+    }
+}
+
 TEST_F(Ansi, AttributeTable) {
     struct Sgr {
         std::string params;

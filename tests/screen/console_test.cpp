@@ -60,8 +60,6 @@ TEST_F(Console, GotoxyIsWindowRelativeAndIgnoresOutside) {
         EXPECT_EQ(machine.con.curX, 30) << "gotoxy(" << x << "," << y << ") moved the cursor";
         EXPECT_EQ(machine.con.curY, 15) << "gotoxy(" << x << "," << y << ") moved the cursor";
     }
-    EXPECT_EQ(wherex(), 21);
-    EXPECT_EQ(wherey(), 11);
 }
 
 TEST_F(Console, ColourBits) {

@@ -15,6 +15,8 @@
 #include <functional>
 #include <string>
 
+using namespace program;
+
 namespace {
 
 using pc::machine;
@@ -133,7 +135,7 @@ TEST_F(Sync, AnIdlePollWakesForTheBlinkPhase) {
 // the article viewer's strip does; and it may leave a key unread meanwhile,
 // as the viewer's drag does, without the polls spinning.
 TEST_F(Sync, WhileAMouseButtonIsHeldAnIdlePollLooksAgainSoon) {
-    mouse::PowerOn();
+    pc::mouse::PowerOn();
     Mouse = InitMouse();
     host.Mouse(10, 10, 1, 0);
     host.Key('k', 0);

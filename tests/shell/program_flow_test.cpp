@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+using namespace program;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -213,7 +215,7 @@ TEST_F(ProgramFlow, StartedAgainItRunsAsTheFirstTime) {
     // Only the PC is made new (power and video), as for a program loaded
     // afresh; the program's own variables are as the first run left them.
     pc::Reset();
-    mouse::PowerOn();
+    pc::mouse::PowerOn();
     pc::SetHost(&again);
     ASSERT_EQ(ProgramMain(), 0);
     pc::Finish();

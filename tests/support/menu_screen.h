@@ -6,6 +6,6 @@
 #include "shell/PMAIN.h"
 
 inline void EnterMenuScreen() {
-    MenuLoop loop;
-    EnterMenuMode(loop);
+    program::MenuLoop loop;
+    program::EnterMenuMode(loop);
 }

@@ -10,10 +10,12 @@
 
 #include <cstdio>
 
+using namespace program;
+
 void ResetProgramState() {
     if (dfp) std::fclose(dfp);
     InitGlobals();
-    mouse::PowerOn();
+    pc::mouse::PowerOn();
     // Reports a run left unread (one without a mouse driver reads none) are
     // not the next run's.
     pc::machine.mouse.clear();

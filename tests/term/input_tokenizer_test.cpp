@@ -99,9 +99,14 @@ TEST(InputTokenizer, CharactersAndEsc) {
         {"ESC and a key in time is Alt with it", {{0, "\x1b"}, {30, "x"}}, "Alt+x"},
         {"ESC and a key late is Esc and the key", {{0, "\x1b"}, {80, "x"}}, "Esc x"},
         {"Alt with a character beyond ASCII", {{0, "\x1b\xc3\xa9"}}, "Alt+U+E9"},
-        {"ESC ESC is Alt+Esc", {{0, "\x1b\x1b"}}, "Alt+^["},
+        // Esc pressed twice is two Escs however close: in one read (tmux
+        // passes both so within its escape-time), 20 ms apart, or later.
+        {"ESC ESC in one read is Esc twice", {{0, "\x1b\x1b"}}, "Esc Esc"},
+        {"ESC, then ESC 20 ms later, is Esc twice", {{0, "\x1b"}, {20, "\x1b"}}, "Esc Esc"},
         {"ESC, then ESC after the wait, is Esc twice", {{0, "\x1b"}, {100, "\x1b"}}, "Esc Esc"},
-        {"ESC ESC and a key", {{0, "\x1b\x1bx"}}, "Alt+^[ x"},
+        {"four ESCs in one read are four Escs", {{0, "\x1b\x1b\x1b\x1b"}}, "Esc Esc Esc Esc"},
+        {"ESC ESC and a key is Esc and Alt with the key", {{0, "\x1b\x1bx"}}, "Esc Alt+x"},
+        {"ESC ESC and a lone ESC after the wait", {{0, "\x1b\x1b"}, {100, "\x1b"}}, "Esc Esc Esc"},
         {"ESC ESC [ A is rxvt's Alt with a cursor key",
          {{0, "\x1b\x1b[A\x1b\x1bOB"}},
          "Alt+CSI(|||A) Alt+SS3(|B)"},

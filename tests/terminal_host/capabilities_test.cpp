@@ -202,6 +202,145 @@ TEST(CapabilityRule, SynchronizedUpdatesOnlyWhereTheTerminalSaysItHoldsThem) {
     }
 }
 
+// The repeat question's answer: the column after a box line repeated
+// twice and an X repeated four times (docs/TERMINALS.md, "Repeat").
+TEST(RepeatAnswer, TheColumnSaysWhichGlyphsRepeat) {
+    struct Case {
+        const char* cpr;
+        Repeat repeat;
+    } cases[] = {
+        {"2;9", Repeat::Any},   // xterm, konsole, mlterm, alacritty, foot, kitty, libvterm
+        {"2;7", Repeat::Ascii}, // tmux 3.3a
+        {"2;3", Repeat::None},  // rxvt-unicode, GNU screen, mosh
+        {"2;5", Repeat::None},  // the box line repeated, the X not: nothing to trust
+        {"2;4", Repeat::None},  // a box line two cells wide
+        {"2;8", Repeat::None},
+        {"1;9", Repeat::None},  // another row: not this question's answer
+        {"2;09", Repeat::Any},
+        {"2", Repeat::None},
+        {"", Repeat::None},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(int(RepeatIn(c.cpr)), int(c.repeat)) << c.cpr;
+}
+
+// Every terminal of docs/TERMINALS.md, as it starts the programs (its TERM,
+// COLORTERM, TMUX or STY, what its terminfo entry says) and as it answered
+// the questions, against everything the rule decides for it.
+TEST(CapabilityRule, EachTerminalGetsWhatItShowed) {
+    struct Row {
+        const char* terminal;
+        const char* term;
+        const char* colorterm;
+        bool tmux, sty, bce;
+        // Answers.
+        ReadBack colour;
+        Repeat repeatAnswer;
+        int sync;
+        bool sixel, kittyGraphics;
+        // What it gets.
+        ColourDepth depth;
+        Repeat repeat;
+        bool colourErase, mouse;
+        SyncFrames frames;
+        bool drawingQuestions;
+        Pictures pictures;
+    };
+    using D = ColourDepth;
+    using R = Repeat;
+    using P = Pictures;
+    using S = SyncFrames;
+    const Row rows[] = {
+        {"xterm 379 (vt340)", "xterm", "", false, false, true, ReadBack::True, R::Any, 0, true,
+         false, D::True, R::Any, true, true, S::None, true, P::Sixel},
+        {"konsole 22.12", "xterm-256color", "truecolor", false, false, true, ReadBack::None, R::Any,
+         -1, true, true, D::True, R::Any, true, true, S::None, true, P::Kitty},
+        {"mlterm 3.9", "mlterm", "", false, false, true, ReadBack::Indexed256, R::Any, 0, true,
+         false, D::Indexed256, R::Any, true, true, S::None, true, P::Sixel},
+        {"alacritty 0.11", "alacritty", "truecolor", false, false, true, ReadBack::None, R::Any, -1,
+         false, false, D::True, R::Any, true, true, S::None, true, P::Blocks},
+        {"rxvt-unicode 9.30", "rxvt-unicode-256color", "", false, false, true, ReadBack::None,
+         R::None, 0, false, false, D::Indexed256, R::None, true, true, S::None, true, P::Blocks},
+        {"foot 1.13", "foot", "truecolor", false, false, true, ReadBack::True, R::Any, 2, true,
+         false, D::True, R::Any, true, true, S::Large, true, P::Sixel},
+        {"kitty 0.26", "xterm-kitty", "truecolor", false, false, false, ReadBack::True, R::Any, -1,
+         false, true, D::True, R::Any, true, true, S::None, true, P::Kitty},
+        {"GNU screen 4.9", "screen", "", false, true, false, ReadBack::None, R::None, -1, false,
+         false, D::Ansi16, R::None, false, false, S::None, false, P::Blocks},
+        {"tmux 3.3a", "tmux-256color", "", true, false, false, ReadBack::None, R::Ascii, -1, false,
+         false, D::Indexed256, R::Ascii, true, true, S::None, false, P::Blocks},
+        {"tmux 3.3a, TERM=screen", "screen", "", true, false, false, ReadBack::None, R::Ascii, -1,
+         false, false, D::Ansi16, R::Ascii, true, true, S::None, false, P::Blocks},
+        // In sixel xterm, though the answers come from it: the images go
+        // to tmux, which drops them.
+        {"tmux in xterm (vt340)", "tmux-256color", "", true, false, false, ReadBack::None,
+         R::Ascii, -1, true, false, D::Indexed256, R::Ascii, true, true, S::None, false,
+         P::Blocks},
+        {"mosh 1.4", "xterm-256color", "", false, false, true, ReadBack::None, R::None, -1, false,
+         false, D::Indexed256, R::None, true, true, S::None, true, P::Blocks},
+        {"over SSH from a window of screen", "screen-256color", "", false, false, false,
+         ReadBack::None, R::None, -1, false, false, D::Indexed256, R::None, false, false, S::None,
+         false, P::Blocks},
+        {"a terminal without an entry that answers nothing", "unknown-terminal", "", false, false,
+         false, ReadBack::None, R::None, -1, false, false, D::Ansi16, R::None, false, true, S::None,
+         true, P::Blocks},
+    };
+    for (const Row& r : rows) {
+        Environment e = Env(r.term, r.colorterm);
+        e.tmux = r.tmux;
+        e.screen = r.sty;
+        e.entryKnown = std::string_view(r.term) != "unknown-terminal";
+        e.entryBce = r.bce;
+        Answers a;
+        a.attributes = true;
+        a.colour = r.colour;
+        a.repeat = r.repeatAnswer;
+        a.syncUpdate = r.sync < 0 ? 0 : r.sync;
+        a.sixel = r.sixel;
+        a.kittyGraphics = r.kittyGraphics;
+        Capabilities c = Decide(e, a);
+        EXPECT_EQ(int(c.depth), int(r.depth)) << r.terminal;
+        EXPECT_EQ(int(c.repeat), int(r.repeat)) << r.terminal;
+        EXPECT_EQ(c.colourErase, r.colourErase) << r.terminal;
+        EXPECT_EQ(c.mouse, r.mouse) << r.terminal;
+        EXPECT_EQ(int(c.sync), int(r.frames)) << r.terminal;
+        EXPECT_EQ(c.drawingQuestions, r.drawingQuestions) << r.terminal;
+        EXPECT_EQ(int(c.pictures), int(r.pictures)) << r.terminal;
+        EXPECT_FALSE(c.oneByteCells) << r.terminal;
+    }
+}
+
+// Before any answer, and where the terminal answered nothing at all: no
+// repeat, no second round; and one byte a cell never repeats, whatever the
+// repeat question's column said (its glyph is UTF-8).
+TEST(CapabilityRule, NoAnswerProvesNothing) {
+    Environment xterm = Env("xterm-256color", "truecolor");
+    xterm.entryKnown = xterm.entryBce = true;
+    Capabilities before = Decide(xterm, {});
+    EXPECT_EQ(int(before.repeat), int(Repeat::None));
+    EXPECT_FALSE(before.drawingQuestions);
+    EXPECT_EQ(int(before.pictures), int(Pictures::Blocks));
+    Environment c = xterm;
+    c.utf8Locale = false;
+    Answers a;
+    a.attributes = true;
+    a.repeat = Repeat::Any;
+    a.charset = Charset::EightBit;
+    EXPECT_EQ(int(Decide(c, a).repeat), int(Repeat::None));
+    a.charset = Charset::Utf8; // LANG=C on a UTF-8 terminal
+    EXPECT_EQ(int(Decide(c, a).repeat), int(Repeat::Any));
+}
+
+// The Linux console's own colour and glyph rule, by its TERM only (it
+// answers no question that would tell it apart).
+TEST(CapabilityRule, TheLinuxConsoleIsKnownByItsTerm) {
+    for (const char* t : {"linux", "linux-16color"})
+        EXPECT_TRUE(Decide(Env(t), {}).linuxConsole) << t;
+    for (const char* t : {"xterm", "screen.linux", "tmux-256color", ""})
+        EXPECT_FALSE(Decide(Env(t), {}).linuxConsole) << t;
+    EXPECT_EQ(int(Decide(Env("linux"), {}).depth), int(ColourDepth::Ansi16));
+}
+
 TEST(CapabilityRule, AnswersAndTheEscTimeAreLongerOverSsh) {
     Environment local = Env("xterm"), remote = Env("xterm");
     remote.ssh = true;

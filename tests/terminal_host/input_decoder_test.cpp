@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -85,7 +91,13 @@ TEST(InputDecoder, KeysInEveryFormTerminalsSend) {
         {"Esc, Enter, Space, Ctrl+L", {{0, "\x1b"}, {100, "\r \x0c"}}, "27 13 32 12"},
         {"Backspace is 8", {{0, "\x7f"}}, "8"},
         {"letters", {{0, "yN"}}, "121 78"},
+        // Esc twice is two Escs: in one read (tmux within its escape-time,
+        // urxvt's Alt+Esc), 20 ms apart, or after the wait; so a double Esc
+        // leaves the article and then the magazine.
+        {"Esc, Esc in one read", {{0, "\x1b\x1b"}}, "27 27"},
+        {"Esc, Esc 20 ms apart", {{0, "\x1b"}, {20, "\x1b"}}, "27 27"},
         {"Esc, then Esc after the wait", {{0, "\x1b"}, {100, "\x1b"}}, "27 27"},
+        {"four Escs in one read", {{0, "\x1b\x1b\x1b\x1b"}}, "27 27 27 27"},
         {"UTF-8 typed text becomes code page 437", {{0, "\xc3\xa9\xe2\x96\x88"}}, "130 219"},
         {"UTF-8 split over reads", {{0, "\xc3"}, {1, "\xa9"}}, "130"},
         {"characters outside code page 437 are dropped", {{0, "\xe2\x82\xac!"}}, "33"},
@@ -118,11 +130,43 @@ TEST(InputDecoder, AltKeysAreNeverEsc) {
         {"ESC then a key after the wait is Esc and the key", {{0, "\x1b"}, {80, "1"}}, "27 49"},
         {"ESC P typed is Alt+Shift+P", {{0, "\x1bP"}}, "0,25"},
         {"ESC ] typed is Alt+]", {{0, "\x1b]"}}, "0,27"},
-        // urxvt and tmux send Alt+Esc as ESC ESC; in the article two Escs
-        // would leave it and then the magazine.
-        {"Alt+Esc as urxvt and tmux send it", {{0, "\x1b\x1b"}}, "0,1"},
         {"rxvt's Alt with a cursor key is the key", {{0, "\x1b\x1b[A\x1b\x1bOB"}}, "0,72 0,80"},
     });
+}
+
+// Every key with a scan code, against the IBM PC keyboard's set 1 make
+// codes (the code each key sends as it goes down, which the BIOS hands on
+// as the extended code of Alt with a letter or punctuation, of F1-F10 and
+// of the cursor block), and the BIOS's own codes where it has them: Alt
+// with a digit row key 78h-83h, F11 85h, F12 86h. Written here key by key,
+// in ESC-prefixed Alt and in the kitty keyboard protocol's Alt form.
+TEST(InputDecoder, EveryKeyHasItsScanCode) {
+    const std::pair<char, int> alt[] = {
+        {'q', 0x10}, {'w', 0x11},  {'e', 0x12}, {'r', 0x13},  {'t', 0x14}, {'y', 0x15}, {'u', 0x16},
+        {'i', 0x17}, {'o', 0x18},  {'p', 0x19}, {'[', 0x1A},  {']', 0x1B}, {'a', 0x1E}, {'s', 0x1F},
+        {'d', 0x20}, {'f', 0x21},  {'g', 0x22}, {'h', 0x23},  {'j', 0x24}, {'k', 0x25}, {'l', 0x26},
+        {';', 0x27}, {'\'', 0x28}, {'`', 0x29}, {'\\', 0x2B}, {'z', 0x2C}, {'x', 0x2D}, {'c', 0x2E},
+        {'v', 0x2F}, {'b', 0x30},  {'n', 0x31}, {'m', 0x32},  {',', 0x33}, {'.', 0x34}, {'/', 0x35},
+        {'1', 0x78}, {'2', 0x79},  {'3', 0x7A}, {'4', 0x7B},  {'5', 0x7C}, {'6', 0x7D}, {'7', 0x7E},
+        {'8', 0x7F}, {'9', 0x80},  {'0', 0x81}, {'-', 0x82},  {'=', 0x83},
+    };
+    for (auto [key, code] : alt) {
+        std::string want = "0," + std::to_string(code);
+        // '[' after ESC begins a sequence: Alt+[ comes only in the kitty form.
+        if (key != '[') EXPECT_EQ(Decode(std::string("\x1b") + key), want) << "Alt+" << key;
+        EXPECT_EQ(Decode("\x1b[" + std::to_string(int(key)) + ";3u"), want) << "kitty Alt+" << key;
+    }
+    const std::pair<const char*, int> keys[] = {
+        {"\x1bOP", 0x3B},   {"\x1bOQ", 0x3C},   {"\x1bOR", 0x3D},   {"\x1bOS", 0x3E},
+        {"\x1b[15~", 0x3F}, {"\x1b[17~", 0x40}, {"\x1b[18~", 0x41}, {"\x1b[19~", 0x42},
+        {"\x1b[20~", 0x43}, {"\x1b[21~", 0x44}, {"\x1b[23~", 0x85}, {"\x1b[24~", 0x86},
+        {"\x1b[11~", 0x3B}, {"\x1b[14~", 0x3E}, {"\x1b[H", 0x47},   {"\x1b[A", 0x48},
+        {"\x1b[5~", 0x49},  {"\x1b[D", 0x4B},   {"\x1b[C", 0x4D},   {"\x1b[F", 0x4F},
+        {"\x1b[B", 0x50},   {"\x1b[6~", 0x51},  {"\x1b[2~", 0x52},  {"\x1b[3~", 0x53},
+        {"\x1b[Z", 0x0F},
+    };
+    for (auto [bytes, code] : keys)
+        EXPECT_EQ(Decode(bytes), "0," + std::to_string(code)) << bytes + 1;
 }
 
 TEST(InputDecoder, TerminalRepliesAreSwallowedWhole) {
@@ -343,6 +387,117 @@ TEST(InputDecoder, APressOutsideTheScreenIsNoPress) {
     };
     for (const PressCase& c : cases)
         EXPECT_EQ(Decode({{0, c.bytes}}, InputDecoder::kEscTimeoutMs, centred), c.events) << c.name;
+}
+
+// The key tables of docs/INPUT.md, row by row: each row is decoded here in
+// bytes a terminal sends for it, and every DOS key the row writes out (`8`,
+// `0,72`) comes out of its bytes. A row added to the tables, or one whose
+// keys change, fails until it is walked here.
+TEST(InputDecoder, EveryRowOfTheKeyTablesInInputMd) {
+    struct Row {
+        const char* token; // the row's first cell
+        std::string bytes;
+        const char* keys;
+    };
+    const Row rows[] = {
+        {"Char 20-7E", " ~aZ", "32 126 97 90"},
+        {"Char 7F (Backspace)", "\x7f", "8"},
+        {"Char 00 (Ctrl+Space, Ctrl+@)", std::string("\0", 1), "0,3"},
+        {"Char other control code", "\r\t\x0c", "13 9 12"},
+        {"Char above 7F", "\xc3\xa9\xe2\x82\xac", "130"},
+        {"Esc", "\x1b", "27"},
+        {"Alt+letter, digit, punctuation",
+         "\x1bq\x1b[93;3u\x1b"
+         "a\x1b`\x1b\\\x1b/\x1b"
+         "1\x1b"
+         "0\x1b-\x1b=\x1bQ",
+         "0,16 0,27 0,30 0,41 0,43 0,53 0,120 0,129 0,130 0,131 0,16"},
+        {"Alt+Enter, Alt+Backspace, Alt+Tab", "\x1b\r\x1b\x7f\x1b\t", "0,28 0,14 0,165"},
+        {"Alt+Space, Alt with another control code or with a character beyond ASCII",
+         "\x1b \x1b\x0c\x1b\xc3\xa9", ""},
+        {"`CSI A`/`B`/`C`/`D`, `SS3 A`...`D`", "\x1b[A\x1b[B\x1b[C\x1b[D\x1bOA\x1bOD",
+         "0,72 0,80 0,77 0,75 0,72 0,75"},
+        {"`CSI a`...`d` (rxvt Shift+arrows), `SS3 a`...`d` (rxvt Ctrl+arrows)",
+         "\x1b[a\x1b[d\x1bOb\x1bOc", "0,72 0,75 0,80 0,77"},
+        {"`CSI H`, `CSI F`, `SS3 H`, `SS3 F`", "\x1b[H\x1b[F\x1bOH\x1bOF", "0,71 0,79 0,71 0,79"},
+        {"`SS3 P`...`S`, `CSI 1;Pm P`...`S`", "\x1bOP\x1bOS\x1b[1;2P\x1b[1;5S",
+         "0,59 0,62 0,59 0,62"},
+        {"`CSI Pn ~`",
+         "\x1b[1~\x1b[7~\x1b[2~\x1b[3~\x1b[4~\x1b[8~\x1b[5~\x1b[6~\x1b[11~\x1b[15~\x1b[17~"
+         "\x1b[21~\x1b[23~\x1b[24~\x1b[9~",
+         "0,71 0,71 0,82 0,83 0,79 0,79 0,73 0,81 0,59 0,63 0,64 0,68 0,133 0,134"},
+        {"`CSI Pn $`, `CSI Pn ^`, `CSI Pn @` (rxvt: Shift, Ctrl, Ctrl+Shift)",
+         "\x1b[3$\x1b[5^\x1b[24@", "0,83 0,73 0,134"},
+        {"`CSI Z`", "\x1b[Z", "0,15"},
+        {"`CSI 1;Pm A` and every modified form", "\x1b[1;2A\x1b[1;5C\x1b[5;3~", "0,72 0,77 0,73"},
+        {"`CSI ...;Pm:3 X` (any final)", "\x1b[1;1:3A\x1b[6;1:3~\x1b[97;5:3u\x1b[1;1:2B", "0,80"},
+        {"`CSI code;mods u` (kitty keyboard protocol)", "\x1b[97u", "97"},
+        {"`CSI I`, `CSI O` (focus), any other CSI or SS3", "\x1b[I\x1b[O\x1b[99X\x1bOz", ""},
+        {"X10Mouse", "\x1b[M !!", ""},
+        {"Unfinished", "\x1b[1;", ""},
+        {"a reply (section 4)", "\x1b[?62;4c", ""},
+        // The kitty keyboard protocol's codes.
+        {"27", "\x1b[27u\x1b[27;3u", "27 0,1"},
+        {"13, 9, 127, 8", "\x1b[13u\x1b[9u\x1b[127u\x1b[8u\x1b[13;3u\x1b[9;2u\x1b[13;5u",
+         "13 9 8 8 0,28 0,15 10"},
+        {"32-126", "\x1b[97;2u\x1b[97;3u\x1b[97;5u\x1b[64;5u", "65 0,30 1 0,3"},
+        {"128-57343", "\x1b[233u\x1b[8364u", "130"},
+        {"57399-57408, 57409 (keypad digits, point: Num Lock on)",
+         "\x1b[57399;129u\x1b[57408;129u\x1b[57409;129u", "48 57 46"},
+        {"57410-57413, 57415, 57416 (keypad / * - + = ,)",
+         "\x1b[57410u\x1b[57411u\x1b[57412u\x1b[57413u\x1b[57415u\x1b[57416u", "47 42 45 43 61 44"},
+        {"57414 (keypad Enter)", "\x1b[57414u\x1b[57414;3u", "13 0,28"},
+        {"57417-57426 (keypad Left, Right, Up, Down, PgUp, PgDn, Home, End, Ins, Del: Num Lock "
+         "off)",
+         "\x1b[57417u\x1b[57418u\x1b[57419u\x1b[57420u\x1b[57421u\x1b[57422u\x1b[57423u"
+         "\x1b[57424u\x1b[57425u\x1b[57426u",
+         "0,75 0,77 0,72 0,80 0,73 0,81 0,71 0,79 0,82 0,83"},
+        {"57427 (keypad 5, Num Lock off)", "\x1b[57427u", ""},
+        {"other codes from 57344 (the protocol's own function and modifier keys)",
+         "\x1b[57376u\x1b[57441u", ""},
+    };
+
+    // The rows of the tables of "### Keys": first cell -> the DOS keys the
+    // second writes out in backquotes.
+    std::ifstream doc(MRV_INPUT_DOC);
+    ASSERT_TRUE(doc) << MRV_INPUT_DOC;
+    std::map<std::string, std::set<std::string>> table;
+    std::string line;
+    bool inKeys = false;
+    const std::regex key("`([0-9]+(,[0-9]+)?)`");
+    while (std::getline(doc, line)) {
+        if (line.rfind("### ", 0) == 0) inKeys = line == "### Keys";
+        if (!inKeys || line.rfind("| ", 0) != 0 || line.rfind("| token |", 0) == 0 ||
+            line.rfind("| code |", 0) == 0)
+            continue;
+        size_t cut = line.find(" | ");
+        ASSERT_NE(cut, std::string::npos) << line;
+        std::string keysCell = line.substr(cut + 3);
+        std::set<std::string>& keys = table[line.substr(2, cut - 2)];
+        for (std::sregex_iterator m(keysCell.begin(), keysCell.end(), key), end; m != end; ++m)
+            keys.insert((*m)[1]);
+    }
+    ASSERT_GE(table.size(), 30u) << "the key tables were not found in " << MRV_INPUT_DOC;
+
+    std::set<std::string> walked;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.token);
+        auto at = table.find(r.token);
+        if (at == table.end()) {
+            ADD_FAILURE() << "no such row in the key tables of docs/INPUT.md";
+            continue;
+        }
+        walked.insert(r.token);
+        EXPECT_EQ(Decode(r.bytes), r.keys);
+        std::istringstream out(r.keys);
+        std::set<std::string> produced;
+        for (std::string k; out >> k;)
+            produced.insert(k);
+        for (const std::string& k : at->second)
+            EXPECT_TRUE(produced.count(k)) << "the row says `" << k << "`; its bytes give none";
+    }
+    for (const auto& [token, keys] : table)
+        EXPECT_TRUE(walked.count(token)) << "row \"" << token << "\" is walked by no bytes here";
 }
 
 } // namespace

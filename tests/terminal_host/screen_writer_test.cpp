@@ -1,7 +1,10 @@
 // Frames drawn into a real terminal emulator (libvterm): what the terminal
 // shows must be the frame, whatever was drawn before, in few bytes.
 #include "host/terminal/screen_writer.h"
+#include "host/terminal/terminfo.h"
+#include "pc/vga.h"
 
+#include "pc/vga.h"
 #include "term/cp437.h"
 #include "tests/support/table.h"
 #include "tests/support/terminal/utf8.h"
@@ -374,7 +377,10 @@ TEST(ScreenWriter, EachChangeLeavesTheTerminalShowingTheFrame) {
 }
 
 // The shortcuts a terminal may or may not carry out, each way.
-constexpr OutputCaps kEveryCaps[] = {{false, true}, {true, true}, {false, false}, {true, false}};
+constexpr OutputCaps kEveryCaps[] = {
+    {term::Repeat::None, true},  {term::Repeat::Any, true},
+    {term::Repeat::Ascii, true}, {term::Repeat::None, false},
+    {term::Repeat::Any, false},  {term::Repeat::Any, true, true}};
 
 // How many cells of `term` differ from a fresh terminal that a fresh writer
 // drew `frame` on (100x52).
@@ -417,7 +423,7 @@ TEST(ScreenWriter, RandomChangesMatchAFreshDrawing) {
                 std::string out = Draw(w, s.frame, term);
                 ASSERT_EQ(CellsUnlikeAFreshDrawing(term, depth, caps, s.frame), 0)
                     << "step " << step << " in colour depth " << int(depth) << ", repeat "
-                    << caps.repeat << ", colour erase " << caps.colourErase
+                    << int(caps.repeat) << ", colour erase " << caps.colourErase
                     << ": cells differ from a fresh drawing";
                 if (depth == ColorDepth::True)
                     ExpectShows(term, s.frame, 100, 52, "step " + std::to_string(step));
@@ -466,7 +472,7 @@ TEST(ScreenWriter, SmallChangesOnAStillScreenMatchAFreshDrawing) {
                 std::string out = Draw(w, s.frame, term);
                 std::string what = "step " + std::to_string(step) + " (" + kinds[kind] +
                                    "), colour depth " + std::to_string(int(depth)) + ", repeat " +
-                                   std::to_string(caps.repeat) + ", colour erase " +
+                                   std::to_string(int(caps.repeat)) + ", colour erase " +
                                    std::to_string(caps.colourErase);
                 ASSERT_EQ(CellsUnlikeAFreshDrawing(term, depth, caps, s.frame), 0) << what;
                 if (depth == ColorDepth::True) ExpectShows(term, s.frame, 100, 52, what);
@@ -606,26 +612,48 @@ TEST(ScreenWriter, ColoursThatDoNotShowAreNotSent) {
                              << testing::PrintToString(out);
 }
 
-// Runs of one glyph in one colour go out as the glyph and a repeat where the
-// terminal carries out REP, and never where it does not.
-TEST(ScreenWriter, RunsAreRepeatedWhereTheTerminalCanRepeat) {
-    for (bool repeat : {false, true}) {
+// Runs of one glyph in one colour go out as the glyph and a repeat only
+// where the terminal showed it repeats that glyph: tmux repeats only ASCII,
+// mosh and rxvt-unicode nothing.
+TEST(ScreenWriter, RunsAreRepeatedOnlyAfterGlyphsTheTerminalRepeats) {
+    struct Case {
+        term::Repeat repeat;
+        bool box, ascii;
+    } cases[] = {
+        {term::Repeat::None, false, false},
+        {term::Repeat::Ascii, false, true},
+        {term::Repeat::Any, true, true},
+    };
+    for (const Case& c : cases) {
         Term term(100, 30);
         ScreenWriter w(ColorDepth::True);
-        w.SetCaps({repeat, true});
+        w.SetCaps({c.repeat, true});
         w.SetTerminalSize(100, 30);
         Screen s(25);
         s.Fill(2, 4, 78, 0xC4, 0x1F); // a box line
         s.Fill(1, 8, 80, 0xB1, 0x13); // a shade field
         s.Fill(11, 9, 40, ' ', 0x4F);
+        s.Fill(1, 12, 70, '=', 0x1E);
         std::string out = Draw(w, s.frame, term);
-        ExpectShows(term, s.frame, 100, 30, repeat ? "with repeat" : "without repeat");
-        bool sentRep = out.find("\x1b[77b") != std::string::npos;
-        EXPECT_EQ(sentRep, repeat) << "the box line: " << testing::PrintToString(out);
-        if (repeat) {
+        std::string what = "repeat " + std::to_string(int(c.repeat));
+        ExpectShows(term, s.frame, 100, 30, what);
+        EXPECT_EQ(out.find("\u2500\x1b[77b") != std::string::npos, c.box)
+            << what << ", the box line: " << testing::PrintToString(out);
+        EXPECT_EQ(out.find("=\x1b[69b") != std::string::npos, c.ascii)
+            << what << ", the ASCII run: " << testing::PrintToString(out);
+        // Nothing but ASCII before any repeat where only ASCII repeats.
+        for (size_t at = out.find('b'); at != std::string::npos; at = out.find('b', at + 1)) {
+            size_t csi = out.rfind("\x1b[", at);
+            if (csi == std::string::npos || csi == 0 ||
+                out.find_first_not_of("0123456789", csi + 2) != at)
+                continue;
+            EXPECT_NE(c.repeat, term::Repeat::None) << what << ": a repeat";
+            if (c.repeat == term::Repeat::Ascii) {
+                EXPECT_LT(uint8_t(out[csi - 1]), 0x80) << what << ": a repeat after a non-ASCII glyph";
+            }
+        }
+        if (c.repeat == term::Repeat::Any) {
             EXPECT_LT(out.size(), 300u) << testing::PrintToString(out);
-        } else {
-            EXPECT_EQ(out.find('b'), std::string::npos) << testing::PrintToString(out);
         }
     }
 }
@@ -636,7 +664,7 @@ TEST(ScreenWriter, WithoutColourEraseEveryCellIsWritten) {
     for (bool repeat : {false, true}) {
         PrintedCells term(100, 52);
         ScreenWriter w(ColorDepth::Ansi16);
-        w.SetCaps({repeat, false});
+        w.SetCaps({repeat ? term::Repeat::Any : term::Repeat::None, false});
         w.SetTerminalSize(100, 52);
         Screen before(25), after(50);
         Busy(before, 4);
@@ -657,46 +685,101 @@ TEST(ScreenWriter, WithoutColourEraseEveryCellIsWritten) {
     }
 }
 
+// Plain output (the smoke test's reference drawing): every cell of a
+// changed row printed, nothing erased, each row placed absolutely, no other
+// cursor move, whatever shortcuts the terminal has.
+TEST(ScreenWriter, PlainOutputWritesEveryCellAndTakesNoShortcut) {
+    PrintedCells printed(100, 52);
+    Term term(100, 52);
+    ScreenWriter w(ColorDepth::True);
+    w.SetCaps({term::Repeat::Any, true, true});
+    w.SetTerminalSize(100, 52);
+    Screen before(25), after(50);
+    Busy(before, 4);
+    Busy(after, 5);
+    after.Fill(1, 7, 80, ' ', 0x10);
+    after.Fill(1, 9, 80, 0xC4, 0x1F);
+    after.frame.cursorX = 30;
+    after.frame.cursorY = 9;
+    std::string out;
+    for (Screen* s : {&before, &after, &before}) {
+        out.clear();
+        w.Render(s->frame, out);
+        printed.Write(out);
+        term.Write(out);
+        ExpectShows(term, s->frame, 100, 52, "plain");
+        int unprinted = 0;
+        for (int y = 0; y < 52; ++y)
+            for (int x = 0; x < 100; ++x)
+                unprinted += !printed.Printed(x, y);
+        EXPECT_EQ(unprinted, 0) << testing::PrintToString(out.substr(0, 300));
+        for (char c : {'\n', '\r', '\b'})
+            EXPECT_EQ(out.find(c), std::string::npos) << int(c);
+        // Every control sequence: CUP, SGR, the scrolling region reset, the
+        // cursor's shape and whether it shows.
+        for (size_t at = out.find("\x1b["); at != std::string::npos;
+             at = out.find("\x1b[", at + 1)) {
+            size_t end = out.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", at + 2);
+            ASSERT_NE(end, std::string::npos);
+            std::string seq = out.substr(at + 2, end - at - 1);
+            char final = seq.back();
+            bool ok = final == 'm' || seq == "r" || seq == "?25h" || seq == "?25l" ||
+                      seq == "1 q" || seq == "3 q" ||
+                      (final == 'H' && (seq == "H" || seq.find(';') == std::string::npos ||
+                                        s->frame.cursorShape != 0));
+            EXPECT_TRUE(ok) << "a shortcut: ESC [" << seq;
+        }
+    }
+}
+
+// A hidden cursor is left at the top-left after every frame, however the
+// frame ended (a change on the bottom row, a redraw, a change of size), so
+// that a terminal shrunk meanwhile scrolls nothing away; a visible one
+// stands where the frame puts it.
+TEST(ScreenWriter, AHiddenCursorWaitsAtTheTopLeft) {
+    for (bool plain : {false, true}) {
+        Term term(100, 52);
+        ScreenWriter w(ColorDepth::True);
+        w.SetCaps({term::Repeat::Any, true, plain});
+        w.SetTerminalSize(100, 52);
+        Screen s(50);
+        Busy(s, 7);
+        s.frame.cursorShape = 0;
+        std::string out = Draw(w, s.frame, term);
+        for (int step = 0; step < 3; ++step) {
+            s.Fill(70, 50, 11, uint8_t('a' + step), 0x1E); // the bottom row's end
+            out = Draw(w, s.frame, term);
+            EXPECT_EQ(term.CursorPos().row, 0) << "plain " << plain << ": " << testing::PrintToString(out);
+            EXPECT_EQ(term.CursorPos().col, 0) << "plain " << plain;
+        }
+        // Nothing changed: nothing to write, the cursor still there.
+        EXPECT_EQ(Draw(w, s.frame, term), "");
+        s.frame.cursorShape = 1;
+        s.frame.cursorX = 40;
+        s.frame.cursorY = 50;
+        Draw(w, s.frame, term);
+        EXPECT_EQ(term.CursorPos().row, 1 + 49) << "a visible cursor where it is";
+        s.frame.cursorShape = 0;
+        Draw(w, s.frame, term);
+        EXPECT_EQ(term.CursorPos().row, 0) << "hidden again";
+    }
+}
+
 // The entries of ncurses-base, read with libtinfo as the reader reads them.
 TEST(ScreenWriter, TheTerminalsEntryIsRead) {
     struct Case {
         const char* term;
-        bool known, bce, rep;
+        bool known, bce;
     };
     const Case cases[] = {
-        {"xterm-256color", true, true, true},
-        {"screen", true, false, false},
-        {"no-such-terminal-here", false, false, false},
+        {"xterm-256color", true, true},
+        {"screen", true, false},
+        {"no-such-terminal-here", false, false},
     };
     for (const Case& c : cases) {
-        TermDescription d = DescribeTerminal(c.term, false);
+        TermDescription d = DescribeTerminal(c.term);
         EXPECT_EQ(d.known, c.known) << c.term;
         EXPECT_EQ(d.bce, c.bce) << c.term;
-        EXPECT_EQ(d.rep, c.rep) << c.term;
-        EXPECT_FALSE(d.tmux);
-        EXPECT_TRUE(DescribeTerminal(c.term, true).tmux) << "inside tmux, " << c.term;
-    }
-}
-
-TEST(ScreenWriter, TheShortcutsFollowTheTerminalsDescription) {
-    struct Case {
-        const char* terminal;
-        TermDescription d;
-        bool repeat, colourErase;
-    };
-    const Case cases[] = {
-        {"xterm, VTE, foot, mlterm, alacritty (bce and rep)", {true, true, true}, true, true},
-        {"rxvt-unicode, konsole's own entry (bce only)", {true, true, false}, false, true},
-        {"GNU screen (neither)", {true, false, false}, false, false},
-        {"tmux, whatever its TERM says", {true, false, false, true}, true, true},
-        {"tmux with no entry for its TERM", {false, false, false, true}, true, true},
-        {"kitty (rep, erases in colour without bce)", {true, false, true, false, true}, true, true},
-        {"no terminfo entry", {}, false, true},
-    };
-    for (const Case& c : cases) {
-        OutputCaps caps = OutputCapsOf(c.d);
-        EXPECT_EQ(caps.repeat, c.repeat) << c.terminal;
-        EXPECT_EQ(caps.colourErase, c.colourErase) << c.terminal;
     }
 }
 
@@ -716,7 +799,8 @@ TEST(ScreenWriter, AnEraseStartsWhereTheCursorStands) {
         s.Fill(1, y, 80, ' ', 0x07);
     out = Draw(w, s.frame, term);
     ExpectShows(term, s.frame, 80, 25, "the rows erased");
-    EXPECT_EQ(out, "\x1b[3H\x1b[K\n\x1b[K\n\x1b[K\n\x1b[K\n\x1b[K\n\x1b[K")
+    // From the top-left, where the hidden cursor waits, and back there.
+    EXPECT_EQ(out, "\n\n\x1b[K\n\x1b[K\n\x1b[K\n\x1b[K\n\x1b[K\n\x1b[K\x1b[H")
         << testing::PrintToString(out);
 }
 
@@ -929,13 +1013,173 @@ TEST(ScreenWriter, EightBitTerminalsNeverGetUtf8OrControlBytes) {
     }
 }
 
-TEST(ScreenWriter, ColourDepthFallbacks) {
-    EXPECT_EQ(ColorSgr(13, false, ColorDepth::True), "38;2;255;85;255");
-    EXPECT_EQ(ColorSgr(6, true, ColorDepth::True), "48;2;170;85;0");
-    EXPECT_EQ(ColorSgr(12, false, ColorDepth::Ansi16), "91");
-    EXPECT_EQ(ColorSgr(1, true, ColorDepth::Ansi16), "44");
-    EXPECT_EQ(ColorSgr(15, false, ColorDepth::Indexed256), "38;5;231");
-    EXPECT_EQ(ColorSgr(0, true, ColorDepth::Indexed256), "48;5;16");
+// The Linux console's colours as its SGR handling sets them (console_codes(4)
+// and the kernel's vt): 1 and 90-97 turn intensity on, 0, 2 and 22 off,
+// 30-37 and 40-47 set the colour and leave intensity as it is, 100-107 are
+// 40-47. What each glyph printed shows, as VGA colours.
+struct LinuxConsole {
+    int fg = 7, bg = 0;
+    bool bold = false;
+    struct Shown {
+        char glyph;
+        int fg, bg;
+    };
+    std::vector<Shown> printed;
+    void Write(const std::string& s) {
+        for (size_t i = 0; i < s.size(); ++i) {
+            if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
+                size_t end = s.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz",
+                                             i + 2);
+                if (end == std::string::npos) return;
+                if (s[end] == 'm') Sgr(s.substr(i + 2, end - i - 2));
+                i = end;
+            } else if (uint8_t(s[i]) >= 0x21 && uint8_t(s[i]) < 0x7F) {
+                printed.push_back({s[i], fg | (bold ? 8 : 0), bg});
+            }
+        }
+    }
+    static int Vga(int ansi) {
+        for (int v = 0; v < 8; ++v)
+            if (pc::kAnsiIbmOrder[v] == ansi) return v;
+        return -1;
+    }
+    void Sgr(const std::string& params) {
+        size_t at = 0;
+        do {
+            size_t semi = params.find(';', at);
+            int n = std::atoi(params.substr(at, semi - at).c_str());
+            at = semi == std::string::npos ? semi : semi + 1;
+            if (n == 0)
+                fg = 7, bg = 0, bold = false;
+            else if (n == 1)
+                bold = true;
+            else if (n == 2 || n == 22)
+                bold = false;
+            else if (n >= 30 && n <= 37)
+                fg = Vga(n - 30);
+            else if (n >= 40 && n <= 47)
+                bg = Vga(n - 40);
+            else if (n >= 90 && n <= 97)
+                fg = Vga(n - 90), bold = true;
+            else if (n >= 100 && n <= 107)
+                bg = Vga(n - 100);
+        } while (at != std::string::npos);
+    }
+};
+
+// On the Linux console every colour of 16 shows as the VGA shows it, in any
+// order: a dark colour after a bright one is not left bright, as SGR 90-97
+// would leave it there.
+TEST(ScreenWriter, TheLinuxConsoleShowsTheVgasSixteenColours) {
+    for (bool boldBright : {false, true}) {
+        ScreenWriter w(ColorDepth::Ansi16);
+        w.SetBoldBright(boldBright);
+        w.SetTerminalSize(80, 25);
+        Screen s(25);
+        // Every foreground on every background, each cell a letter, bright
+        // and dark in turn (0, 9, 2, 11, ...).
+        std::vector<uint16_t> written;
+        for (int i = 0; i < 128; ++i) {
+            int bg = i / 16, fg = (i % 16) * 9 % 16;
+            uint16_t cell = uint16_t(('A' + i % 26) | (bg << 4 | fg) << 8);
+            s.cells[size_t((i / 40) * 80 + i % 40)] = cell;
+            written.push_back(cell);
+        }
+        std::string out;
+        w.Render(s.frame, out);
+        LinuxConsole console;
+        console.Write(out);
+        ASSERT_EQ(console.printed.size(), written.size()) << testing::PrintToString(out);
+        int wrong = 0;
+        for (size_t k = 0; k < written.size(); ++k)
+            wrong += console.printed[k].fg != (written[k] >> 8 & 15) ||
+                     console.printed[k].bg != (written[k] >> 12 & 7);
+        if (boldBright) {
+            EXPECT_EQ(wrong, 0) << testing::PrintToString(out.substr(0, 300));
+            EXPECT_EQ(out.find("\x1b[9"), std::string::npos) << "SGR 90-97 sent";
+        } else {
+            EXPECT_GT(wrong, 0) << "SGR 90-97 show right on the console after all";
+        }
+    }
+    EXPECT_EQ(ColorSgr(8, false, ColorDepth::Ansi16, true), "1;30");
+    EXPECT_EQ(ColorSgr(6, false, ColorDepth::Ansi16, true), "22;33");
+    EXPECT_EQ(ColorSgr(14, true, ColorDepth::Ansi16, true), "43") << "backgrounds stay";
+}
+
+// Each of the sixteen colours in each depth, against references written
+// apart from the product's tables: the VGA colours of tests/support, the
+// 256-colour palette as xterm defines it (16 + 36r + 6g + b over the levels
+// 0, 95, 135, 175, 215, 255, then the greys 8, 18 ... 238 from 232), and
+// ECMA-48's colour order for SGR 30-37 (bit 0 red, bit 1 green, bit 2 blue),
+// the bright ones at 90-97 as xterm takes them (the Linux console gets
+// SGR 1 and 22 instead: TheLinuxConsoleShowsTheVgasSixteenColours).
+uint32_t Xterm256(int n) {
+    static const int levels[6] = {0, 95, 135, 175, 215, 255};
+    if (n >= 232) {
+        uint32_t v = uint32_t(8 + 10 * (n - 232));
+        return v << 16 | v << 8 | v;
+    }
+    n -= 16;
+    return uint32_t(levels[n / 36]) << 16 | uint32_t(levels[n / 6 % 6]) << 8 |
+           uint32_t(levels[n % 6]);
+}
+
+int Distance(uint32_t a, uint32_t b) {
+    int d = 0;
+    for (int shift : {16, 8, 0}) {
+        int x = int(a >> shift & 0xFF) - int(b >> shift & 0xFF);
+        d += x * x;
+    }
+    return d;
+}
+
+// The VGA's sixteen colours are the Linux console's default palette, which
+// its documentation lists in ECMA-48's order (black, red, green, brown,
+// blue, magenta, cyan, light grey, then the bright ones); the IBM number
+// of each has red and blue in each other's bits.
+TEST(ScreenWriter, ThePaletteIsTheLinuxConsolesDefault) {
+    const uint32_t linuxConsole[16] = {0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA,
+                                       0x00AAAA, 0xAAAAAA, 0x555555, 0xFF5555, 0x55FF55, 0xFFFF55,
+                                       0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF};
+    for (int ecma = 0; ecma < 16; ++ecma) {
+        int ibm = (ecma & 8) | (ecma & 1 ? 4 : 0) | (ecma & 2) | (ecma & 4 ? 1 : 0);
+        const pc::Rgb& c = pc::kVgaPalette[ibm];
+        EXPECT_EQ(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b, linuxConsole[ecma])
+            << "IBM colour " << ibm;
+        EXPECT_EQ(kVga[ibm], linuxConsole[ecma]) << "the tests' own table, IBM colour " << ibm;
+    }
+}
+
+TEST(ScreenWriter, EachColourInEachDepth) {
+    for (int c = 0; c < 16; ++c) {
+        SCOPED_TRACE("colour " + std::to_string(c));
+        uint32_t vga = kVga[c];
+        char want[32];
+        std::snprintf(want, sizeof want, "38;2;%u;%u;%u", vga >> 16, vga >> 8 & 0xFF, vga & 0xFF);
+        EXPECT_EQ(ColorSgr(c, false, ColorDepth::True), want);
+        std::snprintf(want, sizeof want, "48;2;%u;%u;%u", vga >> 16, vga >> 8 & 0xFF, vga & 0xFF);
+        EXPECT_EQ(ColorSgr(c, true, ColorDepth::True), want);
+
+        // 256 colours: the palette entry nearest the VGA colour, none nearer.
+        int n = -1;
+        ASSERT_EQ(std::sscanf(ColorSgr(c, false, ColorDepth::Indexed256).c_str(), "38;5;%d", &n),
+                  1);
+        ASSERT_GE(n, 16) << "the first sixteen are the terminal's own, set by its user";
+        ASSERT_LE(n, 255);
+        for (int other = 16; other < 256; ++other)
+            EXPECT_LE(Distance(Xterm256(n), vga), Distance(Xterm256(other), vga))
+                << n << " chosen, " << other << " is nearer";
+        EXPECT_EQ(ColorSgr(c, true, ColorDepth::Indexed256), "48;5;" + std::to_string(n));
+
+        int ecma = (c & 4 ? 1 : 0) | (c & 2 ? 2 : 0) | (c & 1 ? 4 : 0);
+        EXPECT_EQ(ColorSgr(c, false, ColorDepth::Ansi16), std::to_string((c & 8 ? 90 : 30) + ecma));
+        EXPECT_EQ(ColorSgr(c, true, ColorDepth::Ansi16), std::to_string(40 + ecma))
+            << "backgrounds are the eight dark ones";
+    }
+    // Three whose red and blue differ, by number: blue, brown, light cyan.
+    EXPECT_EQ(ColorSgr(1, false, ColorDepth::Indexed256), "38;5;19");
+    EXPECT_EQ(ColorSgr(6, false, ColorDepth::Indexed256), "38;5;130");
+    EXPECT_EQ(ColorSgr(11, false, ColorDepth::Indexed256), "38;5;87");
 }
 
 } // namespace

@@ -21,20 +21,25 @@ TEST(TerminalProbe, DeviceAttributesComeLastSoTheyMarkTheEnd) {
     }
 }
 
-TEST(TerminalProbe, TheUtf8QuestionIsAskedOnlyWhenTheLocaleIsNot) {
+// The cursor position reports come in the order asked: the UTF-8
+// question's (only where the locale is not UTF-8), the repeat's (always),
+// the size's (only where the kernel says 0x0).
+TEST(TerminalProbe, TheCursorQuestionsComeInAKnownOrder) {
     for (bool colour : {true, false}) {
         std::string plain = ProbeQuestions(colour, false);
-        EXPECT_EQ(plain.find("\x1b[6n"), std::string::npos) << "a UTF-8 locale asks nothing new";
-        for (char c : plain)
-            EXPECT_LT(uint8_t(c), 0x80) << "a UTF-8 locale sends no new bytes";
+        size_t repeat = plain.find(term::kRepeatQuestion);
+        ASSERT_NE(repeat, std::string::npos) << "the repeat is always asked";
+        EXPECT_EQ(plain.find("\x1b[6n"), plain.find("\x1b[6n", repeat))
+            << "a UTF-8 locale asks nothing before it";
         std::string q = ProbeQuestions(colour, true);
         size_t probe = q.find("\x1b[2;1H\xC3\xA9\x1b[6n");
         ASSERT_NE(probe, std::string::npos) << "asked: " << q;
+        EXPECT_LT(probe, q.find(term::kRepeatQuestion)) << "the UTF-8 question first";
         EXPECT_EQ(q.rfind("\x1b[c"), q.size() - 3) << "the device attributes still come last";
         EXPECT_NE(q.find("\x1b[2K", probe), std::string::npos) << "the character is erased again";
         // Taking out the question leaves the questions of a UTF-8 locale.
         std::string without = q;
-        without.erase(probe, q.find("\x1b[c", probe) - probe);
+        without.erase(probe, term::kUtf8Question.size());
         EXPECT_EQ(without, plain);
     }
 }

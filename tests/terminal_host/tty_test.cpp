@@ -9,6 +9,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -82,6 +83,32 @@ TEST(WriteAll, ATerminalThatIsGoneIsAFailure) {
     sigaction(SIGPIPE, &ignore, &old);
     EXPECT_FALSE(term::WriteAll(p[1], "hello"));
     sigaction(SIGPIPE, &old, nullptr);
+    close(p[1]);
+}
+
+// A terminal that stops reading, on a descriptor that blocks (as the
+// shell's does): the write through the program's own description of it
+// gives up after the stall, and the shared description is left blocking.
+TEST(OwnOutput, EveryWriteHasADeadlineThoughTheSharedDescriptorBlocks) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    int own = term::OwnOutput(slave);
+    ASSERT_NE(own, slave) << "the terminal could not be opened again";
+    EXPECT_NE(fcntl(own, F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_NE(fcntl(own, F_GETFD) & FD_CLOEXEC, 0) << "a child would inherit it";
+    EXPECT_EQ(fcntl(slave, F_GETFL) & O_NONBLOCK, 0) << "the shell's descriptor changed";
+    const std::string big(1 << 20, 'x');
+    EXPECT_FALSE(term::WriteAll(own, big));
+    close(own);
+    close(slave);
+    close(master);
+}
+
+TEST(OwnOutput, WhatIsNotATerminalIsKept) {
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    EXPECT_EQ(term::OwnOutput(p[1]), p[1]);
+    close(p[0]);
     close(p[1]);
 }
 

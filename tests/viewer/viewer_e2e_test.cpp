@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -396,8 +397,69 @@ TEST(ViewerProgram, EndsWhenTheProgramThatStartedItIsKilled) {
     }
     EXPECT_TRUE(gone) << "the viewer outlived its parent";
     if (!gone) kill(viewer, SIGKILL);
-    EXPECT_FALSE(t.AltScreen()) << "the terminal was not given back\n" << t.Dump();
-    EXPECT_EQ(t.MouseMode(), 0);
+    // Its last bytes were written before it ended, but may not all have
+    // been read yet.
+    EXPECT_TRUE(
+        t.WaitFor([&] { return !t.AltScreen() && t.MouseMode() == 0; }, "the terminal given back"));
+}
+
+// The terminal's own modes (termios) exactly as they were, on every way
+// out: `stty -g` prints all of them, and is run on the same terminal by a
+// shell just before the viewer and just after it. The escape sequences
+// given back say nothing of echo, line editing or output processing.
+TEST(ViewerProgram, GivesBackTheTerminalsModesExactly) {
+    Pictures pics;
+    enum class Way { Key, Click, Signal };
+    for (Way way : {Way::Key, Way::Click, Way::Signal}) {
+        SCOPED_TRACE(int(way));
+        Options o = Viewer(pics, "320x200x256", "MRV7.DAT");
+        o.argv = {"/bin/sh", "-c", "stty -g > before; \"$0\" \"$@\"; stty -g > after"};
+        for (std::string& arg : ReaderArgs("320x200x256", "MRV7.DAT"))
+            o.argv.push_back(std::move(arg));
+        std::remove((pics.path() + "/before").c_str());
+        std::remove((pics.path() + "/after").c_str());
+        Terminal t(o);
+        ASSERT_TRUE(PictureShown(t));
+        switch (way) {
+        case Way::Key:
+            t.Write("q");
+            break;
+        case Way::Click:
+            t.Write(SgrMouse(0, 40, 12, true));
+            t.Write(SgrMouse(0, 40, 12, false));
+            break;
+        case Way::Signal:
+            kill(OnlyChild(t.pid()), SIGTERM);
+            break;
+        }
+        EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
+        std::string before, after;
+        std::ifstream(pics.path() + "/before") >> before;
+        std::ifstream(pics.path() + "/after") >> after;
+        ASSERT_FALSE(before.empty());
+        EXPECT_EQ(after, before) << "stty -g before and after the viewer";
+    }
+}
+
+// Ctrl+Z and Ctrl+C typed, through the terminal's own line discipline: Ctrl+Z
+// is a key that ends the picture (it must not stop the viewer and the reader
+// waiting for it), Ctrl+C interrupts it with the terminal given back.
+TEST(ViewerProgram, CtrlZEndsThePictureAndCtrlCInterruptsIt) {
+    Pictures pics;
+    {
+        Terminal t(Viewer(pics, "320x200x256", "MRV7.DAT"));
+        ASSERT_TRUE(PictureShown(t));
+        t.Write("\x1a");
+        EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << "Ctrl+Z did not end it\n" << t.Dump();
+        ExpectGivenBack(t);
+    }
+    {
+        Terminal t(Viewer(pics, "320x200x256", "MRV7.DAT"));
+        ASSERT_TRUE(PictureShown(t));
+        t.Write(keys::kCtrlC);
+        EXPECT_EQ(t.WaitExit(), ExitStatus::Signalled(SIGINT)) << t.Dump();
+        ExpectGivenBack(t);
+    }
 }
 
 // A window of 0x0 is asked its size, and the picture drawn for the answer.

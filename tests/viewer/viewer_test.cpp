@@ -12,6 +12,8 @@
 
 #include <glib.h>
 #include <gtest/gtest.h>
+
+#include <set>
 #include <zlib.h>
 
 #include <optional>
@@ -210,6 +212,34 @@ TEST(ViewerLayout, A320x200ScreenHasTallPixelsAnd640x480SquareOnes) {
     }
     auto [a320, d320] = PixelSize({320, 200, 256});
     EXPECT_GT(d320, a320) << "320x200 pixels must be taller than wide";
+}
+
+// Each target pixel is the mean of the source area under it, parts of
+// pixels by their share, enlarging or reducing: a row of greys resampled.
+TEST(ViewerLayout, PixelsAreResampledByTheAreaTheyCover) {
+    struct Case {
+        std::vector<uint8_t> source;
+        std::vector<uint8_t> want;
+    };
+    const Case cases[] = {
+        {{0, 255}, {0, 128, 255}},              // 2 to 3: the middle straddles both
+        {{0, 255}, {0, 0, 255, 255}},           // 2 to 4: each source pixel whole
+        {{0, 255, 0}, {85, 85}},                // 3 to 2: two thirds and one third
+        {{0, 30, 60, 90, 120, 150}, {30, 120}}, // 6 to 2: the mean of three
+    };
+    for (const Case& c : cases) {
+        Image src = Painted(int(c.source.size()), 1, [&](int x, int, uint8_t* p) {
+            p[0] = p[1] = p[2] = c.source[size_t(x)];
+        });
+        Layout l;
+        l.imageWidth = l.pictureWidth = int(c.want.size());
+        l.imageHeight = l.pictureHeight = 1;
+        Image out = ScaleForPixels(src, l);
+        std::vector<uint8_t> got;
+        for (int x = 0; x < out.width; ++x)
+            got.push_back(out.rgb[size_t(x) * 3]);
+        EXPECT_EQ(got, c.want) << c.source.size() << " pixels to " << c.want.size();
+    }
 }
 
 TEST(ViewerLayout, APictureOfAnotherSizeStandsCentredOnItsModesScreen) {
@@ -471,24 +501,26 @@ TEST(ViewerProbe, AnEightBitTerminalIsToldByTheCursorAfterTheUtf8Character) {
 }
 
 TEST(ViewerProbe, PicksPixelsWhereTheTerminalHasThemAndBlocksInTmux) {
-    Probe sixel, kitty, none;
-    sixel.sixel = true;
-    kitty.kitty = true;
-    EXPECT_EQ(ChooseMethod(sixel, false), Method::Sixel);
-    EXPECT_EQ(ChooseMethod(kitty, false), Method::Kitty);
-    EXPECT_EQ(ChooseMethod(none, false), Method::Blocks);
-    EXPECT_EQ(ChooseMethod(sixel, true), Method::Blocks);
-    EXPECT_EQ(ChooseMethod(kitty, true), Method::Blocks);
-
-    // The colours follow the kit's one rule (its own table is in the
-    // terminal host's tests): the answer read back counts, and TERM=xterm
-    // alone is 16 colours for the viewer as for the reader.
+    // The method and the colours follow the kit's one rule (its own table
+    // is in the terminal host's tests): the answer read back counts, and
+    // TERM=xterm alone is 16 colours for the viewer as for the reader.
     auto env = [](const char* t, const char* ct) {
         term::Environment e;
         e.term = t;
         e.colorterm = ct;
         return e;
     };
+    Probe sixel, kitty, none;
+    sixel.sixel = true;
+    kitty.kitty = true;
+    term::Environment xterm = env("xterm", ""), tmux = env("tmux-256color", "");
+    tmux.tmux = true;
+    EXPECT_EQ(ChooseMethod(sixel, xterm), Method::Sixel);
+    EXPECT_EQ(ChooseMethod(kitty, xterm), Method::Kitty);
+    EXPECT_EQ(ChooseMethod(none, xterm), Method::Blocks);
+    EXPECT_EQ(ChooseMethod(sixel, tmux), Method::Blocks);
+    EXPECT_EQ(ChooseMethod(kitty, tmux), Method::Blocks);
+
     Probe rgb, mlterm;
     rgb.colour = term::ReadBack::True;
     mlterm.colour = term::ReadBack::Indexed256;
@@ -687,9 +719,10 @@ TEST(ViewerDraw, EachMethodDrawsThePictureInItsOwnForm) {
 }
 
 // The VGA screen around the picture: every cell of the terminal written
-// black before the picture, in 24-bit black where the colours are 24-bit (a
-// terminal's palette black is often grey or navy), and no erase, which a
-// terminal without bce fills with its own background.
+// black before the picture (but those blocks draw themselves), in 24-bit
+// black where the colours are 24-bit (a terminal's palette black is often
+// grey or navy), and no erase, which a terminal without bce fills with its
+// own background.
 TEST(ViewerDraw, TheSurroundIsEveryCellWrittenBlack) {
     Image img = Decoded(gifmaker::Make(gifmaker::Plasma(64, 40, 256)));
     TerminalSize term{40, 20, 8, 16};
@@ -706,11 +739,28 @@ TEST(ViewerDraw, TheSurroundIsEveryCellWrittenBlack) {
         {Method::Sixel, Colours::Indexed256, "\x1b[40m"},
         {Method::Kitty, Colours::Truecolor, "\x1b[48;2;0;0;0m"},
     };
+    // A terminal wider than the blocks' 4:3 area, so that they leave black
+    // on both sides too.
+    TerminalSize wide{60, 20, 8, 16};
     for (const Case& c : cases) {
-        std::string out = Render(img, term, c.method, c.colours);
+        const bool blocks = c.method == Method::Blocks;
+        Layout l;
+        std::string out = Render(img, blocks ? wide : term, c.method, c.colours, &l);
         std::string want = std::string("\x1b[?2026h\x1b[m") + c.black;
-        for (int row = 1; row <= term.rows; ++row)
-            want += "\x1b[" + std::to_string(row) + ";1H" + std::string(size_t(term.cols), ' ');
+        auto blanks = [&](int row, int col, int n) {
+            want += "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H" +
+                    std::string(size_t(n), ' ');
+        };
+        const int cols = blocks ? wide.cols : term.cols;
+        for (int row = 0; row < term.rows; ++row) {
+            if (!blocks || row < l.row || row >= l.row + l.rows) {
+                blanks(row, 0, cols);
+                continue;
+            }
+            ASSERT_GT(l.col, 0);
+            blanks(row, 0, l.col);
+            blanks(row, l.col + l.cols, cols - l.col - l.cols);
+        }
         EXPECT_EQ(out.substr(0, want.size()), want)
             << "method " << int(c.method) << ", colours " << int(c.colours);
         for (const char* erase : {"\x1b[2J", "\x1b[J", "\x1b[K", "\x1b[0K", "\x1b[X"})
@@ -718,38 +768,6 @@ TEST(ViewerDraw, TheSurroundIsEveryCellWrittenBlack) {
                 << "method " << int(c.method) << ", colours " << int(c.colours) << " erases with "
                 << erase + 1;
     }
-}
-
-// The colour numbers of one row of blocks (from 0), in the order they are set.
-std::vector<int> IndexedColoursOfRow(const std::string& out, const Layout& l, int row) {
-    auto at = [&](int r) {
-        return "\x1b[" + std::to_string(l.row + r + 1) + ";" + std::to_string(l.col + 1) + "H";
-    };
-    // The last time the row is placed: the surround placed it first.
-    size_t start = out.rfind(at(row));
-    std::vector<int> colours;
-    if (start == std::string::npos) return colours;
-    size_t end = out.find(at(row + 1), start);
-    std::string text = out.substr(start, end == std::string::npos ? end : end - start);
-    for (size_t five = text.find(";5;"); five != std::string::npos; five = text.find(";5;", five + 3))
-        colours.push_back(std::atoi(text.c_str() + five + 3));
-    return colours;
-}
-
-TEST(ViewerDraw, BlocksInFewerThan24BitColoursAreDithered) {
-    // A slow grey ramp that falls between the palette's greys: drawn
-    // without dithering it is a few wide bands, each one colour.
-    Image img = Painted(320, 200, [](int x, int, uint8_t* p) {
-        p[0] = p[1] = p[2] = uint8_t(96 + x * 24 / 320);
-    });
-    Layout l;
-    std::string out = Render(img, TerminalSize{80, 50, 8, 16}, Method::Blocks, Colours::Indexed256, &l);
-    std::vector<int> row = IndexedColoursOfRow(out, l, l.rows / 2);
-    ASSERT_FALSE(row.empty()) << "no 256-colour cells in the middle row";
-    int changes = 0;
-    for (size_t i = 1; i < row.size(); ++i)
-        changes += row[i] != row[i - 1];
-    EXPECT_GE(changes, 20) << "the ramp is drawn in bands";
 }
 
 TEST(ViewerDraw, BlocksForAnEightBitTerminalAreSingleBytes) {
@@ -766,6 +784,68 @@ TEST(ViewerDraw, BlocksForAnEightBitTerminalAreSingleBytes) {
     }
 }
 
+// The Linux console's font has of the block glyphs only the half and full
+// blocks and the shades (the others are replacement squares), and its SGR
+// 90-97 leave intensity on for 30-37: a picture there is those glyphs only,
+// every foreground with its own intensity.
+TEST(ViewerDraw, BlocksOnTheLinuxConsoleUseOnlyItsGlyphsAndColours) {
+    Image img = Decoded(gifmaker::Make(gifmaker::Plasma(64, 40, 256)));
+    Layout l;
+    std::string out = Render(img, TerminalSize{80, 50, 8, 16}, Method::Blocks, Colours::Indexed16,
+                             &l, false, true);
+    const std::string allowed[] = {"\u2580", "\u2584", "\u2588", "\u2591", "\u2592", "\u2593"};
+    int glyphs = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        if (uint8_t(out[i]) < 0x80) continue;
+        std::string g = out.substr(i, 3);
+        bool ok = false;
+        for (const std::string& a : allowed)
+            ok = ok || g == a;
+        ASSERT_TRUE(ok) << "a glyph the console's font lacks: " << testing::PrintToString(g);
+        ++glyphs;
+        i += 2;
+    }
+    EXPECT_GT(glyphs, 100) << "the picture is drawn in blocks";
+    std::set<std::string> colours;
+    for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
+        size_t end = out.find_first_not_of("0123456789;", at + 2);
+        if (out[end] != 'm') continue;
+        std::string params = ";" + out.substr(at + 2, end - at - 2) + ";";
+        for (const char* never : {";9", ";10", ";38;", ";48;"})
+            ASSERT_EQ(params.find(never), std::string::npos) << testing::PrintToString(params);
+        for (size_t p = params.find(";3"); p != std::string::npos; p = params.find(";3", p + 1)) {
+            ASSERT_GE(p, 2u) << "a foreground without its intensity: " << params;
+            std::string before = params.substr(0, p);
+            EXPECT_TRUE(before.size() >= 2 && (before.substr(before.size() - 2) == ";1" ||
+                                               before.substr(before.size() - 3) == ";22"))
+                << "a foreground without its intensity: " << params;
+            colours.insert(params.substr(p - 2, 5));
+        }
+    }
+    EXPECT_GE(colours.size(), 6u) << "the plasma in few colours";
+}
+
+// Plain output (the smoke test's reference drawing): blocks with every row
+// placed, no relative cursor move, no repeat, no erase.
+TEST(ViewerDraw, PlainBlocksPlaceEveryRow) {
+    Image img = Decoded(gifmaker::Make(gifmaker::Plasma(64, 40, 256)));
+    Layout l;
+    TerminalSize term{100, 50, 8, 16};
+    std::string out = Render(img, term, Method::Blocks, Colours::Indexed256, &l, false, false, true);
+    EXPECT_EQ(out.find('\r'), std::string::npos);
+    EXPECT_EQ(out.find('\n'), std::string::npos);
+    for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
+        size_t end = out.find_first_not_of("0123456789;?", at + 2);
+        EXPECT_TRUE(out[end] == 'm' || out[end] == 'H' || out[end] == 'h' || out[end] == 'l')
+            << "a shortcut: " << testing::PrintToString(out.substr(at, end - at + 1));
+    }
+    for (int row = 0; row < l.rows; ++row) {
+        std::string place =
+            "\x1b[" + std::to_string(l.row + row + 1) + ";" + std::to_string(l.col + 1) + "H";
+        EXPECT_NE(out.find(place), std::string::npos) << "row " << row << " not placed";
+    }
+}
+
 TEST(ViewerDraw, APictureWhoseRowsAreNotAMultipleOfFourBytesIsNotSheared) {
     // 322 pixels a row (966 bytes): red on the left, blue on the right.
     Image img = Painted(322, 200, [](int x, int, uint8_t* p) {
@@ -775,12 +855,11 @@ TEST(ViewerDraw, APictureWhoseRowsAreNotAMultipleOfFourBytesIsNotSheared) {
     Layout l;
     std::string out =
         Render(img, TerminalSize{40, 20, 10, 20}, Method::Blocks, Colours::Truecolor, &l);
-    // The last row: its first colour red, its last blue.
-    std::string last =
-        "\x1b[" + std::to_string(l.row + l.rows) + ";" + std::to_string(l.col + 1) + "H";
-    size_t at = out.find(last);
+    // The last row (after the last move to the next row): its first colour
+    // red, its last blue.
+    size_t at = out.rfind("\r\x1b[B");
     ASSERT_NE(at, std::string::npos);
-    std::string row = out.substr(at + last.size());
+    std::string row = out.substr(at + 4);
     size_t first = row.find("2;"), final = row.rfind(";2;");
     ASSERT_NE(first, std::string::npos) << "no 24-bit colour in the last row";
     EXPECT_EQ(row.substr(first, 9), "2;255;0;0") << "the last row starts " << row.substr(0, 40);

@@ -1,9 +1,9 @@
 // The page's figures: time to the first frame (median and range of cold
-// loads), CPU idle at the menu, and the size of the page's files. The first
-// frame is timed twice: when the host has handed it to the canvas
-// (Module.mrv.firstFrameAt), and when the browser has drawn the page with
-// it (its layout and paint done: a task queued from the next animation
-// frame runs after them).
+// loads), CPU idle at the title prompt, the menu and PRESS A KEY, and the
+// size of the page's files. The first frame is timed twice: when the host
+// has handed it to the canvas (Module.mrv.firstFrameAt), and when the
+// browser has drawn the page with it (its layout and paint done: a task
+// queued from the next animation frame runs after them).
 //   node measure.mjs [loads] [idle seconds] [page folder...]
 // With more than one folder (two builds of the page, say), the loads and
 // the idle runs take turns between them, so that whatever else the machine
@@ -38,14 +38,13 @@ async function firstFrame(dir) {
     }
 }
 
-// Percent of a core over idleSeconds at the menu, all of Chromium's
-// processes, and by kind of process.
+// Percent of a core over idleSeconds at the title prompt, at the menu and
+// at a logo's PRESS A KEY, all of Chromium's processes, and by kind of
+// process.
 async function idle(dir) {
     const { browser, page } = await openPage({ dir });
-    try {
-        await waitFor(page, 'the title prompt', f => f.rows === 25 && rowText(f, 23).includes("Yer' Choice:"));
-        await page.keyboard.press('y');
-        await waitFor(page, 'the menu screen', f => f.rows === 50 && rowText(f, 50).includes('Information'));
+    const screen = f => Array.from({ length: f.rows }, (_, y) => rowText(f, y + 1)).join('\n');
+    const still = async () => {
         await new Promise(r => setTimeout(r, 1000));
         const before = browserCpuByProcess(browser), start = Date.now();
         await new Promise(r => setTimeout(r, idleSeconds * 1000));
@@ -53,6 +52,20 @@ async function idle(dir) {
         const byKind = {};
         for (const kind of Object.keys(after)) byKind[kind] = 100 * (after[kind] - (before[kind] || 0)) / wall;
         return { total: Object.values(byKind).reduce((t, v) => t + v, 0), byKind };
+    };
+    try {
+        await waitFor(page, 'the title prompt', f => f.rows === 25 && rowText(f, 23).includes("Yer' Choice:"));
+        const title = await still();
+        await page.keyboard.press('y');
+        await waitFor(page, 'the menu screen', f => f.rows === 50 && rowText(f, 50).includes('Information'));
+        const menu = await still();
+        await page.keyboard.press('ArrowRight');
+        await waitFor(page, 'the Logos menu', f => screen(f).includes('by Krait'));
+        await new Promise(r => setTimeout(r, 500));
+        await page.keyboard.press('Enter');
+        await waitFor(page, 'PRESS A KEY', f => screen(f).includes('PRESS A KEY'), 20000);
+        const logo = await still();
+        return { ...menu, title: title.total, logo: logo.total };
     } finally {
         await browser.close();
     }
@@ -76,5 +89,9 @@ dirs.forEach((dir, d) => {
                 `${IDLE_RUNS} runs (${totals.map(v => v.toFixed(2)).join(', ')}; all of Chromium's processes)`);
     const kinds = [...new Set(idles[d].flatMap(v => Object.keys(v.byKind)))].sort();
     console.log(`    by process, medians: ${kinds.map(k => `${k} ${median(idles[d].map(v => v.byKind[k] || 0)).toFixed(3)}`).join(', ')}`);
+    for (const at of ['title', 'logo']) {
+        const v = idles[d].map(r => r[at]);
+        console.log(`  idle at ${at === 'title' ? 'the title prompt' : 'PRESS A KEY'}: median ${median(v).toFixed(2)}% of a core (${v.map(x => x.toFixed(2)).join(', ')})`);
+    }
     console.log(`  page: ${sizes.map(([n, s]) => `${n} ${s}`).join(' + ')} = ${sizes.reduce((t, [, s]) => t + s, 0)} bytes`);
 });

@@ -6,8 +6,8 @@ import { readFile } from 'node:fs/promises';
 import { extname, join } from 'node:path';
 import { HEIGHT, WIDTH, compare, drawReference } from './reference.mjs';
 import {
-    browserCpuMs, built, cellPoint, clickCell, findText, frame, openPage, pageDir, rowText, screenText, shot, swipe,
-    tapCell, textDisagrees, waitFor, waitForState,
+    browserCpuMs, cellPoint, clickCell, findText, frame, layerOffRows, openPage, pageDir, rowText, saidAfter,
+    screenText, shot, swipe, tapCell, textDisagrees, waitFor, waitForState,
 } from './support.mjs';
 
 const onScreen = (f, text) => screenText(f).includes(text);
@@ -48,6 +48,7 @@ async function waitForWithText(page, what, test, timeoutMs) {
     const f = await waitFor(page, what, test, timeoutMs);
     const wrong = textDisagrees(f);
     assert.equal(wrong, '', `${what}: the text layer differs from the frame`);
+    assert.equal(await layerOffRows(page), '', `${what}: the text layer's rows stand where the screen's are drawn`);
     return f;
 }
 
@@ -76,57 +77,46 @@ test('a reader walks from the title prompt through the menus, the article, a log
                           f => onScreen(f, 'Our Humble Beginning') && !onScreen(f, 'by Krait'));
         ran.push('Right', 'click on a title');
 
-        if (built.article) {
-            // The reader frame: the title on row 3 from column 32, how far in
-            // the reader is in columns 70-73.
-            const percent = f => rowText(f, 3).slice(69, 73);
-            await page.keyboard.press('Enter');
-            f = await waitFor(page, 'the article', f => f.rows === 25 && rowText(f, 3).slice(31).startsWith('Our Humble Beginning'));
-            assert.equal(percent(f), '  0%', `the article opens at the top:\n${screenText(f)}`);
-            await shot(page, '4-article');
-            await page.keyboard.press('PageDown');
-            f = await waitFor(page, 'the article a page on', f => f.rows === 25 && percent(f) !== '  0%');
-            await shot(page, '5-article-pgdn');
-            // Ctrl+L leaves the article too, and the browser must not take it.
-            await page.keyboard.down('Control');
-            await page.keyboard.press('l');
-            await page.keyboard.up('Control');
-            await waitFor(page, 'the menu screen after Ctrl+L in the article', f => atMenu(f) && onScreen(f, 'Our Humble Beginning'));
-            ran.push('article with PgDn, left with Ctrl+L');
-        }
+        // The reader frame: the title on row 3 from column 32, how far in
+        // the reader is in columns 70-73.
+        const percent = f => rowText(f, 3).slice(69, 73);
+        await page.keyboard.press('Enter');
+        f = await waitFor(page, 'the article', f => f.rows === 25 && rowText(f, 3).slice(31).startsWith('Our Humble Beginning'));
+        assert.equal(percent(f), '  0%', `the article opens at the top:\n${screenText(f)}`);
+        await shot(page, '4-article');
+        await page.keyboard.press('PageDown');
+        f = await waitFor(page, 'the article a page on', f => f.rows === 25 && percent(f) !== '  0%');
+        await shot(page, '5-article-pgdn');
+        // Ctrl+L leaves the article too, and the browser must not take it.
+        await page.keyboard.down('Control');
+        await page.keyboard.press('l');
+        await page.keyboard.up('Control');
+        await waitFor(page, 'the menu screen after Ctrl+L in the article', f => atMenu(f) && onScreen(f, 'Our Humble Beginning'));
+        ran.push('article with PgDn, left with Ctrl+L');
 
-        if (built.logos) {
-            await page.keyboard.press('ArrowRight');
-            await waitFor(page, 'the Logos menu', f => onScreen(f, 'by Krait [Opal]'));
-            await page.keyboard.press('Enter');
-            f = await waitFor(page, 'PRESS A KEY under the logo', f => onScreen(f, 'PRESS A KEY'), 20000);
-            await shot(page, '6-logo');
-            await page.keyboard.press('Space');
-            await waitFor(page, 'the menu screen after the logo', f => atMenu(f) && onScreen(f, 'by Krait [Opal]'));
-            ran.push('logo to PRESS A KEY');
-        }
+        await page.keyboard.press('ArrowRight');
+        await waitFor(page, 'the Logos menu', f => onScreen(f, 'by Krait [Opal]'));
+        await page.keyboard.press('Enter');
+        f = await waitFor(page, 'PRESS A KEY under the logo', f => onScreen(f, 'PRESS A KEY'), 20000);
+        await shot(page, '6-logo');
+        await page.keyboard.press('Space');
+        await waitFor(page, 'the menu screen after the logo', f => atMenu(f) && onScreen(f, 'by Krait [Opal]'));
+        ran.push('logo to PRESS A KEY');
 
         const hasPicture = name => page.evaluate(n => FS.analyzePath(n).exists, `/${name}`);
-        if (built.pictures && await hasPicture('MRV3.DAT')) {
-            await page.keyboard.press('ArrowRight');
-            await waitFor(page, 'the Feature VGA Art menu', f => onScreen(f, 'by Tallow [Opal]'));
-            await shot(page, '7-vga-art-menu');
-            await page.keyboard.press('Enter');
-            await leavePicture(page, '7-picture');
-            await waitFor(page, 'the menu screen after the picture', f => atMenu(f) && onScreen(f, 'by Tallow [Opal]'));
-            ran.push('picture drawn and left with a key');
-        }
+        assert.ok(await hasPicture('MRV3.DAT'), 'MRV3.DAT is not in the page');
+        await page.keyboard.press('ArrowRight');
+        await waitFor(page, 'the Feature VGA Art menu', f => onScreen(f, 'by Tallow [Opal]'));
+        await shot(page, '7-vga-art-menu');
+        await page.keyboard.press('Enter');
+        await leavePicture(page, '7-picture');
+        await waitFor(page, 'the menu screen after the picture', f => atMenu(f) && onScreen(f, 'by Tallow [Opal]'));
+        ran.push('picture drawn and left with a key');
 
         await page.keyboard.press('Escape');
-        if (built.pictures && await hasPicture('MRV11.DAT')) {
-            await leavePicture(page, '8-closing-picture');
-            ran.push('closing picture');
-        } else if (built.pictures) {
-            // No pictures in this build: the viewer says so and waits.
-            await waitFor(page, 'the viewer\'s message for the closing picture', f => onScreen(f, 'MRV11.DAT'));
-            await page.keyboard.press('Space');
-            ran.push('closing picture missing, the viewer\'s message');
-        }
+        assert.ok(await hasPicture('MRV11.DAT'), 'MRV11.DAT is not in the page');
+        await leavePicture(page, '8-closing-picture');
+        ran.push('closing picture');
         await waitForState(page, 'finished');
         f = await frame(page);
         assert.match(rowText(f, 1), /^Morvane \(MRV\) . Issue #1$/, `the farewell's first line:\n${screenText(f)}`);
@@ -220,7 +210,8 @@ async function canvasAgainst(page, reference) {
 const ratios = [1, 1.5, 2, 3];
 for (const dpr of ratios) {
     test(`at a device pixel ratio of ${dpr} the screen is its cells in 9-dot VGA cells, every dot the same size`, async () => {
-        const roomy = { width: Math.ceil(2200 / dpr), height: Math.ceil(1640 / dpr), deviceScaleFactor: dpr };
+        // Room below for the choice of whole dots.
+        const roomy = { width: Math.ceil(2200 / dpr), height: Math.ceil(1640 / dpr) + 30, deviceScaleFactor: dpr };
         const { browser, page } = await openPage({ viewport: roomy });
         try {
             const check = async (what, shape) => {
@@ -239,7 +230,9 @@ for (const dpr of ratios) {
                 return got;
             };
             await toTitlePrompt(page);
-            const title = await check('the title prompt, 8x16 font');
+            // The cursor's blinking row is on its band by now.
+            await page.waitForFunction(() => !document.getElementById('band').hidden);
+            const title = await check('the title prompt, 8x16 font, the cursor\'s row on its band');
             assert.equal(title.frame.cursor.shape, 2, 'the title prompt shows the underline cursor');
             await page.keyboard.press('y');
             await waitFor(page, 'the menu screen', f => atMenu(f) && onScreen(f, 'Our Humble Beginning'));
@@ -291,7 +284,7 @@ test('the page sits idle at the menu', async t => {
     }
 });
 
-test('a picture file that is not there gets the viewer\'s message, and a key goes back to the menu', { skip: !built.pictures && 'the pictures are not built yet' }, async () => {
+test('a picture file that is not there gets the viewer\'s message, and a key goes back to the menu', async () => {
     const { browser, page } = await openPage();
     try {
         await toMenu(page);
@@ -381,56 +374,50 @@ test('a phone user, with touch alone, goes from the title prompt through an arti
         await page.waitForFunction(() => performance.now() - Module.mrv.frame.at > 300, { polling: 50 });
         f = await frame(page);
         assert.equal(f.pointer, null, 'no pointer cell after a tap');
-        if (built.logos) {
-            await tapText(f, 'by Orrin [Velvet Vault]');
-            f = await waitFor(page, 'PRESS A KEY under the logo', f => onScreen(f, 'PRESS A KEY'), 20000);
-            await shot(page, 'touch-logo');
-            await tapKey('Enter');
-            f = await waitFor(page, 'the Logos menu after the logo', f => atMenu(f) && onScreen(f, 'by Orrin [Velvet Vault]'));
-            assert.deepEqual(highlighted(f, ['by Krait [Opal]', 'by Orrin [Velvet Vault]', 'by Cinder [Apiary]']),
-                             ['by Orrin [Velvet Vault]'], `the tapped entry ran and is highlighted:\n${screenText(f)}`);
-            ran.push('tap on the second logo');
-        }
+        await tapText(f, 'by Orrin [Velvet Vault]');
+        f = await waitFor(page, 'PRESS A KEY under the logo', f => onScreen(f, 'PRESS A KEY'), 20000);
+        await shot(page, 'touch-logo');
+        await tapKey('Enter');
+        f = await waitFor(page, 'the Logos menu after the logo', f => atMenu(f) && onScreen(f, 'by Orrin [Velvet Vault]'));
+        assert.deepEqual(highlighted(f, ['by Krait [Opal]', 'by Orrin [Velvet Vault]', 'by Cinder [Apiary]']),
+                         ['by Orrin [Velvet Vault]'], `the tapped entry ran and is highlighted:\n${screenText(f)}`);
+        ran.push('tap on the second logo');
 
         await tapText(f, 'Information');
         f = await waitFor(page, 'the Information menu after a tap on its title', f => onScreen(f, 'Our Humble Beginning'));
-        if (built.article) {
-            const percent = f => rowText(f, 3).slice(69, 73);
-            await tapText(f, 'Our Humble Beginning');
-            f = await waitForWithText(page, 'the article', f => f.rows === 25 && rowText(f, 3).slice(31).startsWith('Our Humble Beginning'));
-            assert.equal(percent(f), '  0%');
-            const firstLine = rowText(f, 6);
-            await swipe(page, 40, 15, 25, 3);
-            f = await waitFor(page, 'the article lines on after a swipe up', f => f.rows === 25 && rowText(f, 6) !== firstLine);
-            await shot(page, 'touch-article');
-            await tapKey('PageDown');
-            f = await waitFor(page, 'the article a page on', f => f.rows === 25 && percent(f) !== '  0%');
-            // The word ESC of the bottom bar leaves the article.
-            const esc = findText(f, 'ESC');
-            assert.ok(esc, `the article's bottom bar has ESC:\n${screenText(f)}`);
-            await tapCell(page, esc.x + 1, esc.y, 25);
-            f = await waitFor(page, 'the menu screen after a tap on ESC', f => atMenu(f) && onScreen(f, 'Our Humble Beginning'));
-            ran.push('article: tap, swipe, PgDn, tap on ESC');
-        }
+        const percent = f => rowText(f, 3).slice(69, 73);
+        await tapText(f, 'Our Humble Beginning');
+        f = await waitForWithText(page, 'the article', f => f.rows === 25 && rowText(f, 3).slice(31).startsWith('Our Humble Beginning'));
+        assert.equal(percent(f), '  0%');
+        const firstLine = rowText(f, 6);
+        await swipe(page, 40, 15, 25, 3);
+        f = await waitFor(page, 'the article lines on after a swipe up', f => f.rows === 25 && rowText(f, 6) !== firstLine);
+        await shot(page, 'touch-article');
+        await tapKey('PageDown');
+        f = await waitFor(page, 'the article a page on', f => f.rows === 25 && percent(f) !== '  0%');
+        // The word ESC of the bottom bar leaves the article.
+        const esc = findText(f, 'ESC');
+        assert.ok(esc, `the article's bottom bar has ESC:\n${screenText(f)}`);
+        await tapCell(page, esc.x + 1, esc.y, 25);
+        f = await waitFor(page, 'the menu screen after a tap on ESC', f => atMenu(f) && onScreen(f, 'Our Humble Beginning'));
+        ran.push('article: tap, swipe, PgDn, tap on ESC');
 
         const hasPicture = name => page.evaluate(n => FS.analyzePath(n).exists, `/${name}`);
-        if (built.pictures && await hasPicture('MRV4.DAT')) {
-            await tapText(f, 'Feature VGA Art');
-            f = await waitFor(page, 'the Feature VGA Art menu', f => onScreen(f, 'by Jink [Rue]'));
-            await tapText(f, 'by Jink [Rue]');
-            await waitForState(page, 'picture');
-            assert.equal(await page.evaluate(() => Module.mrv.picture.file), 'MRV4.DAT', 'the tapped entry\'s picture');
-            await shot(page, 'touch-picture');
-            await page.tap('#picture');
-            f = await waitFor(page, 'the menu screen after the picture', f => atMenu(f) && onScreen(f, 'by Jink [Rue]'));
-            ran.push('tap on the second picture, left with a tap');
-        }
+        assert.ok(await hasPicture('MRV4.DAT'), 'MRV4.DAT is not in the page');
+        await tapText(f, 'Feature VGA Art');
+        f = await waitFor(page, 'the Feature VGA Art menu', f => onScreen(f, 'by Jink [Rue]'));
+        await tapText(f, 'by Jink [Rue]');
+        await waitForState(page, 'picture');
+        assert.equal(await page.evaluate(() => Module.mrv.picture.file), 'MRV4.DAT', 'the tapped entry\'s picture');
+        await shot(page, 'touch-picture');
+        await page.tap('#picture');
+        f = await waitFor(page, 'the menu screen after the picture', f => atMenu(f) && onScreen(f, 'by Jink [Rue]'));
+        ran.push('tap on the second picture, left with a tap');
 
         await tapKey('Escape');
-        if (built.pictures && await hasPicture('MRV11.DAT')) {
-            await waitForState(page, 'picture');
-            await page.tap('#picture');
-        }
+        assert.ok(await hasPicture('MRV11.DAT'), 'MRV11.DAT is not in the page');
+        await waitForState(page, 'picture');
+        await page.tap('#picture');
         await waitForState(page, 'finished');
         f = await frame(page);
         assert.equal(rowText(f, 2), 'May the shaka be with you!', `the farewell:\n${screenText(f)}`);
@@ -451,7 +438,7 @@ test('a phone user, with touch alone, goes from the title prompt through an arti
 // highlighted when it opens. The menu is opened with the on-screen Right
 // key: a tap on its title would leave a release the menu has not read yet,
 // which holds the tap back on its own.
-test('a tap on an entry while its menu is still opening runs the entry tapped', { skip: !built.logos && 'the logos are not built yet' }, async () => {
+test('a tap on an entry while its menu is still opening runs the entry tapped', async () => {
     const { browser, page } = await openPage({ viewport: phone });
     const logos = ['by Krait [Opal]', 'by Orrin [Velvet Vault]', 'by Cinder [Apiary]'];
     const tapKey = key => page.tap(`#keys button[data-key="${key}"]`);
@@ -479,30 +466,45 @@ test('a tap on an entry while its menu is still opening runs the entry tapped', 
     }
 });
 
-test('the page keeps the keys the reader reads and leaves the browser its own, Tab included', async () => {
+// Keys as the browser delivers them; kept: the page called preventDefault.
+function keptKeys(page, keys) {
+    return page.evaluate(keys => keys.map(([key, mods]) => {
+        const e = new KeyboardEvent('keydown', { key, ...mods, bubbles: true, cancelable: true });
+        // Given to the program, a key would act: only the question is asked here.
+        const ready = Module._mrv_key;
+        Module._mrv_key = (c, a, s) => ready(c, a, s, 0);
+        document.body.dispatchEvent(e);
+        Module._mrv_key = ready;
+        return `${mods.ctrlKey ? 'Ctrl+' : ''}${mods.shiftKey ? 'Shift+' : ''}${key}${e.defaultPrevented ? ' kept' : ''}`;
+    }), keys);
+}
+
+test('the page keeps only the keys the screen in front reads, and leaves the browser its own, Tab included', async () => {
     const { browser, page } = await openPage();
     try {
         await toTitlePrompt(page);
-        // Keys as the browser delivers them; kept: the page called preventDefault.
-        const kept = await page.evaluate(() => {
-            const keys = [
-                ['y', {}], ['N', { shiftKey: true }], ['Escape', {}], ['ArrowDown', {}], ['PageDown', {}], ['l', { ctrlKey: true }],
-                ['F5', {}], ['r', { ctrlKey: true }], ['R', { ctrlKey: true, shiftKey: true }], ['w', { ctrlKey: true }],
-                ['t', { ctrlKey: true }], ['Tab', { ctrlKey: true }], ['f', { ctrlKey: true }], ['c', { ctrlKey: true }],
-                ['v', { ctrlKey: true }], ['I', { ctrlKey: true, shiftKey: true }], ['Tab', {}], ['Tab', { shiftKey: true }],
-                ['F1', {}], ['F3', {}], ['F6', {}], ['F7', {}],
-            ];
-            return keys.map(([key, mods]) => {
-                const e = new KeyboardEvent('keydown', { key, ...mods, bubbles: true, cancelable: true });
-                document.body.dispatchEvent(e);
-                return `${mods.ctrlKey ? 'Ctrl+' : ''}${mods.shiftKey ? 'Shift+' : ''}${key}${e.defaultPrevented ? ' kept' : ''}`;
-            });
-        });
-        assert.deepEqual(kept, [
-            'y kept', 'Shift+N kept', 'Escape kept', 'ArrowDown kept', 'PageDown kept', 'Ctrl+l kept',
-            'F5', 'Ctrl+r', 'Ctrl+Shift+R', 'Ctrl+w', 'Ctrl+t', 'Ctrl+Tab', 'Ctrl+f', 'Ctrl+c', 'Ctrl+v', 'Ctrl+Shift+I',
-            'Tab', 'Shift+Tab', 'F1', 'F3', 'F6', 'F7',
-        ]);
+        const browsers = [
+            ['F5', {}], ['r', { ctrlKey: true }], ['R', { ctrlKey: true, shiftKey: true }], ['w', { ctrlKey: true }],
+            ['t', { ctrlKey: true }], ['Tab', { ctrlKey: true }], ['f', { ctrlKey: true }], ['c', { ctrlKey: true }],
+            ['v', { ctrlKey: true }], ['I', { ctrlKey: true, shiftKey: true }], ['Tab', {}], ['Tab', { shiftKey: true }],
+            ['F1', {}], ['F3', {}], ['F6', {}], ['F7', {}],
+        ];
+        const theirs = browsers.map(([key, mods]) => `${mods.ctrlKey ? 'Ctrl+' : ''}${mods.shiftKey ? 'Shift+' : ''}${key}`);
+        const asked = [['y', {}], ['N', { shiftKey: true }], ['a', {}], ['Escape', {}], ['ArrowDown', {}], ['PageDown', {}],
+                       ['Enter', {}], ['l', { ctrlKey: true }]];
+        assert.deepEqual(await keptKeys(page, [...asked, ...browsers]), [
+            'y kept', 'Shift+N kept', 'a', 'Escape', 'ArrowDown', 'PageDown', 'Enter', 'Ctrl+l', ...theirs,
+        ], 'the title prompt reads Y and N alone');
+        await page.keyboard.press('y');
+        await waitFor(page, 'the menu screen', f => atMenu(f) && onScreen(f, 'Our Humble Beginning'));
+        assert.deepEqual(await keptKeys(page, asked), [
+            'y', 'Shift+N', 'a', 'Escape kept', 'ArrowDown kept', 'PageDown', 'Enter kept', 'Ctrl+l',
+        ], 'the menu reads the arrows, Enter, Space and Esc');
+        await page.keyboard.press('Enter');
+        await waitFor(page, 'the article', f => f.rows === 25 && rowText(f, 3).slice(31).startsWith('Our Humble Beginning'));
+        assert.deepEqual(await keptKeys(page, [...asked, ...browsers]), [
+            'y', 'Shift+N', 'a', 'Escape kept', 'ArrowDown kept', 'PageDown kept', 'Enter kept', 'Ctrl+l kept', ...theirs,
+        ], 'the article reads its keys and Ctrl+L');
     } finally {
         await browser.close();
     }
@@ -511,7 +513,7 @@ test('the page keeps the keys the reader reads and leaves the browser its own, T
 test('idle, the page changes nothing: no frame, and not a character of the screen\'s text', async () => {
     const { browser, page } = await openPage();
     try {
-        await toMenu(page);
+        const f0 = await toMenu(page);
         await page.waitForFunction(() => performance.now() - Module.mrv.frame.at > 500, { timeout: 10000, polling: 100 });
         const changes = await page.evaluate(() => new Promise(resolve => {
             let mutations = 0;
@@ -521,20 +523,24 @@ test('idle, the page changes nothing: no frame, and not a character of the scree
             setTimeout(() => { seen.disconnect(); resolve({ mutations, frames: Module.mrv.frames - frames }); }, 1500);
         }));
         assert.deepEqual(changes, { mutations: 0, frames: 0 });
-        // A frame that changes colours only (the highlight moves) leaves the text as it is.
-        const before = await page.evaluate(() => Array.from(document.querySelectorAll('#text div'), d => d.textContent).join('\n'));
+        // A frame that changes colours only (the highlight moves) leaves the
+        // text as it is: only the mark moves, from one row to the other.
+        const before = await page.evaluate(() => Array.from(document.querySelectorAll('#text > div'), d => d.textContent).join('\n'));
         await page.evaluate(() => {
-            window.textMutations = 0;
-            new MutationObserver(list => { window.textMutations += list.length; })
+            window.rowsTouched = new Set();
+            const rows = Array.from(document.querySelectorAll('#text > div'));
+            new MutationObserver(list => list.forEach(m => window.rowsTouched.add(rows.findIndex(r => r.contains(m.target)))))
                 .observe(document.getElementById('text'), { subtree: true, childList: true, characterData: true });
         });
         const frames = await page.evaluate(() => Module.mrv.frames);
         await page.keyboard.press('ArrowDown');
         await page.waitForFunction(n => Module.mrv.frames > n, {}, frames);
         await new Promise(r => setTimeout(r, 200));
-        const after = await page.evaluate(() => ({ text: Array.from(document.querySelectorAll('#text div'), d => d.textContent).join('\n'), mutations: window.textMutations }));
+        const after = await page.evaluate(() => ({ text: Array.from(document.querySelectorAll('#text > div'), d => d.textContent).join('\n'),
+                                                   rows: [...window.rowsTouched].sort((a, b) => a - b) }));
         assert.equal(after.text, before);
-        assert.equal(after.mutations, 0, 'the highlight moved and the text was written again');
+        const entries = ['Our Humble Beginning', 'Site Listing'].map(e => findText(f0, e).y - 1);
+        assert.deepEqual(after.rows, entries, 'the highlight moved and more than its rows were written again');
     } finally {
         await browser.close();
     }
@@ -578,22 +584,243 @@ test('served over HTTP, the page asks for nothing that is not there and logs no 
     }
 });
 
-test('on a phone held sideways the screen fills the width; upright the keys follow it at once', async () => {
-    const { browser, page } = await openPage({ viewport: { ...phone, width: 844, height: 390 } });
+// The screen and every on-screen key inside the window, none over another.
+async function touchLayout(page) {
+    return page.evaluate(() => {
+        const r = e => { const b = e.getBoundingClientRect(); return { left: b.left, top: b.top, right: b.right, bottom: b.bottom }; };
+        const screen = r(document.getElementById('screen'));
+        const keys = Array.from(document.querySelectorAll('#keys button'), r);
+        const inside = b => b.left >= -0.5 && b.top >= -0.5 && b.right <= innerWidth + 0.5 && b.bottom <= innerHeight + 0.5;
+        const over = (a, b) => a.left < b.right - 0.5 && b.left < a.right - 0.5 && a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5;
+        return { screen, shape: (screen.right - screen.left) / (screen.bottom - screen.top),
+                 keysShown: !document.getElementById('keys').hidden,
+                 outside: [screen, ...keys].filter(b => !inside(b)).length,
+                 covered: keys.filter(k => over(k, screen)).length,
+                 scrolls: document.scrollingElement.scrollHeight > innerHeight + 1,
+                 window: [innerWidth, innerHeight] };
+    });
+}
+
+test('on phones and tablets held either way, the screen and every key fit the window, and nothing moves under the first touch', async () => {
+    const sideways = [[844, 390], [740, 360], [1180, 820]];
+    for (const [width, height] of [...sideways, [390, 844]]) {
+        const { browser, page } = await openPage({ viewport: { ...phone, width, height } });
+        try {
+            await toTitlePrompt(page);
+            const l = await touchLayout(page);
+            assert.ok(l.keysShown && l.outside === 0 && l.covered === 0 && !l.scrolls && Math.abs(l.shape * 3 / 4 - 1) <= 0.02,
+                      `${width}x${height}: ${JSON.stringify(l)}`);
+        } finally {
+            await browser.close();
+        }
+    }
+    // A laptop with a touch screen: its first touch brings the keys, but
+    // only once the finger has left, and the tap runs what it touched.
+    // Its main pointer is the touchpad's, fine (the emulated touch screen alone would be coarse).
+    const finePointer = () => {
+        const media = window.matchMedia.bind(window);
+        window.matchMedia = query => (query.includes('coarse') ? { matches: false } : media(query));
+    };
+    const { browser, page } = await openPage({ viewport: { width: 1280, height: 960, hasTouch: true }, atStart: finePointer });
+    try {
+        await toMenu(page);
+        const before = await touchLayout(page);
+        assert.ok(!before.keysShown, 'no keys before the first touch');
+        await page.waitForFunction(() => performance.now() - Module.mrv.frame.at > 300, { polling: 50 });
+        const f = await frame(page);
+        const logos = findText(f, 'Logos');
+        await tapCell(page, logos.x + 1, logos.y, 50);
+        await waitFor(page, 'the Logos menu after the first touch', f => onScreen(f, 'by Krait [Opal]'));
+        const after = await touchLayout(page);
+        assert.ok(after.keysShown && after.outside === 0, `after the first touch the keys are there: ${JSON.stringify(after)}`);
+    } finally {
+        await browser.close();
+    }
+});
+
+// Which entry a tap ran: the entry the page names once the entry's screen
+// is up.
+async function ranAfterTap(page, point) {
+    await page.touchscreen.tap(point.x, point.y);
+    await page.waitForFunction(() => Module.mrv.screen().kind === 'art', { timeout: 10000, polling: 20 });
+    return page.evaluate(() => Module.mrv.screen().words.replace(/\. PRESS A KEY$/, ''));
+}
+
+test('upright on a phone a tap runs the entry under the finger, near its row or on it a second time; the keys keep no focus', async () => {
+    const { browser, page } = await openPage({ viewport: phone });
+    const tapKey = key => page.tap(`#keys button[data-key="${key}"]`);
+    const backToMenu = async () => {
+        await waitFor(page, 'PRESS A KEY', f => onScreen(f, 'PRESS A KEY'), 20000);
+        await tapKey('Enter');
+        return waitFor(page, 'the menu screen', f => atMenu(f) && onScreen(f, 'by Krait [Opal]'));
+    };
     try {
         await toTitlePrompt(page);
-        const boxes = () => page.evaluate(() => {
-            const r = id => document.getElementById(id).getBoundingClientRect().toJSON();
-            return { screen: r('screen'), keys: r('keys'), width: innerWidth };
+        await tapKey('y');
+        await waitFor(page, 'the menu screen', f => atMenu(f) && onScreen(f, 'Our Humble Beginning'));
+        await tapKey('ArrowRight');
+        let f = await waitFor(page, 'the Logos menu', f => onScreen(f, 'by Krait [Opal]'));
+        await page.waitForFunction(() => performance.now() - Module.mrv.frame.at > 300, { polling: 50 });
+        const rowHeight = (await cellPoint(page, 1, 2, 50)).y - (await cellPoint(page, 1, 1, 50)).y;
+        const centre = async text => { const at = findText(f, text); return cellPoint(page, at.x + 3, at.y, 50); };
+        // A finger off the row's centre by more than half a row: between rows, still nearest this one.
+        for (const [entry, dy] of [['by Orrin [Velvet Vault]', 0.8], ['by Cinder [Apiary]', -0.8]]) {
+            const p = await centre(entry);
+            assert.equal(await ranAfterTap(page, { x: p.x, y: p.y + dy * rowHeight }), entry, `a tap ${dy} rows off "${entry}"`);
+            f = await backToMenu();
+        }
+        // The pointer stands on "by Cinder" from the last tap; the highlight
+        // is moved away with the keys, and a tap at the same point runs Cinder.
+        await page.keyboard.press('ArrowUp');
+        await page.keyboard.press('ArrowUp');
+        await waitFor(page, 'the highlight on Krait', f => highlighted(f, ['by Krait [Opal]', 'by Cinder [Apiary]']).includes('by Krait [Opal]'));
+        const cinder = await centre('by Cinder [Apiary]');
+        assert.equal(await ranAfterTap(page, { x: cinder.x, y: cinder.y - 0.8 * rowHeight }), 'by Cinder [Apiary]', 'a second tap on the same cell');
+        await backToMenu();
+
+        // After a tap on an on-screen key, Enter is the keyboard's.
+        await tapKey('ArrowLeft');
+        f = await waitFor(page, 'the Information menu', f => onScreen(f, 'Our Humble Beginning'));
+        await tapKey('Enter');
+        await waitFor(page, 'the article', f => f.rows === 25 && rowText(f, 3).slice(31).startsWith('Our Humble Beginning'));
+        await tapKey('PageDown');
+        await waitFor(page, 'the article a page on', f => rowText(f, 3).slice(69, 73) !== '  0%');
+        assert.equal(await page.evaluate(() => document.activeElement.tagName), 'DIV', 'the key tapped keeps no focus');
+        await page.keyboard.press('Enter');
+        await waitFor(page, 'the menu screen after Enter', f => atMenu(f));
+    } finally {
+        await browser.close();
+    }
+});
+
+// Windows and device pixel ratios where a box of whole dots near 4:3 fits
+// (3x4 device pixels a dot: 2160x1600) though it is well under the window.
+test('whole dots wherever they fit, or the window filled if the reader chooses it, which the page remembers', async () => {
+    const pairs = [[1920, 1080, 2], [1366, 768, 3], [1440, 900, 3]];
+    const { browser, page } = await openPage({ viewport: { width: pairs[0][0], height: pairs[0][1], deviceScaleFactor: pairs[0][2] } });
+    try {
+        for (const [width, height, dpr] of pairs) {
+            await page.setViewport({ width, height, deviceScaleFactor: dpr });
+            await toTitlePrompt(page);
+            await page.waitForFunction(d => Module.mrv.scale.dpr === d, {}, dpr);
+            const s = await page.evaluate(() => Module.mrv.scale);
+            assert.ok(s.exact && s.sx === 3 && s.sy === 4, `${width}x${height} at ${dpr}: ${JSON.stringify(s)}`);
+            const got = await drawnDots(page);
+            const shown = await shownAgainst(page, drawReference(got.frame, false), s, got.frame.rows, got.frame.cursor);
+            assert.equal(shown.differ, 0, `${width}x${height} at ${dpr}: ${shown.differ} device pixels are not their dot's colour: ${shown.first.join('; ')}`);
+        }
+        await page.click('#fit');
+        await page.waitForFunction(() => !Module.mrv.scale.exact);
+        const filled = await page.evaluate(() => Module.mrv.scale);
+        assert.ok(filled.boxHeight > 1600, `filling the window: ${JSON.stringify(filled)}`);
+        await page.reload();
+        await toTitlePrompt(page);
+        assert.equal(await page.evaluate(() => Module.mrv.scale.exact), false, 'the choice is remembered');
+        assert.equal(await page.$eval('#fit', b => b.getAttribute('aria-pressed')), 'false');
+        await page.click('#fit');
+        await page.waitForFunction(() => Module.mrv.scale.exact);
+    } finally {
+        await browser.close();
+    }
+});
+
+// The accessibility tree as lines of "role name".
+async function readOut(page) {
+    const tree = await page.accessibility.snapshot({ interestingOnly: true });
+    const lines = [];
+    const walk = n => {
+        lines.push(`${n.role} ${n.name || ''}${n.focused ? ' (focused)' : ''}`);
+        (n.children || []).forEach(walk);
+    };
+    walk(tree);
+    return lines;
+}
+const ART_CHARS = /[\u2500-\u25ff]/;
+
+test('a blind reader hears each screen in words: what changed, the highlighted entry, the article as text, each picture described', async () => {
+    const { browser, page } = await openPage();
+    const noArt = (heard, where) => assert.deepEqual(heard.filter(l => ART_CHARS.test(l)), [], `no box or block character is read on ${where}`);
+    try {
+        await toTitlePrompt(page);
+        let said = await saidAfter(page, '');
+        assert.equal(said, "Title screen. Are you ready to get a major buzz? (Y/N) Yer' Choice: Press Y or N.");
+        let heard = await readOut(page);
+        assert.ok(heard.includes('application Morvane #1, the disk magazine (focused)'), `the screen has the focus:\n${heard.join('\n')}`);
+        noArt(heard, 'the title screen');
+        assert.ok(heard.includes('StaticText M O R V A N E'), `the title's words are read:\n${heard.join('\n')}`);
+
+        await page.keyboard.press('y');
+        said = await saidAfter(page, said);
+        assert.equal(said, 'Menu screen. Information menu: Our Humble Beginning, 1 of 3');
+        heard = await readOut(page);
+        noArt(heard, 'the menu screen');
+        for (const words of ['the disk magazine of Apiary', 'Our Humble Beginning', 'Member Listing', 'Information     Logos    Feature VGA Art'])
+            assert.ok(heard.includes(`StaticText ${words}`), `"${words}" is read as it is:\n${heard.join('\n')}`);
+        const marked = () => page.$$eval('#text mark', m => m.map(e => e.textContent.trim()));
+        assert.deepEqual(await marked(), ['Our Humble Beginning'], 'the highlighted entry is marked in the text');
+        await page.keyboard.press('ArrowDown');
+        said = await saidAfter(page, said);
+        assert.equal(said, 'Information menu: Site Listing, 2 of 3');
+        assert.deepEqual(await marked(), ['Site Listing'], 'Down moves the mark');
+
+        await page.keyboard.press('ArrowUp');
+        said = await saidAfter(page, said);
+        await page.keyboard.press('Enter');
+        said = await saidAfter(page, said);
+        assert.equal(said, 'Article: Our Humble Beginning, by Quillon of Apiary. 0% read.');
+        heard = await readOut(page);
+        noArt(heard, 'the article');
+        const at = heard.indexOf('StaticText So here it is. Issue one. If you are reading this then Halfspin\'s reader');
+        assert.ok(at > 0 && heard[at + 1] === 'StaticText did not fall over on your machine, the disk survived the post, and you',
+                  `the article's lines are read as text, in order:\n${heard.join('\n')}`);
+        await page.keyboard.press('PageDown');
+        said = await saidAfter(page, said);
+        assert.match(said, /^[1-9]\d*% read\.$/);
+        await page.keyboard.press('Escape');
+        said = await saidAfter(page, said);
+        await page.keyboard.press('ArrowLeft');
+        said = await saidAfter(page, said);
+        assert.equal(said, 'Feature VGA Art menu: 640x480x256 by Tallow [Opal], 1 of 8');
+        await page.keyboard.press('Enter');
+        said = await saidAfter(page, said);
+        assert.match(said, /^Picture 640x480x256 by Tallow \[Opal\]\. A chrome ball, .*\. Any key goes back\.$/);
+        heard = await readOut(page);
+        assert.ok(heard.includes(`image ${said}`), `the picture is described:\n${heard.join('\n')}`);
+        await page.keyboard.press('Space');
+        said = await saidAfter(page, said);
+        assert.match(said, /^Menu screen\. Feature VGA Art menu/);
+    } finally {
+        await browser.close();
+    }
+});
+
+test('the text layer stands on the screen: find lights up the words where they are drawn, and a copy is the screen, blank rows and all', async () => {
+    const { browser, page } = await openPage();
+    try {
+        await toMenu(page);
+        await page.waitForFunction(() => performance.now() - Module.mrv.frame.at > 500, { polling: 100 });
+        const found = await page.evaluate(() => {
+            window.getSelection().removeAllRanges();
+            if (!window.find('Member Listing')) return null;
+            const r = window.getSelection().getRangeAt(0).getBoundingClientRect();
+            return { left: r.left, right: r.right, top: r.top, bottom: r.bottom };
         });
-        let b = await boxes();
-        assert.ok(b.screen.width >= b.width - 1 && Math.abs(b.screen.width / b.screen.height - 4 / 3) < 0.01,
-                  `sideways the screen is ${b.screen.width}x${b.screen.height} in a window ${b.width} wide`);
-        await page.setViewport(phone);
-        await page.waitForFunction(() => document.getElementById('screen').getBoundingClientRect().width <= innerWidth);
-        b = await boxes();
-        assert.ok(b.screen.top === 0 && b.keys.top >= b.screen.bottom && b.keys.top - b.screen.bottom < 20,
-                  `upright the keys stand right below the screen: ${JSON.stringify(b)}`);
+        const f = await frame(page);
+        const at = findText(f, 'Member Listing');
+        const first = await cellPoint(page, at.x, at.y, 50), last = await cellPoint(page, at.x + 13, at.y, 50);
+        assert.ok(found && found.top <= first.y && found.bottom >= first.y && found.left <= first.x && found.right >= last.x,
+                  `"Member Listing" is found where it is drawn (cells ${at.x}-${at.x + 13} of row ${at.y}, centres ${first.x}-${last.x}, ${first.y}): ${JSON.stringify(found)}`);
+        const copied = await page.evaluate(() => {
+            const range = document.createRange();
+            range.selectNodeContents(document.getElementById('text'));
+            window.getSelection().removeAllRanges();
+            window.getSelection().addRange(range);
+            return window.getSelection().toString();
+        });
+        const lines = copied.replace(/\n$/, '').split('\n');
+        assert.equal(lines.length, 50, `a copy of the menu screen is its 50 rows:\n${copied}`);
+        const ascii = line => line.replace(/[^\x20-\x7e]/g, '.').replace(/\s+$/, '');
+        lines.forEach((line, i) => assert.equal(ascii(line), ascii(rowText(f, i + 1)), `row ${i + 1} as copied`));
     } finally {
         await browser.close();
     }

@@ -9,13 +9,6 @@ export const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 export const pageDir = process.env.MRV_PAGE_DIR || join(repo, 'build/web/page');
 export const shotDir = join(dirname(pageDir), 'shots');
 
-// What has been built of the program so far: a stand-in says so at its top.
-export const built = {
-    article: !readFileSync(join(repo, 'article/viewer.cpp'), 'utf8').includes('Until it is built'),
-    logos: !readFileSync(join(repo, 'art/logo.cpp'), 'utf8').includes('Until they are built'),
-    pictures: !readFileSync(join(repo, 'art/picture.cpp'), 'utf8').includes('Until the viewer is built'),
-};
-
 // A desktop window, or any other viewport (a phone: isMobile, hasTouch);
 // url: where the page is served, else it is opened from disk (dir: the
 // page's folder, when not the build's); atStart: a function run in the page
@@ -215,4 +208,31 @@ function processCpuMs(pid) {
 
 function readdirSafe(dir) {
     try { return readdirSync(dir); } catch { return []; }
+}
+
+// Where the text layer's rows do not stand on the rows of the screen as
+// drawn: "" or the first rows off by more than a pixel, in CSS pixels.
+export async function layerOffRows(page) {
+    return page.evaluate(() => {
+        const box = document.getElementById('screen').getBoundingClientRect(), c = Module.mrv.scale.css;
+        const rows = Array.from(document.querySelectorAll('#text > div'));
+        const rowHeight = c.height / rows.length, top = box.top + c.top;
+        const off = [];
+        rows.forEach((row, i) => {
+            const r = row.getBoundingClientRect();
+            if (Math.abs(r.top - (top + i * rowHeight)) > 1 || Math.abs(r.height - rowHeight) > 1)
+                off.push(`row ${i + 1} at ${r.top.toFixed(1)}+${r.height.toFixed(1)}, drawn at ${(top + i * rowHeight).toFixed(1)}+${rowHeight.toFixed(1)}`);
+        });
+        return off.slice(0, 3).join('; ');
+    });
+}
+
+// What the page's live region says, once it has said something other than
+// it said before (was).
+export async function saidAfter(page, was, timeoutMs = 5000) {
+    await page.waitForFunction(w => document.getElementById('said').textContent !== w, { timeout: timeoutMs, polling: 50 }, was)
+        .catch(() => { throw new Error(`the live region still says "${was}"`); });
+    // Settled: the region is written once the screen holds still.
+    await new Promise(r => setTimeout(r, 300));
+    return page.$eval('#said', e => e.textContent);
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -49,6 +50,25 @@ struct Screen {
     std::vector<uint16_t> cells;
     std::vector<uint32_t> pixels;
 };
+
+// The page draws again only the rows that changed: the others keep their
+// pixels, whatever their cells now say.
+TEST(VgaText, ARangeOfRowsIsDrawnAndNoOther) {
+    for (int rows : {25, 50}) {
+        Screen s(rows);
+        const int h = vga::kHeight / rows;
+        for (uint16_t& c : s.cells)
+            c = 0x4FDB; // full blocks, white on red
+        std::fill(s.pixels.begin(), s.pixels.end(), 0u);
+        s.frame.cells = s.cells.data();
+        vga::DrawCells(s.frame, s.pixels.data(), 2, 4);
+        for (int y = 0; y < vga::kHeight; ++y) {
+            const bool drawn = y >= 2 * h && y < 4 * h;
+            EXPECT_EQ(s.pixels[size_t(y) * vga::kWidth + 4], drawn ? Pixel(15) : 0u)
+                << rows << " rows, scanline " << y;
+        }
+    }
+}
 
 TEST(VgaText, CellsAreTheirGlyphsInTheirColoursInEitherMode) {
     for (int rows : {25, 50}) {

@@ -1,6 +1,7 @@
 // Logos and pictures in a real terminal: a logo plays to its prompt, the
 // picture viewer gets the terminal and gives it back, the report when there
 // is no viewer, and a logo that asks the terminal for things.
+#include "tests/e2e/colours.h"
 #include "tests/e2e/harness.h"
 #include "tests/e2e/reader.h"
 
@@ -19,10 +20,6 @@ namespace {
 using namespace e2e;
 namespace fs = std::filesystem;
 
-constexpr Rgb kWhite = RgbOf(0xFFFFFF);
-constexpr Rgb kLightGrey = RgbOf(0xAAAAAA);
-constexpr Rgb kDarkGrey = RgbOf(0x555555);
-
 ::testing::AssertionResult AtMenuScreen(Terminal& t, std::chrono::milliseconds timeout = kTimeout) {
     return t.WaitForTextAt(Col(26), Row50(25), "Press ESC to QUIT", timeout);
 }
@@ -33,25 +30,18 @@ void StartMenuScreen(Terminal& t) {
     ASSERT_TRUE(AtMenuScreen(t));
 }
 
-// Opens menu `menu` (1-3) from the first one with the Right arrow. The
-// entries need the menus: where the toolbar is not drawn in this build there
-// is nothing to choose from, and the test is skipped.
-bool OpenMenu(Terminal& t, int menu) {
-    if (!t.WaitFor([&] { return t.Text(Col(20), Row50(50), 11) == "Information"; }, "the toolbar",
-                   2s))
-        return false;
+// Opens menu `menu` (1-3) from the first one with the Right arrow, once the
+// toolbar is drawn.
+::testing::AssertionResult OpenMenu(Terminal& t, int menu) {
+    auto toolbar =
+        t.WaitFor([&] { return t.Text(Col(20), Row50(50), 11) == "Information"; }, "the toolbar");
+    if (!toolbar) return toolbar;
     for (int m = 1; m < menu; ++m)
         t.Write(keys::kRight);
     const int titleCol[] = {20, 36, 45};
-    EXPECT_TRUE(t.WaitFor([&] { return t.CellAt(Col(titleCol[menu - 1]), Row50(50)).fg == kWhite; },
-                          "menu " + std::to_string(menu) + " open"));
-    return true;
+    return t.WaitFor([&] { return t.CellAt(Col(titleCol[menu - 1]), Row50(50)).fg == kWhite; },
+                     "menu " + std::to_string(menu) + " open");
 }
-
-#define OPEN_MENU_OR_SKIP(t, menu)                                                                 \
-    do {                                                                                           \
-        if (!OpenMenu(t, menu)) GTEST_SKIP() << "the menus are not in this build";                 \
-    } while (0)
 
 // A magazine folder of the test's own: the content file of the build (or
 // one given), and a picture viewer or none.
@@ -111,7 +101,7 @@ const std::vector<std::string> kClosingArgs = {"MRV2.DAT", "-SUPPRESS",   "-Q",
 TEST(Art, ALogoBuildsUpAndWaitsAtThePrompt) {
     Terminal t(Reader());
     StartMenuScreen(t);
-    OPEN_MENU_OR_SKIP(t, 2);
+    ASSERT_TRUE(OpenMenu(t, 2));
     t.Write(keys::kEnter);
     ASSERT_TRUE(t.WaitForTextAt(Col(35), Row25(25), "PRESS A KEY"));
     EXPECT_EQ(t.Text(Col(31), Row25(25), 3), ".oO");
@@ -155,7 +145,7 @@ TEST(Art, APictureEntryHandsTheTerminalToTheViewerAndTakesItBack) {
     mag.StandInViewer();
     Terminal t(Reader(mag.path()));
     StartMenuScreen(t);
-    OPEN_MENU_OR_SKIP(t, 3);
+    ASSERT_TRUE(OpenMenu(t, 3));
     t.Write(keys::kDown);
     t.Write(keys::kDown);
     t.Write(keys::kEnter); // entry 3, labelled 16 colours
@@ -178,6 +168,16 @@ TEST(Art, APictureEntryHandsTheTerminalToTheViewerAndTakesItBack) {
     EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
 }
 
+// The menu screen with Feature VGA Art open as far as its entry 3, on the
+// box's row 33: a click there lands on it, not on the box still zooming open.
+void ShowPictureEntries(Terminal& t) {
+    StartMenuScreen(t);
+    ASSERT_TRUE(OpenMenu(t, 3));
+    ASSERT_TRUE(t.WaitFor(
+        [&] { return t.Text(Col(18), Row50(33), 45).find("640x480x16") != std::string::npos; },
+        "entry 3 of the box"));
+}
+
 // mlterm and cool-retro-term send no motion reports, only the click: the
 // click still runs the entry it lands on (entry 3 here), not the one that
 // was highlighted.
@@ -185,12 +185,7 @@ TEST(Art, AClickWithNoMoveBeforeItRunsTheEntryItLandsOn) {
     Magazine mag;
     mag.StandInViewer();
     Terminal t(Reader(mag.path()));
-    StartMenuScreen(t);
-    OPEN_MENU_OR_SKIP(t, 3);
-    // Clicked once entry 3 shows, not while the box still zooms open.
-    ASSERT_TRUE(t.WaitFor(
-        [&] { return t.Text(Col(18), Row50(33), 45).find("640x480x16") != std::string::npos; },
-        "entry 3 of the box"));
+    ASSERT_NO_FATAL_FAILURE(ShowPictureEntries(t));
     t.Write(SgrMouse(0, Col(40), Row50(33)) + SgrMouse(0, Col(40), Row50(33), false));
     ASSERT_TRUE(t.WaitForText("STAND-IN VIEWER"));
     std::vector<std::string> noted = mag.Noted();
@@ -204,12 +199,48 @@ TEST(Art, AClickWithNoMoveBeforeItRunsTheEntryItLandsOn) {
     EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
 }
 
+// A click whose release the viewer read, not the reader: back on the menu
+// screen the button is no longer held, whatever form the terminal's next
+// plain move takes (xterm's 35 says no button, urxvt's 32 names the left
+// one), so the move only moves the highlight, and runs no entry.
+TEST(Art, AfterAPictureOpenedByAClickTheNextMoveRunsNothing) {
+    for (int move : {35, 32}) {
+        SCOPED_TRACE("a plain move reported as " + std::to_string(move));
+        Magazine mag;
+        mag.StandInViewer();
+        Terminal t(Reader(mag.path()));
+        ASSERT_NO_FATAL_FAILURE(ShowPictureEntries(t));
+        t.Write(SgrMouse(0, Col(40), Row50(33))); // the press; the viewer has the release
+        ASSERT_TRUE(t.WaitForText("STAND-IN VIEWER"));
+        t.Write("k");
+        ASSERT_TRUE(AtMenuScreen(t));
+        t.Write(SgrMouse(move, Col(40), Row50(35)));
+        EXPECT_TRUE(t.WaitFor(
+            [&] {
+                for (int col = 18; col <= 62; ++col)
+                    if (t.CellAt(Col(col), Row50(35)).fg == RgbOf(0x55FFFF)) return true;
+                return false;
+            },
+            "entry 4 highlighted under the pointer"));
+        t.Write(keys::kEsc);
+        ASSERT_TRUE(t.WaitForText("STAND-IN VIEWER"));
+        t.Write("k");
+        EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
+        std::vector<std::string> noted = mag.Noted();
+        // Each run notes its six arguments and two modes: the picture, then
+        // the closing one.
+        ASSERT_EQ(noted.size(), 16u) << ::testing::PrintToString(noted);
+        EXPECT_EQ(noted[5], "MRV5.DAT");
+        EXPECT_EQ(noted[13], "MRV11.DAT");
+    }
+}
+
 TEST(Art, ThePictureViewerOfTheBuildDrawsAndReturnsOnAKey) {
-    if (!fs::exists(fs::path(MRV_E2E_MAGAZINE_DIR) / "MRV2.DAT"))
-        GTEST_SKIP() << "the picture viewer is not in this build";
+    ASSERT_TRUE(fs::exists(fs::path(MRV_E2E_MAGAZINE_DIR) / "MRV2.DAT"))
+        << "the picture viewer was not built into " << MRV_E2E_MAGAZINE_DIR;
     Terminal t(Reader());
     StartMenuScreen(t);
-    OPEN_MENU_OR_SKIP(t, 3);
+    ASSERT_TRUE(OpenMenu(t, 3));
     size_t from = t.Output().size();
     t.Write(keys::kEnter);
     ASSERT_TRUE(t.WaitFor(
@@ -287,7 +318,7 @@ TEST(Art, AHostileLogoLeavesTheTerminalsTitleAndKeyboardAlone) {
     Magazine mag(std::string("\xFA") + hostile + "\xFA");
     Terminal t(Reader(mag.path()));
     StartMenuScreen(t);
-    OPEN_MENU_OR_SKIP(t, 2);
+    ASSERT_TRUE(OpenMenu(t, 2));
     size_t from = t.Output().size();
     t.Write(keys::kEnter);
     ASSERT_TRUE(t.WaitForTextAt(Col(35), Row25(25), "PRESS A KEY"));
@@ -321,7 +352,7 @@ TEST(Art, AKeyThatStopsALogoInsideASequenceLeavesNoResetAsText) {
     Magazine mag("\xFA" + logo + "\xFA");
     Terminal t(Reader(mag.path()));
     StartMenuScreen(t);
-    OPEN_MENU_OR_SKIP(t, 2);
+    ASSERT_TRUE(OpenMenu(t, 2));
     t.Write(keys::kEnter);
     ASSERT_TRUE(t.WaitForTextAt(Col(1), Row25(1), "abc"));
     t.Write("k");
@@ -331,21 +362,33 @@ TEST(Art, AKeyThatStopsALogoInsideASequenceLeavesNoResetAsText) {
     ASSERT_TRUE(AtMenuScreen(t));
 }
 
-// A click whose press and release come in one read, at moments spread over
-// the prompt's four 100 ms steps: each ends the prompt.
-TEST(Art, AQuickClickAtAnyMomentOfThePromptEndsIt) {
+// The prompt looks at the button once a cycle of 400 ms, 200 ms into it,
+// and counts a press made since its reading before: so quick clicks (press
+// and release in one read) every 50 ms end it within a cycle or so, and so
+// does a button held down, the release coming only once the menu is back.
+TEST(Art, QuickClicksOrAHeldButtonEndThePrompt) {
     Terminal t(Reader());
     StartMenuScreen(t);
-    OPEN_MENU_OR_SKIP(t, 2);
-    for (int into : {0, 130, 260, 390}) {
-        SCOPED_TRACE("a click " + std::to_string(into) + " ms into the prompt");
+    ASSERT_TRUE(OpenMenu(t, 2));
+    for (bool held : {false, true}) {
+        SCOPED_TRACE(held ? "a button held" : "a click every 50 ms");
         t.Write(keys::kEnter);
         ASSERT_TRUE(t.WaitForTextAt(Col(35), Row25(25), "PRESS A KEY"));
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(into);
-        while (std::chrono::steady_clock::now() < until)
-            t.Pump(5ms);
-        t.Write(SgrMouse(0, Col(60), Row25(10)) + SgrMouse(0, Col(60), Row25(10), false));
-        ASSERT_TRUE(AtMenuScreen(t)) << t.Dump();
+        std::string press = SgrMouse(0, Col(60), Row25(10));
+        std::string release = SgrMouse(0, Col(60), Row25(10), false);
+        if (held) {
+            t.Write(press);
+            ASSERT_TRUE(AtMenuScreen(t)) << t.Dump();
+            t.Write(release);
+        } else {
+            ASSERT_TRUE(t.WaitFor(
+                [&] {
+                    t.Write(press + release);
+                    return t.Text(Col(35), Row25(25), 11) != "PRESS A KEY";
+                },
+                "the prompt ended by the clicks"));
+            ASSERT_TRUE(AtMenuScreen(t)) << t.Dump();
+        }
     }
 }
 

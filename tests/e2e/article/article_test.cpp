@@ -1,6 +1,7 @@
 // "Our Humble Beginning" in a real terminal: chosen on the menu screen, read
 // with keys and the mouse, and left for the menu screen again.
 #include "article/textoff.h"
+#include "tests/e2e/colours.h"
 #include "tests/e2e/harness.h"
 #include "tests/e2e/reader.h"
 
@@ -10,14 +11,11 @@
 #include <iterator>
 #include <string>
 
+using namespace program;
+
 namespace {
 
 using namespace e2e;
-
-constexpr Rgb kMagenta = RgbOf(0xAA00AA);
-constexpr Rgb kLightMagenta = RgbOf(0xFF55FF);
-constexpr Rgb kLightCyan = RgbOf(0x55FFFF);
-constexpr Rgb kLightGrey = RgbOf(0xAAAAAA);
 
 constexpr int kLeftButton = 0;
 
@@ -119,8 +117,9 @@ TEST(Article, EscReturnsToTheMenuScreenWithTheEntryStillSelected) {
     t.Write(keys::kEsc);
     ASSERT_TRUE(AtMenuScreen(t)) << t.Dump();
     auto [col, row] = FirstEntry(t);
-    EXPECT_EQ(t.CellAt(col, row).fg, kLightCyan) << "the entry is no longer selected\n" << t.Dump();
-    EXPECT_EQ(t.CellAt(col, row).bg, kLightGrey);
+    EXPECT_EQ(t.CellAt(col, row).fg, kSelected.fg) << "the entry is no longer selected\n"
+                                                   << t.Dump();
+    EXPECT_EQ(t.CellAt(col, row).bg, kSelected.bg);
     // The toolbar on row 50 is within the pointer's reach: a click on Logos
     // opens that menu.
     t.Write(SgrMouse(kLeftButton, Col(37), Row50(50)) +

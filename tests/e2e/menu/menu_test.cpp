@@ -1,5 +1,6 @@
 // The menus in a real terminal: the arrows and SGR mouse reports switch menus
 // and move the highlight, and the terminal shows it.
+#include "tests/e2e/colours.h"
 #include "tests/e2e/harness.h"
 #include "tests/e2e/reader.h"
 
@@ -15,19 +16,6 @@ using namespace e2e;
 
 // SGR button codes: a move without buttons, the left button.
 constexpr int kMove = 35, kLeftButton = 0;
-
-constexpr Rgb kBlack = RgbOf(0x000000);
-constexpr Rgb kLightGrey = RgbOf(0xAAAAAA);
-constexpr Rgb kLightCyan = RgbOf(0x55FFFF);
-constexpr Rgb kWhite = RgbOf(0xFFFFFF);
-
-struct Colours {
-    Rgb fg, bg;
-};
-constexpr Colours kSelected{kLightCyan, kLightGrey};
-constexpr Colours kEntry{kBlack, kLightGrey};
-constexpr Colours kOpenTitle{kWhite, kBlack};
-constexpr Colours kTitle{kLightGrey, kBlack};
 
 // Text at a cell of the 80x50 screen, every character in these colours.
 bool ShowsIn(const Terminal& t, int col, int row, std::string_view text, Colours c) {
@@ -62,6 +50,14 @@ class Menus : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(t.WaitForTextAt(Col(54), Row25(23), "Yer' Choice:"));
         t.Write("Y");
+        ASSERT_TRUE(WaitShows(t, 30, 34, "Our Humble Beginning", kSelected));
+        // The highlight shows before the menu loop's first pass, which takes
+        // the pointer's place as where it starts: a move that came before
+        // it is no move, as on a PC. A key the loop has answered shows that
+        // it runs.
+        t.Write(keys::kDown);
+        ASSERT_TRUE(WaitShows(t, 34, 36, "Site Listing", kSelected));
+        t.Write(keys::kUp);
         ASSERT_TRUE(WaitShows(t, 30, 34, "Our Humble Beginning", kSelected));
     }
     void TearDown() override {
@@ -176,7 +172,8 @@ TEST(MenuClick, AMoveAndAClickInOneWriteRunTheEntryClickedOn) {
     // Back on the menu screen, the entry that ran is the selected one. The
     // pointer goes beside the labels, on the same row.
     t.Write("\x1b[<35;29;34M");
-    EXPECT_TRUE(shows(31, 34, "by Cinder [Apiary]", kSelected)) << "another entry ran\n" << t.Dump();
+    EXPECT_TRUE(shows(31, 34, "by Cinder [Apiary]", kSelected)) << "another entry ran\n"
+                                                                << t.Dump();
     EXPECT_TRUE(shows(28, 36, "by Thessaly [Sable Wire]", kEntry));
     t.Write(keys::kEsc);
     EXPECT_EQ(PassClosingPicture(t), ExitStatus::Exited(0));

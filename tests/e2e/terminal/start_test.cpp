@@ -36,32 +36,42 @@ TEST(CommandLine, HelpAndVersionAnswerAndEnd) {
     EXPECT_EQ(version.err, "");
 }
 
-TEST(CommandLine, AnyOtherArgumentIsAnErrorWithTheUsage) {
+// Either one answers wherever it stands, and whatever stands beside it.
+TEST(CommandLine, HelpOrVersionAmongOtherArgumentsAnswers) {
     struct Case {
         std::vector<std::string> args;
-        std::string named; // the argument the error is about
+        std::string out; // how standard output starts
     };
     const Case cases[] = {
-        {{"-h"}, "-h"},
-        {{"MRV1.DAT"}, "MRV1.DAT"},
-        {{""}, ""},
-        {{"--help", "--version"}, "--version"},
-        {{"--version", "extra"}, "extra"},
-        {{"--help", "-x", "y"}, "-x"},
+        {{"--help", "--version"}, "Usage: mrv"},
+        {{"MRV1.DAT", "--version"}, "mrv (Morvane reader) "},
+        {{"-x", "--help", "y"}, "Usage: mrv"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
         args.insert(args.begin(), MRV_E2E_PROGRAM);
         SCOPED_TRACE(testing::PrintToString(args));
         Captured run = RunWithoutTerminal(args, ".");
-        EXPECT_EQ(run.status, ExitStatus::Exited(2));
-        EXPECT_EQ(run.out, "");
-        EXPECT_NE(run.err.find("Usage: mrv"), std::string::npos)
-            << "on standard error: " << run.err;
-        std::string firstLine = run.err.substr(0, run.err.find('\n'));
-        EXPECT_NE(firstLine.find("'" + c.named + "'"), std::string::npos)
-            << "the error names another argument: " << firstLine;
+        EXPECT_EQ(run.status, ExitStatus::Exited(0));
+        EXPECT_EQ(run.out.rfind(c.out, 0), 0u) << "on standard output: " << run.out;
+        EXPECT_EQ(run.err, "");
     }
+}
+
+// The magazine took no arguments and ignored any: the reader starts, after
+// one line naming them (a control code in one is not sent to the terminal),
+// and ends with status 0.
+TEST(CommandLine, AnyOtherArgumentIsIgnoredAndTheReaderStarts) {
+    Options o = Reader();
+    o.argv = {MRV_E2E_PROGRAM, "foo", "-h", "", "a\x1b[2Jb"};
+    Terminal t(o);
+    ASSERT_TRUE(AtTitlePrompt(t));
+    EXPECT_NE(t.Output().find("mrv: takes no arguments but --help and --version; ignored: 'foo' "
+                              "'-h' '' 'a?[2Jb'\r\n"),
+              std::string::npos)
+        << t.Output().substr(0, 200);
+    t.Write("N");
+    EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0));
 }
 
 TEST(Start, ATerminalThatCannotDrawEndsWithOneLineAndStatus1) {

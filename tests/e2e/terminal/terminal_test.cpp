@@ -2,6 +2,7 @@
 // with Alt, replies and sequences that come apart, signals and job control,
 // and what is left of the terminal afterwards.
 #include "tests/e2e/terminal/common.h"
+#include "term/capabilities.h"
 #include "tests/support/table.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,6 @@ TEST(TerminalInput, AltKeysAndTerminalRepliesDoNotEndTheReader) {
              "\x1b]11;rgb:0000/0000/0000\x1b\\", // an OSC reply
              "\x1bP1$r0m\x1b\\",                 // a DCS reply
              "\x1b_Gi=31;OK\x1b\\",              // an APC reply
-             "\x1b\x1b",                         // Alt+Esc as urxvt and tmux send it
              "\x1b[?2;0;720;900S",               // foot's sixel geometry
              "\x1b[?1;3;0S",                     // mlterm's
              "\x1b[=1;2c",                       // any reply with a private marker
@@ -107,28 +107,39 @@ TEST(TerminalSignals, AStoppedReaderEndsAtOnceOnKillWritingNothing) {
     }
 }
 
-// Whether the reader sits in write() on the terminal, which is full.
-bool BlockedInWrite(pid_t pid) {
+// Whether the reader waits on the terminal, which is full: in write(), or
+// polling its output alone for room.
+bool WaitingOnAFullTerminal(pid_t pid) {
     std::ifstream f("/proc/" + std::to_string(pid) + "/syscall");
     long number = -1;
-    std::string fd;
-    f >> number >> fd;
-    return number == SYS_write && fd == "0x1";
+    std::string fds, nfds;
+    f >> number >> fds >> nfds;
+    if (number == SYS_write) return true;
+#ifdef SYS_poll
+    if (number == SYS_poll) return nfds == "0x1";
+#endif
+    return number == SYS_ppoll && nfds == "0x1";
 }
 
-TEST(TerminalSignals, ASignalMidFrameEndsTheSynchronizedUpdate) {
-    Terminal t(Reader());
-    ASSERT_TRUE(AtTitlePrompt(t));
-    // Nothing is read from the terminal now, so the menu screen's frames,
-    // and those of the menu switches typed ahead, fill it and the reader
-    // waits in the middle of writing one.
+// Nothing is read from the terminal from the title prompt on, so the menu
+// screen's frames, and those of the menu switches typed ahead, fill it and
+// the reader waits in the middle of writing one.
+::testing::AssertionResult FillTheTerminal(Terminal& t) {
+    if (auto r = AtTitlePrompt(t); !r) return r;
     t.Write("Y");
     for (int i = 0; i < 12; ++i)
         t.Write("\x1b[C");
     auto until = std::chrono::steady_clock::now() + kTimeout;
-    while (!BlockedInWrite(t.pid()) && std::chrono::steady_clock::now() < until)
+    while (!WaitingOnAFullTerminal(t.pid()) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(5ms);
-    ASSERT_TRUE(BlockedInWrite(t.pid())) << "the reader never waited in the middle of a frame";
+    if (!WaitingOnAFullTerminal(t.pid()))
+        return ::testing::AssertionFailure() << "the reader never waited in the middle of a frame";
+    return ::testing::AssertionSuccess();
+}
+
+TEST(TerminalSignals, ASignalMidFrameEndsTheSynchronizedUpdate) {
+    Terminal t(Reader());
+    ASSERT_TRUE(FillTheTerminal(t));
     t.Signal(SIGTERM);
     EXPECT_EQ(t.WaitExit(), ExitStatus::Signalled(SIGTERM)) << t.Dump();
     const std::string& out = t.Output();
@@ -138,6 +149,22 @@ TEST(TerminalSignals, ASignalMidFrameEndsTheSynchronizedUpdate) {
     EXPECT_NE(ended, std::string::npos) << "the frame's synchronized update was never ended";
     EXPECT_LT(ended, left) << "the synchronized update ended only after the screen was left";
     ExpectModesGivenBack(out);
+}
+
+// A terminal that never reads again (a stalled client, a frozen window):
+// every write gives up after its deadline, the restore's too, so a signal
+// that ends the reader ends it.
+TEST(TerminalSignals, ATerminalThatStopsReadingCannotKeepTheReaderFromEnding) {
+    for (int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        Terminal t(Reader());
+        ASSERT_TRUE(FillTheTerminal(t));
+        t.Signal(sig);
+        std::ifstream waiting("/proc/" + std::to_string(t.pid()) + "/syscall");
+        std::string syscall;
+        std::getline(waiting, syscall);
+        EXPECT_EQ(t.WaitExitUnread(), ExitStatus::Signalled(sig)) << "in " << syscall;
+    }
 }
 
 // A terminal that says it holds synchronized updates back gets one around
@@ -368,6 +395,41 @@ TEST(KittyKeyboard, NotPushedWhereTheTerminalDoesNotAnswer) {
     EXPECT_EQ(t.Output().find("\x1b[<u"), std::string::npos);
 }
 
+// The reader repeats a glyph only where the terminal showed, in its answer
+// to the start's question, that it repeats that glyph: tmux repeats only
+// ASCII (a box line repeated there is drawn once and the row shifts),
+// rxvt-unicode and mosh nothing.
+TEST(TerminalRepeat, OnlyGlyphsTheTerminalRepeatsAreRepeated) {
+    struct Case {
+        int column;
+        const char* terminal;
+    } cases[] = {{9, "libvterm, xterm"}, {7, "tmux"}, {3, "mosh"}};
+    for (const Case& c : cases) {
+        Options o = Reader();
+        o.repeatColumn = c.column;
+        Terminal t(o);
+        ASSERT_TRUE(ToTheMenuScreen(t)) << c.terminal;
+        const std::string& out = t.Output();
+        size_t asked = out.find(term::kRepeatQuestion);
+        ASSERT_NE(asked, std::string::npos) << c.terminal << ": the repeat is asked";
+        int afterAscii = 0, afterOther = 0;
+        for (size_t at = asked + term::kRepeatQuestion.size();
+             (at = out.find("\x1b[", at)) != std::string::npos; at += 2) {
+            size_t end = out.find_first_not_of("0123456789", at + 2);
+            if (end == std::string::npos || out[end] != 'b') continue;
+            (uint8_t(out[at - 1]) < 0x80 ? afterAscii : afterOther)++;
+        }
+        if (c.column == 9) {
+            EXPECT_GT(afterOther, 0) << c.terminal << ": box and block runs repeated";
+        } else {
+            EXPECT_EQ(afterOther, 0) << c.terminal << ": a non-ASCII glyph repeated";
+        }
+        EXPECT_EQ(afterAscii > 0, c.column != 3) << c.terminal << ": ASCII runs";
+        t.Write(keys::kEsc);
+        EXPECT_EQ(PassClosingPicture(t), ExitStatus::Exited(0)) << t.Dump();
+    }
+}
+
 // xterm started in the C locale shows one byte a cell; the reader asks and
 // sends each cell as one byte, so the title screen stands where it should.
 TEST(TerminalCharset, AnEightBitTerminalInTheCLocaleGetsOneByteACell) {
@@ -379,9 +441,12 @@ TEST(TerminalCharset, AnEightBitTerminalInTheCLocaleGetsOneByteACell) {
     const std::string& out = t.Output();
     size_t asked = out.find("\xC3\xA9\x1b[6n");
     ASSERT_NE(asked, std::string::npos) << "the C locale asks whether UTF-8 is decoded";
-    // Nothing after the question is UTF-8: every byte above ASCII is one
-    // Latin-1 character.
-    for (size_t i = asked + 2; i < out.size(); ++i) {
+    // Nothing after the questions is UTF-8 (the repeat question's box line
+    // is a question too, on a row erased again): every byte above ASCII
+    // is one Latin-1 character.
+    size_t repeat = out.find(term::kRepeatQuestion, asked);
+    ASSERT_NE(repeat, std::string::npos) << "the repeat is asked";
+    for (size_t i = repeat + term::kRepeatQuestion.size(); i < out.size(); ++i) {
         uint8_t b = uint8_t(out[i]);
         ASSERT_FALSE(b >= 0x80 && b < 0xA0) << "byte " << i << " is a UTF-8 continuation or C1";
     }

@@ -27,6 +27,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace program;
+
 namespace {
 
 using namespace e2e;

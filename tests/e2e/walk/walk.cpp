@@ -1,5 +1,7 @@
 #include "tests/e2e/walk/walk.h"
 
+#include "tests/e2e/colours.h"
+
 #include <cerrno>
 #include <csignal>
 #include <dirent.h>
@@ -14,9 +16,6 @@ namespace e2e::walk {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr Rgb kLightGrey = RgbOf(0xAAAAAA);
-constexpr Rgb kLightCyan = RgbOf(0x55FFFF);
 
 // Where the menu titles start on the toolbar, row 50.
 constexpr int kTitleCol[] = {20, 36, 45};
@@ -115,7 +114,7 @@ Options MagazineCopy::Reader() const {
             if (row == 0) return false;
             // The last letter: the mouse pointer stands on the first.
             Cell c = t.CellAt(col + int(e.label.size()) - 1, row);
-            return c.fg == kLightCyan && c.bg == kLightGrey;
+            return c.fg == kSelected.fg && c.bg == kSelected.bg;
         },
         "\"" + e.label + "\" highlighted");
 }

@@ -3,12 +3,14 @@
 // logo to its prompt, each picture through the picture viewer), then Esc,
 // the closing picture and the farewell lines. Once with the mouse, once
 // with the keyboard alone, and once each without the content file and
-// without the picture viewer.
+// without the picture viewer. The mouse walk leaves the article with Esc and
+// clicks the next entry while the menu box zooms open.
 #include "tests/e2e/walk/walk.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -21,8 +23,9 @@ enum class Missing { Nothing, DataFile, Viewer };
 
 // The article read to its end: page by page with PgDn, or with the left
 // button held on the strip at column 80, row 2, which pages down every
-// 100 ms. Then left with Esc or a click on the word ESC of the bottom bar.
-void ReadTheArticle(Terminal& t, Hands hands) {
+// 100 ms. Then left with Esc or a click on the word ESC of the bottom bar
+// (with escKey, Esc in any case).
+void ReadTheArticle(Terminal& t, Hands hands, bool escKey) {
     ASSERT_TRUE(AtArticle(t, "  0%"));
     if (hands == Hands::Keyboard) {
         std::string last = "  0%";
@@ -37,14 +40,34 @@ void ReadTheArticle(Terminal& t, Hands hands) {
         t.Write(SgrMouse(kLeftButton, Col(80), Row25(2)));
         ASSERT_TRUE(AtArticle(t, "100%")) << "the held strip did not page to the end";
         t.Write(SgrMouse(kLeftButton, Col(80), Row25(2), false));
+        if (escKey) {
+            // Once the viewer has seen the strip's release.
+            std::this_thread::sleep_for(200ms);
+            t.Write(keys::kEsc);
+            return;
+        }
         t.Write(SgrMouse(kMove, Col(39), Row25(23)));
         t.Write(SgrMouse(kLeftButton, Col(39), Row25(23)) +
                 SgrMouse(kLeftButton, Col(39), Row25(23), false));
     }
 }
 
-// One entry from its choice back to the menu screen.
-void Visit(Terminal& t, const Entry& e, Hands hands, Missing missing, size_t from) {
+// A click on the Information entry `next` as soon as the menu screen's
+// backdrop stands after Esc left the article, while the box zooms open. It
+// runs that entry, never the article again. (A release no status read has
+// seen yet, say of a click that left the article, would hold the new press
+// back until a pass had seen the pointer move: hence Esc.)
+void ClickWhileTheMenuIsDrawn(Terminal& t, const Entry& next) {
+    ASSERT_TRUE(t.WaitForTextAt(Col(26), Row50(25), "Press ESC to QUIT"));
+    int row = Row50(32 + 2 * next.select); // the box's top row is 32
+    t.Write(SgrMouse(kMove, Col(40), row) + SgrMouse(kLeftButton, Col(40), row) +
+            SgrMouse(kLeftButton, Col(40), row, false));
+}
+
+// One entry from its choice back to the menu screen; with `next`, the
+// article's way back already chooses it.
+void Visit(Terminal& t, const Entry& e, Hands hands, Missing missing, size_t from,
+           const Entry* next = nullptr) {
     SCOPED_TRACE(e.label);
     switch (e.kind) {
     case Kind::Article:
@@ -52,7 +75,11 @@ void Visit(Terminal& t, const Entry& e, Hands hands, Missing missing, size_t fro
             ASSERT_TRUE(ReportSince(t, from, "cannot find article!"));
             return;
         }
-        ASSERT_NO_FATAL_FAILURE(ReadTheArticle(t, hands));
+        ASSERT_NO_FATAL_FAILURE(ReadTheArticle(t, hands, next != nullptr));
+        if (next) {
+            ClickWhileTheMenuIsDrawn(t, *next);
+            return;
+        }
         break;
     case Kind::Listing:
     case Kind::Logo:
@@ -109,7 +136,9 @@ void WalkThroughTheMagazine(Hands hands, Missing missing) {
     ASSERT_TRUE(AtMenuScreen(t, 1));
 
     int open = 1, selected = 1;
-    for (const Entry& e : Entries()) {
+    const Entry* chosen = nullptr; // chosen already, on the way back from the article
+    for (size_t i = 0; i < Entries().size(); ++i) {
+        const Entry& e = Entries()[i];
         if (e.menu != open) {
             if (hands == Hands::Keyboard)
                 OpenMenuByKeys(t, open, e.menu);
@@ -119,12 +148,19 @@ void WalkThroughTheMagazine(Hands hands, Missing missing) {
             selected = 1;
         }
         size_t from = t.Output().size();
-        if (hands == Hands::Keyboard)
-            ASSERT_NO_FATAL_FAILURE(ChooseByKeys(t, e, selected));
-        else
-            ASSERT_NO_FATAL_FAILURE(ChooseByMouse(t, e));
+        if (chosen != &e) {
+            if (hands == Hands::Keyboard)
+                ASSERT_NO_FATAL_FAILURE(ChooseByKeys(t, e, selected));
+            else
+                ASSERT_NO_FATAL_FAILURE(ChooseByMouse(t, e));
+        }
         selected = e.select;
-        Visit(t, e, hands, missing, from);
+        // With the mouse, the entry after the article is clicked while the
+        // menu screen is drawn again.
+        chosen = hands == Hands::Mouse && missing == Missing::Nothing && e.kind == Kind::Article
+                     ? &Entries()[i + 1]
+                     : nullptr;
+        Visit(t, e, hands, missing, from, chosen);
         if (::testing::Test::HasFatalFailure()) return;
     }
 

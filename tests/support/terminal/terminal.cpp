@@ -18,6 +18,10 @@ void Terminal::Answer(std::string_view answer) {
     static constexpr std::string_view kNotKnown = "\x1b[?2026;0$y";
     if (options_.synchronizedUpdate && out.find(kNotKnown) != std::string::npos)
         out.replace(out.find(kNotKnown), kNotKnown.size(), "\x1b[?2026;2$y");
+    static constexpr std::string_view kRepeatsAny = "\x1b[2;9R";
+    if (options_.repeatColumn != 9 && out.find(kRepeatsAny) != std::string::npos)
+        out.replace(out.find(kRepeatsAny), kRepeatsAny.size(),
+                    "\x1b[2;" + std::to_string(options_.repeatColumn) + "R");
     // Written while libvterm reads: no reading meanwhile.
     answersLost_ += process_.WriteAll(out, options_.answerTimeout);
 }

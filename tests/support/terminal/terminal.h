@@ -34,6 +34,12 @@ struct TerminalOptions {
     // libvterm's 0 (not known); libvterm itself draws every byte at once,
     // and the frames are cut as such a terminal would show them.
     bool synchronizedUpdate = true;
+    // The column of the answer to the reader's repeat question (after a box
+    // line repeated twice and an X four times): libvterm repeats any glyph
+    // (9); 7 answers as tmux does (ASCII only), 3 as a terminal that repeats
+    // nothing (rxvt-unicode, mosh, GNU screen). libvterm still carries out
+    // whatever comes.
+    int repeatColumn = 9;
     bool keepOutput = true; // false: the output is not kept, only counted
     // A marker the program writes after each frame (the benchmarks' ncurses
     // peer); empty: a frame ends at the end of a read that leaves no

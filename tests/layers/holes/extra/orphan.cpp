@@ -1,0 +1,1 @@
+// A product source in a folder of no layer.

@@ -1,0 +1,2 @@
+// A content tool reaching into a host.
+#include "host/terminal/terminal_host.h"
