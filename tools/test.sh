@@ -73,11 +73,7 @@ stage package tools/package.sh --check build/package
 # driven with xdotool, and on the Linux console in QEMU; then with LANG
 # unset, where that changes what the reader draws or how the terminal reads
 # it. A place the machine lacks is skipped with a line saying so.
-# Until the reader repeats only what a terminal proved it repeats and draws
-# the console's colours and glyphs, tmux, mosh and the Linux console show
-# other than it meant: named, not failed (MRV_SMOKE_KNOWN).
 if [ -f tests/terminals/run.sh ]; then
-  export MRV_SMOKE_KNOWN="tmux mosh console"
   stage terminals bash tests/terminals/run.sh build/test
   stage terminals-posix env -u LANG -u LC_ALL -u LC_CTYPE -u LANGUAGE \
     bash tests/terminals/run.sh build/test xterm urxvt screen tmux ssh console

@@ -293,12 +293,16 @@ int Cells(const char* path, int rows, int cols, long limit, const char* capture)
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
             const VTermScreenCell &m = meant.At(r, c), &s = shown.At(r, c);
-            bool same = std::equal(m.chars, m.chars + VTERM_MAX_CHARS_PER_CELL, s.chars) &&
-                        m.attrs.bold == s.attrs.bold && m.attrs.italic == s.attrs.italic &&
-                        m.attrs.underline == s.attrs.underline && m.attrs.blink == s.attrs.blink &&
-                        m.attrs.reverse == s.attrs.reverse &&
-                        SameColour(m.fg, s.fg, VTERM_COLOR_DEFAULT_FG) &&
-                        SameColour(m.bg, s.bg, VTERM_COLOR_DEFAULT_BG);
+            bool sameChars = std::equal(m.chars, m.chars + VTERM_MAX_CHARS_PER_CELL, s.chars);
+            // A blank cell: its colours are left to the screenshots (tmux
+            // prints a cell it erased without them, though it shows them).
+            bool blank = sameChars && m.chars[0] == ' ' && !m.chars[1];
+            bool sameLook = m.attrs.bold == s.attrs.bold && m.attrs.italic == s.attrs.italic &&
+                            m.attrs.underline == s.attrs.underline &&
+                            m.attrs.blink == s.attrs.blink && m.attrs.reverse == s.attrs.reverse &&
+                            SameColour(m.fg, s.fg, VTERM_COLOR_DEFAULT_FG) &&
+                            SameColour(m.bg, s.bg, VTERM_COLOR_DEFAULT_BG);
+            bool same = sameChars && (blank || sameLook);
             if (same) continue;
             if (++differing <= 8)
                 std::printf("row %d column %d: meant %s, shown %s\n", r + 1, c + 1,
