@@ -97,15 +97,18 @@ void PutUtf8(std::string& out, uint32_t c) {
 }
 
 // The reader writes code page 437 as UTF-8, or one byte a cell where the
-// terminal shows no UTF-8: a log that holds no box or block glyph in UTF-8
-// is read a byte a cell, each byte above 127 taken as the character of that
-// number (and written back as that one byte by Plain).
+// terminal shows no UTF-8: a log that holds fewer than 16 box or block
+// glyphs in UTF-8 (its first question writes a box line in UTF-8 either
+// way) is read a byte a cell, each byte above 127 taken as the character
+// of that number (and written back as that one byte by Plain).
 bool OneByteCells(const std::string& bytes) {
-    for (size_t at = bytes.find('\xE2'); at != std::string::npos; at = bytes.find('\xE2', at + 1))
+    int glyphs = 0;
+    for (size_t at = bytes.find('\xE2'); at != std::string::npos && glyphs < 16;
+         at = bytes.find('\xE2', at + 1))
         if (at + 1 < bytes.size() &&
             (bytes[at + 1] == '\x94' || bytes[at + 1] == '\x95' || bytes[at + 1] == '\x96'))
-            return false;
-    return true;
+            ++glyphs;
+    return glyphs < 16;
 }
 
 struct Screen {
@@ -123,16 +126,20 @@ struct Screen {
 // negative) leave on a rows x cols screen, cell by cell.
 Screen Replay(const char* path, int rows, int cols, long limit = -1) {
     std::string bytes = ReadAll(path);
+    Screen screen;
+    // (The whole log tells, the screens before a limit alike.)
+    screen.oneByte = OneByteCells(bytes);
     if (limit >= 0 && size_t(limit) < bytes.size()) bytes.resize(size_t(limit));
     // script(1) opens its log with a line of its own.
     if (bytes.rfind("Script started", 0) == 0) bytes.erase(0, bytes.find('\n') + 1);
-    Screen screen;
     screen.rows = rows, screen.cols = cols;
-    screen.oneByte = OneByteCells(bytes);
     if (screen.oneByte) {
+        // (Bytes 128-159 are C1 controls there, which the reader does not
+        // mean: they come only from its first question's UTF-8 box line.)
         std::string wide;
         for (char b : bytes)
-            PutUtf8(wide, static_cast<unsigned char>(b));
+            if (static_cast<unsigned char>(b) < 0x80 || static_cast<unsigned char>(b) >= 0xA0)
+                PutUtf8(wide, static_cast<unsigned char>(b));
         bytes.swap(wide);
     }
     VTerm* vt = vterm_new(rows, cols);
