@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <limits.h>
+#include <sys/stat.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -68,6 +69,17 @@ std::string BesideBinDir() {
 std::string InstalledMagazineDir() {
     std::string beside = BesideBinDir();
     return beside.empty() ? MRV_INSTALL_DATADIR : beside;
+}
+
+std::string ProgramDir(const char* program) {
+    for (const std::string& dir :
+         {ExecutableDir(), BesideBinDir(), std::string(MRV_INSTALL_DATADIR)}) {
+        if (dir.empty()) continue;
+        struct stat st {};
+        std::string path = dir + "/" + program;
+        if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return Canonical(dir);
+    }
+    return "";
 }
 
 std::string FindMagazineDir(const char* file) {

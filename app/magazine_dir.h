@@ -13,3 +13,10 @@ std::string FindMagazineDir(const char* file);
 // the Debian package) beside the bin/
 // folder of this mrv when there is one, else the folder it was installed with.
 std::string InstalledMagazineDir();
+
+// The folder of the programs installed with this mrv (the picture viewer):
+// the first of the folder of the mrv being run, share/morvane beside its
+// bin/ folder and the folder it was installed with that holds `program` as
+// a regular file; "" when none does. Never the current folder as such: a
+// magazine folder someone else made may hold a program of that name.
+std::string ProgramDir(const char* program);

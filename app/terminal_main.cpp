@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
     std::string searched = FindMagazineDir(datafile1);
 
     TerminalHost host;
+    host.SetProgramDir(ProgramDir("MRV2.DAT"));
     if (!host.Start()) {
         std::fprintf(stderr, "mrv: needs a terminal on standard input and output\n");
         return 1;

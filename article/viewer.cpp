@@ -1,6 +1,7 @@
 // The article viewer: the reader frame in 80x25 with the author, the title,
 // 17 lines of text and how far in the reader is, scrolled by keys, by the
-// UP and DOWN words of the bottom bar and by the strip in column 80.
+// UP and DOWN words of the bottom bar, by the strip in column 80 and by the
+// mouse wheel.
 //
 // The loop polls the mouse, then the keyboard, and never waits, except for
 // the pause after each page step of the strip, which would otherwise page
@@ -179,9 +180,23 @@ void StripPress() {
         Drag();
 }
 
+// The wheel scrolls as Up and Down do, three lines a notch, as terminals
+// scroll for programs that do not read the mouse.
+constexpr int kWheelLines = 3;
+
+void WheelStep() {
+    int notches = 0;
+    GetMouseWheel(&notches);
+    for (int i = 0; i < -notches * kWheelLines; ++i)
+        LineUp();
+    for (int i = 0; i < notches * kWheelLines; ++i)
+        LineDown();
+}
+
 // Any button but the right one alone is a press; a held button acts again
-// on every pass.
+// on every pass. The wheel is read just before the status.
 void MouseStep() {
+    WheelStep();
     GetTextMouseStatus(&v.mx, &v.my, &v.button);
     if (v.button == 0 || v.button == kRightButton) return;
     if (v.my == kBarRow && v.mx >= kUpLeft && v.mx <= kUpRight)

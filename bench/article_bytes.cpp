@@ -30,7 +30,7 @@ namespace {
 
 class CountingHost : public Host {
   public:
-    explicit CountingHost(ColorDepth depth) : writer_(depth) { writer_.SetTerminalSize(100, 52); }
+    explicit CountingHost(ColourDepth depth) : writer_(depth) { writer_.SetTerminalSize(100, 52); }
 
     void Key(uint8_t code, uint64_t at, uint8_t scan = 0) {
         InputEvent e;
@@ -81,13 +81,13 @@ class CountingHost : public Host {
     std::deque<std::pair<uint64_t, InputEvent>> script_;
 };
 
-const char* Name(ColorDepth d) {
+const char* Name(ColourDepth d) {
     switch (d) {
-    case ColorDepth::True:
+    case ColourDepth::True:
         return "24-bit";
-    case ColorDepth::Indexed256:
+    case ColourDepth::Indexed256:
         return "256   ";
-    case ColorDepth::Ansi16:
+    case ColourDepth::Ansi16:
         return "16    ";
     }
     return "?";
@@ -100,7 +100,7 @@ constexpr uint64_t kLineAt = 1000, kPageAt = 2000, kEscAt = 3000;
 
 int main() {
     std::printf("article viewer, bytes to the terminal for one step (%s)\n", MRV_DATA_FILE);
-    for (ColorDepth depth : {ColorDepth::True, ColorDepth::Indexed256, ColorDepth::Ansi16}) {
+    for (ColourDepth depth : {ColourDepth::True, ColourDepth::Indexed256, ColourDepth::Ansi16}) {
         CountingHost host(depth);
         pc::Reset();
         InitGlobals();

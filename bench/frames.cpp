@@ -19,7 +19,7 @@ std::vector<uint16_t> BusyScreen() {
 }
 
 void FullRedraw(benchmark::State& state) {
-    auto depth = ColorDepth(state.range(0));
+    auto depth = ColourDepth(state.range(0));
     std::vector<uint16_t> cells = BusyScreen();
     Frame f;
     f.cells = cells.data();
@@ -38,7 +38,7 @@ void FullRedraw(benchmark::State& state) {
 }
 
 void OneCellChange(benchmark::State& state) {
-    auto depth = ColorDepth(state.range(0));
+    auto depth = ColourDepth(state.range(0));
     std::vector<uint16_t> cells = BusyScreen();
     Frame f;
     f.cells = cells.data();
@@ -66,10 +66,10 @@ void OneCellChange(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(FullRedraw)
-    ->Arg(int(ColorDepth::True))
-    ->Arg(int(ColorDepth::Indexed256))
-    ->Arg(int(ColorDepth::Ansi16));
+    ->Arg(int(ColourDepth::True))
+    ->Arg(int(ColourDepth::Indexed256))
+    ->Arg(int(ColourDepth::Ansi16));
 BENCHMARK(OneCellChange)
-    ->Arg(int(ColorDepth::True))
-    ->Arg(int(ColorDepth::Indexed256))
-    ->Arg(int(ColorDepth::Ansi16));
+    ->Arg(int(ColourDepth::True))
+    ->Arg(int(ColourDepth::Indexed256))
+    ->Arg(int(ColourDepth::Ansi16));

@@ -29,7 +29,7 @@ namespace {
 
 class CountingHost : public Host {
   public:
-    explicit CountingHost(ColorDepth depth) : writer_(depth) { writer_.SetTerminalSize(100, 52); }
+    explicit CountingHost(ColourDepth depth) : writer_(depth) { writer_.SetTerminalSize(100, 52); }
 
     uint64_t NowMs() override { return now; }
     void Present(const Frame& frame) override {
@@ -88,7 +88,7 @@ InputEvent MouseAt(int col, int row) {
     return e;
 }
 
-void Run(ColorDepth depth, const char* name) {
+void Run(ColourDepth depth, const char* name) {
     CountingHost host(depth);
     pc::Reset();
     InitGlobals();
@@ -122,8 +122,8 @@ void Run(ColorDepth depth, const char* name) {
 } // namespace
 
 int main() {
-    Run(ColorDepth::True, "truecolor");
-    Run(ColorDepth::Indexed256, "256");
-    Run(ColorDepth::Ansi16, "16");
+    Run(ColourDepth::True, "truecolor");
+    Run(ColourDepth::Indexed256, "256");
+    Run(ColourDepth::Ansi16, "16");
     return 0;
 }

@@ -1,5 +1,6 @@
-// One pass of the menu loop: the mouse first, then the keyboard. A pass
-// never waits, so the loop runs as fast as the polls let it.
+// One pass of the menu loop: the mouse first (its wheel, then where it is
+// and its buttons), then the keyboard. A pass never waits, so the loop runs
+// as fast as the polls let it.
 #include "menu/menu.h"
 
 #include "menu/tables.h"
@@ -100,9 +101,20 @@ void ExtendedKey(char code) {
     }
 }
 
+// The wheel moves the highlight as Up and Down do, a notch an entry.
+void Wheel() {
+    int notches = 0;
+    GetMouseWheel(&notches);
+    for (; notches < 0; ++notches)
+        ExtendedKey(kUp);
+    for (; notches > 0; --notches)
+        ExtendedKey(kDown);
+}
+
 } // namespace
 
 void MenuPass(MenuLoop& l) {
+    Wheel();
     GetTextMouseStatus(&l.mx, &l.my, &l.button);
     if (l.mx != l.oldmx || l.my != l.oldmy || l.button != 0) {
         l.oldmx = l.mx;

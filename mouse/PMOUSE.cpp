@@ -78,4 +78,10 @@ void SetMousePosition(int x, int y) {
     Driver(pc::mouse::kSetPosition);
 }
 
+void GetMouseWheel(int* notches) {
+    if (!Mouse) return;
+    Driver(pc::mouse::kWheel);
+    *notches = Signed(reg.r_bx);
+}
+
 } // namespace program

@@ -19,5 +19,8 @@ void HideMouse();
 void GetMouseStatus(int* x, int* y, int* button);
 void GetTextMouseStatus(int* x, int* y, int* button);
 void SetMousePosition(int x, int y);
+// The wheel's notches since the last call or status read, up negative; read
+// it just before the status.
+void GetMouseWheel(int* notches);
 
 } // namespace program

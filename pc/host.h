@@ -31,6 +31,8 @@ struct InputEvent {
     // driver reports them (bit 0 left, bit 1 right, bit 2 middle).
     int col = 0, row = 0;
     int buttons = 0;
+    // Notches the wheel turned with this report: up negative, down positive.
+    int wheel = 0;
 
     // A key as getch returns it, and an extended key (0, then its scan code).
     static InputEvent Key(uint8_t code) {

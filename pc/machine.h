@@ -55,6 +55,7 @@ struct MouseEvent {
     // It came while the program waited in delay rather than while it
     // polled (or wrote).
     bool whileWaiting = false;
+    int wheel = 0; // notches turned: up negative, down positive
 };
 
 struct Machine {

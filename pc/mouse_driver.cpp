@@ -51,12 +51,17 @@ void MoveTo(int x, int y) {
     d.y = std::clamp(y, d.minY, d.maxY);
 }
 
+// The most notches the wheel counter holds either way: a flood of turns is
+// a few pages, not minutes of scrolling.
+constexpr int kMaxWheel = 32;
+
 void TakeReport(const pc::MouseEvent& e) {
     int px = e.col * kPixelsPerCell, py = e.row * kPixelsPerCell;
     d.mouseSeen = true;
     d.mouseX = px;
     d.mouseY = py;
     MoveTo(px, py);
+    d.wheel = std::clamp(d.wheel + e.wheel, -kMaxWheel, kMaxWheel);
     int now = e.buttons & 7;
     if (now != d.buttons) {
         d.buttons = now;
@@ -89,6 +94,7 @@ void TakeReports() {
         if (change && moved && polled) {
             pc::MouseEvent move = e;
             move.buttons = d.buttons;
+            move.wheel = 0; // the turn goes with the report itself
             TakeReport(move);
             d.moveUnread = true;
             break;
@@ -156,6 +162,8 @@ void Call(REGPACK& r) {
         --d.showLevel;
         break;
     case kGetStatus:
+        // Turns a program did not read the wheel for are not saved up.
+        d.wheel = 0;
         Poll();
         r.r_bx = Word(d.buttons);
         r.r_cx = Word(d.x);
@@ -167,6 +175,10 @@ void Call(REGPACK& r) {
         break;
     case kVerticalRange:
         Range(r, d.minY, d.maxY);
+        break;
+    case kWheel:
+        r.r_bx = Word(d.wheel);
+        d.wheel = 0;
         break;
     default:
         // A function this driver does not have: registers come back as

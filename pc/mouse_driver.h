@@ -28,6 +28,11 @@ constexpr uint16_t kHidePointer = 0x02;
 constexpr uint16_t kGetStatus = 0x03;
 constexpr uint16_t kSetPosition = 0x04;
 constexpr uint16_t kVerticalRange = 0x08;
+// This driver's own: the wheel's notches in BX (up negative), those turned
+// since the last call of it or of the status call (function 3), which
+// forgets the older ones. A program that reads the wheel reads it just
+// before the status; one that never does finds no turns saved up for it.
+constexpr uint16_t kWheel = 0x11;
 
 // What the reset reports: AX FFFFh for "driver here", and the buttons the
 // terminal can report (left, middle, right).
@@ -49,6 +54,7 @@ struct Driver {
     // the pointer where it went; one reported somewhere else than the
     // pointer is taken in two steps: the pointer goes there first.
     bool moveUnread = false;
+    int wheel = 0; // notches since the last function 3 or 11h call
     // The terminal's mouse as last reported, pixels, unclamped.
     bool mouseSeen = false;
     int mouseX = 0, mouseY = 0;

@@ -137,7 +137,7 @@ void Deliver(const std::vector<InputEvent>& events) {
             // Nobody may read the mouse for a long time (the title prompt):
             // keep the recent reports, which carry the whole state.
             if (machine.mouse.size() >= kMouseQueueLimit) machine.mouse.pop_front();
-            machine.mouse.push_back(MouseEvent{e.col, e.row, e.buttons, waiting});
+            machine.mouse.push_back(MouseEvent{e.col, e.row, e.buttons, waiting, e.wheel});
         }
     }
 }

@@ -151,6 +151,12 @@ bool Session::WriteUpdate(std::string_view s) {
     return ok;
 }
 
+bool Session::Ask(const ProbeRound& round, int timeoutMs, const std::function<bool()>& take) const {
+    if (!Write(round.Questions())) return false;
+    AwaitAnswers(STDIN_FILENO, timeoutMs, take);
+    return true;
+}
+
 Session::Wake Session::Drain() {
     wake_.Drain();
     Wake w;

@@ -2,14 +2,17 @@
 // and the picture viewer): raw mode, the bytes that take the terminal and
 // give it back, kept for the signal handlers, the handlers of every signal
 // that ends the program (term::EndingSignals), of a stop and a continue and
-// of a resize, and the wake pipe they poke. docs/PROBE.md tells the order in
+// of a resize, the wake pipe they poke, and the rounds of questions asked
+// of the terminal. docs/PROBE.md tells the order in
 // which each program sets and gives back its modes.
 #pragma once
 
+#include "term/probe_round.h"
 #include "term/tty.h"
 
 #include <csignal>
 #include <cstddef>
+#include <functional>
 #include <string_view>
 #include <termios.h>
 
@@ -82,6 +85,13 @@ class Session {
     // Writes a drawing that opens a synchronized update: a signal that gives
     // the terminal back while it is written closes the update first.
     bool WriteUpdate(std::string_view s);
+
+    // Asks a round of questions and waits for its answers: take() is called
+    // whenever the terminal has sent something, reads it and says whether
+    // every answer is in (the round's fence came) or nothing more can
+    // come. Gives up after timeoutMs (term::ProbeTimeoutMs) or when the
+    // terminal hangs up; false when the questions could not be written.
+    bool Ask(const ProbeRound& round, int timeoutMs, const std::function<bool()>& take) const;
 
     // Readable when a signal wants the program's attention; Drain reads it
     // empty and says what happened.

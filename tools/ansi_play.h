@@ -13,10 +13,19 @@ constexpr int kRowBytes = kColumns * 2; // one row of a .BIN screen
 constexpr int kScreenRows = 50;
 constexpr int kScreenBytes = kScreenRows * kRowBytes;
 
-// Reads a whole file; throws std::runtime_error naming the file.
+// The largest file the tools read: far more than any part of the magazine
+// (its whole content file is some 50 KB), far less than would take the
+// machine's memory.
+constexpr long kMaxFileBytes = 16L << 20;
+
+// Reads a whole regular file of at most kMaxFileBytes, opened without
+// waiting (a FIFO, a device or a terminal is refused, not read); throws
+// std::runtime_error naming the file.
 std::vector<uint8_t> ReadFile(const std::string& path);
-// Writes a whole file by way of a temporary next to it, so a failed run
-// never leaves half a file behind; throws std::runtime_error.
+// Writes a whole file by way of a fresh temporary file made beside it, so a
+// failed run never leaves half a file behind and nothing already there
+// under another name is followed or lost; the file replaced keeps its
+// mode. Throws std::runtime_error.
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // What an ANSI editor saves after the art: the end-of-file byte 0x1A, then

@@ -70,7 +70,9 @@ int Unpack(const std::string& datPath, const std::string& folder) {
     if (!parts.error.empty()) throw std::runtime_error(datPath + ": " + parts.error);
     // Written into a folder of its own beside the new one, which takes its
     // name when all is written.
-    fs::path target = fs::absolute(folder);
+    // "new/" names the folder "new" as well.
+    fs::path target = fs::absolute(folder).lexically_normal();
+    if (!target.has_filename()) target = target.parent_path();
     std::string leaf = ".";
     leaf += target.filename().string();
     leaf += "-XXXXXX";

@@ -167,7 +167,13 @@ std::string ChafaDrawing(const Image& screen, const Layout& l, Method method, Co
         // the fewest bytes; matching as the eye sees them (DIN99d) keeps a
         // night sky's blues from going grey but is farther off as a whole,
         // and an ordered pattern or diffusion costs up to half as many bytes
-        // again for less.
+        // again for less. The Linux console (16 foregrounds on 8
+        // backgrounds, the shades for the steps between) keeps matching as
+        // the eye sees and the ordered pattern: it was not measured so.
+        if (linuxConsole && colours == Colours::Indexed16) {
+            chafa_canvas_config_set_color_space(config.get(), CHAFA_COLOR_SPACE_DIN99D);
+            chafa_canvas_config_set_dither_mode(config.get(), CHAFA_DITHER_MODE_ORDERED);
+        }
     }
     Canvas canvas(chafa_canvas_new(config.get()));
     if (method == Method::Sixel) {
@@ -219,7 +225,7 @@ std::string Render(const Image& screen, const TerminalSize& term, Method method,
     Layout l = ComputeLayout(term, method);
     if (layoutOut) *layoutOut = l;
     std::string out = "\x1b[?2026h\x1b[m";
-    out += Surround(term, colours, method == Method::Blocks ? &l : nullptr);
+    out += Surround(Bounded(term), colours, method == Method::Blocks ? &l : nullptr);
     if (method == Method::Kitty) {
         out += MoveTo(l.col, l.row);
         out += KittyImage(ScaleForPixels(screen, l), l.cols, l.rows);
@@ -248,7 +254,10 @@ std::string Render(const Image& screen, const TerminalSize& term, Method method,
             start = end + 1;
         }
     }
-    out += "\x1b[m\x1b[?2026l";
+    // The hidden cursor waits at the top-left, as the reader leaves it:
+    // xterm and st, shrunk with the cursor below their new height, scroll
+    // the alternate screen and the shell's lines away.
+    out += "\x1b[H\x1b[m\x1b[?2026l";
     return out;
 }
 

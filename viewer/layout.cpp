@@ -25,23 +25,35 @@ void Fit43(int availW, int availH, int unitW, int unitH, int& w, int& h) {
 
 } // namespace
 
-Layout ComputeLayout(const TerminalSize& term, Method method) {
+TerminalSize Bounded(const TerminalSize& claimed) {
+    TerminalSize t = claimed;
+    t.cols = std::min(t.cols, kMaxCols);
+    t.rows = std::min(t.rows, kMaxRows);
+    if (t.cellWidth > kMaxCellWidth || t.cellHeight > kMaxCellHeight)
+        t.cellWidth = t.cellHeight = 0;
+    return t;
+}
+
+Layout ComputeLayout(const TerminalSize& claimed, Method method) {
+    const TerminalSize term = Bounded(claimed);
     Layout l;
     int cols = std::max(1, term.cols), rows = std::max(1, term.rows);
     bool known = term.cellWidth > 0 && term.cellHeight > 0;
     l.cellWidth = known ? term.cellWidth : kDefaultCellWidth;
     l.cellHeight = known ? term.cellHeight : kDefaultCellHeight;
     if (method == Method::Blocks) {
-        Fit43(cols, rows, l.cellWidth, l.cellHeight, l.cols, l.rows);
+        Fit43(std::min(cols, kMaxBlockCols), std::min(rows, kMaxBlockRows), l.cellWidth,
+              l.cellHeight, l.cols, l.rows);
     } else {
         int usable = std::max(1, rows - 1);
         int availW = cols * l.cellWidth, availH = usable * l.cellHeight;
-        // Whole cells within the terminal's largest image.
-        if (term.maxImageWidth > 0)
-            availW = std::min(availW, std::max(1, term.maxImageWidth / l.cellWidth) * l.cellWidth);
-        if (term.maxImageHeight > 0)
-            availH =
-                std::min(availH, std::max(1, term.maxImageHeight / l.cellHeight) * l.cellHeight);
+        // Whole cells within the terminal's largest image, and ours.
+        int maxW =
+            term.maxImageWidth > 0 ? std::min(term.maxImageWidth, kMaxImageWidth) : kMaxImageWidth;
+        int maxH = term.maxImageHeight > 0 ? std::min(term.maxImageHeight, kMaxImageHeight)
+                                           : kMaxImageHeight;
+        availW = std::min(availW, std::max(1, maxW / l.cellWidth) * l.cellWidth);
+        availH = std::min(availH, std::max(1, maxH / l.cellHeight) * l.cellHeight);
         Fit43(availW, availH, 1, 1, l.pictureWidth, l.pictureHeight);
         l.rows = (l.pictureHeight + l.cellHeight - 1) / l.cellHeight;
         l.imageHeight = l.rows * l.cellHeight;

@@ -22,6 +22,19 @@ struct TerminalSize {
 // twice as tall as wide, as in most terminal fonts.
 constexpr int kDefaultCellWidth = 10, kDefaultCellHeight = 20;
 
+// What a picture needs of the terminal, whatever size it claims (any
+// client can claim 65535 x 65535 cells or pixels): the picture and its
+// surround go in the top left kMaxCols x kMaxRows cells of a larger
+// terminal; blocks cover at most kMaxBlockCols x kMaxBlockRows cells, and
+// an image sent as pixels is at most kMaxImageWidth x kMaxImageHeight,
+// many times a VGA screen either way; a cell size beyond kMaxCellWidth x
+// kMaxCellHeight pixels is no cell's and counts as not known.
+constexpr int kMaxCols = 2000, kMaxRows = 1000;
+constexpr int kMaxBlockCols = 480, kMaxBlockRows = 180;
+constexpr int kMaxImageWidth = 4096, kMaxImageHeight = 3072;
+constexpr int kMaxCellWidth = 100, kMaxCellHeight = 200;
+TerminalSize Bounded(const TerminalSize& claimed);
+
 struct Layout {
     // The cells the drawing covers (0-based top-left, size).
     int col = 0, row = 0, cols = 0, rows = 0;

@@ -49,12 +49,12 @@ int main(int argc, char** argv) {
     const int timeoutMs = ::term::ProbeTimeoutMs(env);
     Probe probe;
     probe.sizeAsked = !::term::ReadWindowSize(1).Known();
-    terminal::Ask(ModeQueries(probe.sizeAsked), timeoutMs, probe);
+    terminal::Ask(ModeRound(probe.sizeAsked), timeoutMs, probe);
     terminal::Begin(probe.modes, ::term::Decide(env, probe.Answers()).mouse);
     // The second round only where the rule allows it (not inside tmux or
     // GNU screen, and only after an answered first round).
     if (::term::Decide(env, probe.Answers()).drawingQuestions)
-        terminal::Ask(DrawingQueries(probe, !env.utf8Locale), timeoutMs, probe);
+        terminal::Ask(DrawingRound(probe, !env.utf8Locale), timeoutMs, probe);
     Method method = ChooseMethod(probe, env);
     Colours colours = ChooseColours(probe, env);
     const ::term::Capabilities decided = ::term::Decide(env, probe.Answers());

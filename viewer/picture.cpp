@@ -2,6 +2,10 @@
 
 #include <gif_lib.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +18,7 @@ namespace {
 struct Source {
     const uint8_t* data;
     size_t size, pos;
+    int lastAsked = 0, lastGot = 0; // the last read giflib made
 };
 
 int ReadSource(GifFileType* gif, GifByteType* buf, int n) {
@@ -22,6 +27,8 @@ int ReadSource(GifFileType* gif, GifByteType* buf, int n) {
     size_t take = n < 0 ? 0 : std::min(left, size_t(n));
     std::memcpy(buf, src->data + src->pos, take);
     src->pos += take;
+    src->lastAsked = n;
+    src->lastGot = int(take);
     return int(take);
 }
 
@@ -110,6 +117,14 @@ bool DecodeGif(const uint8_t* data, size_t size, Image& out, std::string& error)
             return false;
         }
         if (DGifGetImageDesc(gif.get()) == GIF_ERROR) {
+            // The last byte giflib reads here is the LZW minimum code size;
+            // one above 8 it calls a failed read, which it is not.
+            if (gif->Error == D_GIF_ERR_READ_FAILED && src.lastAsked == 1 && src.lastGot == 1 &&
+                data[src.pos - 1] > 8) {
+                error = "is damaged (an LZW minimum code size of " +
+                        std::to_string(data[src.pos - 1]) + "; at most 8)";
+                return false;
+            }
             error = Fault(gif->Error, src);
             return false;
         }
@@ -168,24 +183,47 @@ bool DecodeGif(const uint8_t* data, size_t size, Image& out, std::string& error)
 }
 
 bool LoadPicture(const std::string& path, Image& out, std::string& error) {
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
-    if (!f) {
+    // Looked at before it is opened, as the reader looks at its content
+    // file: opening a FIFO waits for a writer, a device may never end. And
+    // again once open, in case the name was given to something else.
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
         error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = path + ": is not a GIF picture (not a regular file)";
+        return false;
+    }
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::unique_ptr<int, void (*)(int*)> closer(&fd, [](int* f) { close(*f); });
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = path + ": is not a GIF picture (not a regular file)";
+        return false;
+    }
+    if (st.st_size > long(kMaxFileBytes)) {
+        error = path + ": is too large to be a picture";
         return false;
     }
     std::vector<uint8_t> data;
     uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) {
-        if (data.size() + n > kMaxFileBytes) {
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = path + ": " + std::strerror(errno);
+            return false;
+        }
+        if (n == 0) break;
+        if (data.size() + size_t(n) > kMaxFileBytes) {
             error = path + ": is too large to be a picture";
             return false;
         }
         data.insert(data.end(), buf, buf + n);
-    }
-    if (std::ferror(f.get())) {
-        error = path + ": " + std::strerror(errno);
-        return false;
     }
     if (!DecodeGif(data.data(), data.size(), out, error)) {
         error = path + ": " + error;

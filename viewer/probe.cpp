@@ -1,34 +1,38 @@
 #include "viewer/probe.h"
 
 #include "term/input_tokenizer.h"
+#include "term/probe_round.h"
 #include "term/replies.h"
 
 #include <cstdlib>
+#include <optional>
 #include <cstring>
 
 namespace viewer {
 
-std::string ModeQueries(bool askSize) {
-    std::string q;
+using Position = ::term::ProbeRound::Position;
+
+::term::ProbeRound ModeRound(bool askSize) {
+    ::term::ProbeRound round;
     for (int mode : {25, 1049, 1000, 1002, 1003, 1006})
-        q += "\x1b[?" + std::to_string(mode) + "$p";
-    if (askSize) q += ::term::kAskSize;
-    return q + "\x1b[c";
+        round.Ask("\x1b[?" + std::to_string(mode) + "$p");
+    if (askSize) round.Ask(Position::Size);
+    return round;
 }
 
-std::string DrawingQueries(const Probe& first, bool askUtf8) {
-    std::string q;
+::term::ProbeRound DrawingRound(const Probe& first, bool askUtf8) {
+    ::term::ProbeRound round;
     // Kitty graphics: a query for a 1x1 image, answered "OK" where supported.
-    q += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+    round.Ask("\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\");
     // Set a 24-bit background and read the SGR state back; reset after.
-    q += ::term::ColourReadBackQuestion();
+    round.Ask(::term::ColourReadBackQuestion());
     // The size of a cell in pixels: CSI 6 ; height ; width t.
-    q += "\x1b[16t";
+    round.Ask("\x1b[16t");
     // The largest sixel image, CSI ? 2 ; 0 ; width ; height S, from a
     // terminal that has sixel (others may complain of the sequence).
-    if (first.sixel) q += "\x1b[?2;1S";
-    if (askUtf8) q += ::term::kUtf8Question;
-    return q + "\x1b[c";
+    if (first.sixel) round.Ask("\x1b[?2;1S");
+    if (askUtf8) round.Ask(Position::Utf8);
+    return round;
 }
 
 namespace {
@@ -65,21 +69,24 @@ void ModeReport(int mode, int value, FoundModes& m) {
 // The bytes are cut into tokens by the terminal kit's tokenizer and read
 // by its reader of replies; what is no reply (a key) is passed over, and a
 // reply still coming is read once it is whole.
-bool ParseProbeReplies(std::string_view bytes, Probe& probe) {
+bool ParseProbeReplies(std::string_view bytes, const ::term::ProbeRound& asked, Probe& probe) {
     ::term::InputTokenizer tokenizer;
     std::vector<::term::Token> tokens;
     tokenizer.Feed(bytes, 0, tokens);
-    bool fence = false;
+    // Read from the start each time: the round's own count of the cursor
+    // position reports starts again with it.
+    ::term::ProbeRound round = asked;
     using Kind = ::term::Reply::Kind;
     for (const ::term::Token& t : tokens) {
         ::term::Reply r = ::term::ReadReply(t);
+        const std::optional<Position> answers = round.Read(r);
         const std::vector<int>& n = r.numbers;
         switch (r.kind) {
         case Kind::PrimaryAttributes:
             // The first number is the terminal's class; attribute 4 is sixel.
             for (size_t k = 1; k < n.size(); ++k)
                 if (n[k] == 4) probe.sixel = true;
-            probe.answered = fence = true;
+            probe.answered = true;
             break;
         case Kind::Mode:
             ModeReport(n[0], n[1], probe.modes);
@@ -92,9 +99,9 @@ bool ParseProbeReplies(std::string_view bytes, Probe& probe) {
             }
             break;
         case Kind::CursorPosition:
-            if (probe.sizeAsked && !probe.size.Known())
+            if (answers == Position::Size)
                 probe.size = ::term::SizeFromPosition(r.body);
-            else if (probe.charset == ::term::Charset::Unknown)
+            else if (answers == Position::Utf8)
                 probe.charset = ::term::CharsetIn(r.body);
             break;
         case Kind::WindowReport:
@@ -115,7 +122,7 @@ bool ParseProbeReplies(std::string_view bytes, Probe& probe) {
             break;
         }
     }
-    return fence;
+    return round.Ended();
 }
 
 ModeSequences ModeChanges(const FoundModes& found, bool kittyImages, bool mouse) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "term/capabilities.h"
+#include "term/probe_round.h"
 #include "term/tty.h"
 
 #include <string>
@@ -32,8 +33,7 @@ struct Probe {
     int cellWidth = 0, cellHeight = 0;                  // from the cell size report, 0 if none
     int sixelMaxWidth = 0, sixelMaxHeight = 0;          // from XTSMGRAPHICS, 0 if none
     ::term::Charset charset = ::term::Charset::Unknown; // where the UTF-8 character took the cursor
-    // The window's size asked of the terminal, where the kernel said 0x0:
-    // the first cursor position report of the first round.
+    // The window's size asked of the terminal, where the kernel said 0x0.
     bool sizeAsked = false;
     ::term::WindowSize size;
     FoundModes modes;
@@ -50,25 +50,25 @@ struct Probe {
     }
 };
 
-// The queries go in two rounds, each ended by primary device attributes.
-// First the modes (DECRQM), plain control sequences that every terminal
-// passes over, before anything changes; then, on the viewer's own screen
-// where a terminal that prints what it does not know prints it out of
-// sight, the kitty graphics query, a 24-bit colour read back (DECRQSS) and
-// the cell size (XTWINOPS 16) and the largest sixel image (XTSMGRAPHICS).
-// With askSize (the kernel does not know the window's size) also the
-// cursor's furthest position.
-std::string ModeQueries(bool askSize = false);
-// With askUtf8 (a locale that is not UTF-8) also whether the terminal
-// decodes UTF-8: one two-byte character written on row 2 and the cursor
-// position asked, column 3 meaning it shows one byte a cell.
-std::string DrawingQueries(const Probe& first, bool askUtf8 = false);
+// The queries go in two rounds (term::ProbeRound), each ended by primary
+// device attributes. First the modes (DECRQM), plain control sequences that
+// every terminal passes over, before anything changes; with askSize (the
+// kernel does not know the window's size) also the cursor's furthest
+// position. Then, on the viewer's own screen where a terminal that prints
+// what it does not know prints it out of sight, the kitty graphics query, a
+// 24-bit colour read back (DECRQSS), the cell size (XTWINOPS 16) and the
+// largest sixel image (XTSMGRAPHICS); with askUtf8 (a locale that is not
+// UTF-8) also whether the terminal decodes UTF-8: one two-byte character
+// written on row 2 and the cursor position asked, column 3 meaning it shows
+// one byte a cell.
+::term::ProbeRound ModeRound(bool askSize = false);
+::term::ProbeRound DrawingRound(const Probe& first, bool askUtf8 = false);
 
-// Reads the answers in what the terminal sent so far; true once the device
-// attributes have come. Bytes that are no answer (keys typed meanwhile) are
-// passed over. A cursor position report is the size's answer while
-// probe.sizeAsked and no size came, else the UTF-8 question's.
-bool ParseProbeReplies(std::string_view bytes, Probe& probe);
+// Reads the answers to `round` in what the terminal sent so far; true once
+// the device attributes have come. Bytes that are no answer (keys typed
+// meanwhile) are passed over; a cursor position report answers the round's
+// question in its turn.
+bool ParseProbeReplies(std::string_view bytes, const ::term::ProbeRound& round, Probe& probe);
 
 // What puts the viewer's modes on (the alternate screen unless it was found
 // on, the cursor hidden, mouse button reports in SGR form), and what gives

@@ -82,17 +82,16 @@ InputScanner typedMeanwhile = InputScanner::ForSession();
 
 } // namespace
 
-void Ask(const std::string& queries, int timeoutMs, Probe& probe) {
-    Write(queries);
+void Ask(const ::term::ProbeRound& round, int timeoutMs, Probe& probe) {
     std::string replies;
-    ::term::AwaitAnswers(STDIN_FILENO, timeoutMs, [&] {
+    session.Ask(round, timeoutMs, [&] {
         char buf[1024];
         ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) return false;
         if (n <= 0) return true; // nothing more will come
         replies.append(buf, size_t(n));
         typedMeanwhile.Feed(buf, size_t(n), ::term::NowMs());
-        return ParseProbeReplies(replies, probe) || replies.size() > 65536;
+        return ParseProbeReplies(replies, round, probe) || replies.size() > 65536;
     });
 }
 

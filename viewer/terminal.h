@@ -29,7 +29,7 @@ bool Open();
 
 // Sends queries and reads the answers into probe until the device
 // attributes come or timeoutMs passes.
-void Ask(const std::string& queries, int timeoutMs, Probe& probe);
+void Ask(const ::term::ProbeRound& round, int timeoutMs, Probe& probe);
 
 // The terminal's size in cells and, when the kernel knows it, in pixels;
 // where the kernel says 0x0, the size the terminal answered.

@@ -19,7 +19,7 @@ volatile sig_atomic_t stopPassedOn = 0;
 
 } // namespace
 
-int RunAndWait(const std::vector<std::string>& argv) {
+int RunAndWait(const std::string& path, const std::vector<std::string>& argv) {
     if (argv.empty()) return -1;
     std::vector<char*> args;
     for (const std::string& a : argv)
@@ -52,8 +52,15 @@ int RunAndWait(const std::vector<std::string>& argv) {
     posix_spawnattr_setsigmask(&attr, &old);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
+    // Nothing but the three standard descriptors reaches the child, whatever
+    // a part of the reader left open without close-on-exec.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+
     pid_t pid;
-    int err = posix_spawn(&pid, args[0], nullptr, &attr, args.data(), environ);
+    int err = posix_spawn(&pid, path.c_str(), &actions, &attr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (err == 0) running = pid;
     sigprocmask(SIG_SETMASK, &old, nullptr);

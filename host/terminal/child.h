@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
-// Runs argv[0] as given (a path, not looked up along PATH) with argv as its
-// arguments and the environment and current directory unchanged. Returns
-// its exit status, or -1 when it could not be started. A child that stops
-// by itself stops the reader too (see StopChild for the other way round).
-int RunAndWait(const std::vector<std::string>& argv);
+// Runs the program at `path` (not looked up along PATH) with argv as its
+// arguments, argv[0] its name, and the environment and current directory
+// unchanged. Returns
+// its exit status, or -1 when it could not be started. The child gets the
+// standard descriptors and no other. A child that stops by itself stops
+// the reader too (see StopChild for the other way round).
+int RunAndWait(const std::string& path, const std::vector<std::string>& argv);
 
 // For a reader that is ending on a signal while a child runs (the child
 // would be left behind, a shell's job no longer, with the terminal): sends

@@ -275,8 +275,11 @@ void InputDecoder::Mouse(const Token& t, std::vector<InputEvent>& out) {
     col -= originX_;
     row -= originY_;
     bool outside = col < 0 || col > 79 || row < 0 || row >= rows_;
+    int notches = 0;
     if (extra || wheel) {
-        // The wheel and buttons 8-11 move nothing and press nothing.
+        // The wheel and buttons 8-11 press nothing; the wheel turns a notch
+        // up (64) or down (65), and its sideways forms (66, 67) nothing.
+        if (wheel && !extra && button < 2) notches = button == 0 ? -1 : 1;
     } else if (motion) {
         // A move moves the pointer only: its button field is not to be
         // trusted (rxvt reports plain motion as the left button, 32). One
@@ -299,5 +302,6 @@ void InputDecoder::Mouse(const Token& t, std::vector<InputEvent>& out) {
     e.col = std::clamp(col, 0, 79);
     e.row = std::clamp(row, 0, std::max(rows_ - 1, 0));
     e.buttons = buttons_ & ~ignored_;
+    e.wheel = notches;
     out.push_back(e);
 }

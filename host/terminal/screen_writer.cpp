@@ -41,11 +41,11 @@ void AppendInt(std::string& out, int v) {
 
 } // namespace
 
-std::string ColorSgr(int color, bool background, ColorDepth depth, bool boldBright) {
+std::string ColourSgr(int color, bool background, ColourDepth depth, bool boldBright) {
     std::string s;
     const pc::Rgb& rgb = pc::kVgaPalette[color & 15];
     switch (depth) {
-    case ColorDepth::True:
+    case ColourDepth::True:
         s = background ? "48;2;" : "38;2;";
         AppendInt(s, rgb.r);
         s += ';';
@@ -53,11 +53,11 @@ std::string ColorSgr(int color, bool background, ColorDepth depth, bool boldBrig
         s += ';';
         AppendInt(s, rgb.b);
         break;
-    case ColorDepth::Indexed256:
+    case ColourDepth::Indexed256:
         s = background ? "48;5;" : "38;5;";
         AppendInt(s, Nearest256(rgb));
         break;
-    case ColorDepth::Ansi16: {
+    case ColourDepth::Ansi16: {
         int base = pc::kAnsiIbmOrder[color & 7];
         if (background) {
             AppendInt(s, 40 + base);
@@ -73,7 +73,7 @@ std::string ColorSgr(int color, bool background, ColorDepth depth, bool boldBrig
     return s;
 }
 
-ScreenWriter::ScreenWriter(ColorDepth depth) {
+ScreenWriter::ScreenWriter(ColourDepth depth) {
     SetDepth(depth);
 }
 
@@ -82,12 +82,12 @@ void ScreenWriter::SetBoldBright(bool on) {
     SetDepth(depth_);
 }
 
-void ScreenWriter::SetDepth(ColorDepth depth) {
+void ScreenWriter::SetDepth(ColourDepth depth) {
     depth_ = depth;
     for (int c = 0; c < 16; ++c)
-        fgSgr_[c] = ColorSgr(c, false, depth, boldBright_);
+        fgSgr_[c] = ColourSgr(c, false, depth, boldBright_);
     for (int c = 0; c < 8; ++c)
-        bgSgr_[c] = ColorSgr(c, true, depth);
+        bgSgr_[c] = ColourSgr(c, true, depth);
     valid_ = false;
 }
 
@@ -97,9 +97,11 @@ void ScreenWriter::SetEightBit(bool on) {
 }
 
 void ScreenWriter::SetTerminalSize(int cols, int rows) {
-    if (cols != cols_ || rows != rows_) valid_ = false;
-    cols_ = cols;
-    rows_ = rows;
+    if (cols != claimedCols_ || rows != claimedRows_) valid_ = false;
+    claimedCols_ = cols;
+    claimedRows_ = rows;
+    cols_ = std::min(cols, kMaxCols);
+    rows_ = std::min(rows, kMaxRows);
 }
 
 // The cell as the VGA shows it (pc/vga.h).
@@ -176,15 +178,15 @@ void ScreenWriter::MoveTo(int col, int row, std::string& out) {
     termY_ = row;
 }
 
-// The bytes SetColors writes to go from one pair of colours to another.
-size_t ScreenWriter::ColorsCost(int fromFg, int fromBg, int fg, int bg) const {
+// The bytes SetColours writes to go from one pair of colours to another.
+size_t ScreenWriter::ColoursCost(int fromFg, int fromBg, int fg, int bg) const {
     size_t n = 0;
     if (fg != fromFg) n += fgSgr_[fg].size();
     if (bg != fromBg) n += bgSgr_[bg].size() + (n ? 1 : 0);
     return n ? n + 3 : 0;
 }
 
-void ScreenWriter::SetColors(int fg, int bg, std::string& out) {
+void ScreenWriter::SetColours(int fg, int bg, std::string& out) {
     if (fg == curFg_ && bg == curBg_) return;
     out += "\x1b[";
     bool first = true;
@@ -203,7 +205,7 @@ void ScreenWriter::SetColors(int fg, int bg, std::string& out) {
 
 // One cell where the cursor stands.
 void ScreenWriter::Put(const Drawn& d, std::string& out) {
-    SetColors(d.fg, d.bg, out);
+    SetColours(d.fg, d.bg, out);
     out += glyphs_[d.ch];
     // With autowrap off the cursor stays in the last column.
     if (termX_ < cols_ - 1)
@@ -275,7 +277,7 @@ void ScreenWriter::Clear(std::string& out) {
     out += "\x1b[0m";
     Drawn cleared{' ', kBorderFg, kBorderBg, true};
     if (caps_.colourErase && !caps_.plain)
-        SetColors(kBorderFg, kBorderBg, out);
+        SetColours(kBorderFg, kBorderBg, out);
     else
         cleared.bg = kUnknownColour;
     // The terminal may have been someone else's since the last frame: the
@@ -294,6 +296,201 @@ void ScreenWriter::Clear(std::string& out) {
     valid_ = true;
 }
 
+// One row's drawing, in the steps DrawRow takes, each of which weighs what
+// it costs: the row as it shows (have) and as it should (want), and the
+// column of the visible cursor on it (-1: none).
+struct ScreenWriter::RowDraw {
+    ScreenWriter& w;
+    Drawn* have;
+    const Drawn* want;
+    int row, cursorCol;
+
+    // A cell counts as drawn when what shows of it is right; the cell under
+    // the cursor only when it is exact.
+    bool Same(int x) const {
+        return x == cursorCol ? have[x] == want[x] && !have[x].erased : Shows(have[x], want[x]);
+    }
+    int NextChanged(int x) {
+        while (x < w.cols_ && Same(x))
+            ++x, ++w.cellsSkipped;
+        return x;
+    }
+    // The foreground of the next glyph to be written on this row, where the
+    // colours set for a blank on bg can serve it too; else -1.
+    int FgAfter(int x, int bg) const {
+        for (int i = x + 1; i < w.cols_; ++i) {
+            if (Same(i)) continue;
+            const Drawn& c = want[i];
+            if (c.ch == ' ' && i != cursorCol) {
+                if (c.bg != bg) return -1;
+                continue;
+            }
+            return c.bg == bg ? int(c.fg) : -1;
+        }
+        return -1;
+    }
+    // The background of the next cell to be written on this row, where the
+    // colours set for a full block in fg can serve it too; else -1.
+    int BgAfter(int x, int fg) const {
+        for (int i = x + 1; i < w.cols_; ++i) {
+            if (Same(i)) continue;
+            const Drawn& c = want[i];
+            if (c.ch == kFullBlock && i != cursorCol) {
+                if (c.fg != fg) return -1;
+                continue;
+            }
+            return c.ch == ' ' && i != cursorCol ? int(c.bg) : c.fg == fg ? int(c.bg) : -1;
+        }
+        return -1;
+    }
+    int HintFor(int x) const {
+        const Drawn& c = want[x];
+        if (c.ch == ' ') return w.curBg_ != c.bg ? FgAfter(x, c.bg) : -1;
+        if (c.ch == kFullBlock) return w.curFg_ != c.fg ? BgAfter(x, c.fg) : -1;
+        return -1;
+    }
+
+    // Whether a run of blanks that begins at x is better erased from the
+    // cursor's column (before x, with only blanks of the run's background
+    // between) than moved to: the cursor then only moves up or down, or not
+    // at all.
+    bool EraseFromCursorIsShorter(int x) const {
+        int from = w.termX_;
+        if (!w.caps_.colourErase || w.termY_ < 0 || from < 0 || from >= x || x == cursorCol ||
+            want[x].ch != ' ')
+            return false;
+        const uint8_t bg = want[x].bg;
+        auto blank = [&](int i) { return i != cursorCol && want[i].ch == ' ' && want[i].bg == bg; };
+        for (int i = from; i < x; ++i)
+            if (!blank(i)) return false;
+        int end = x;
+        while (end + 1 < w.cols_ && blank(end + 1))
+            ++end;
+        int last = end;
+        while (last > x && Same(last))
+            --last;
+        int next = last + 1;
+        while (next < w.cols_ && Same(next))
+            ++next;
+        auto erase = [&](int at) {
+            size_t n = end == w.cols_ - 1 ? 3 : Csi(last - at + 1, 'X').size();
+            return n + (next < w.cols_ ? MoveSequence(at, row, next, row).size() : 0);
+        };
+        size_t after = next < w.cols_ ? MoveSequence(last + 1, row, next, row).size() : 0;
+        size_t count = size_t(last - x + 1);
+        size_t atX = std::min(erase(x), count + after);
+        if (w.Repeats(' ') && count >= 2)
+            atX = std::min(atX, 1 + Csi(int(count) - 1, 'b').size() + after);
+        size_t vertical = MoveSequence(from, w.termY_, from, row).size();
+        return vertical + erase(from) < MoveSequence(from, w.termY_, x, row).size() + atX;
+    }
+
+    // To x: a cursor move, or the unchanged cells on the way written again,
+    // whichever is shorter.
+    void Reach(int x, std::string& out) {
+        if (!(w.termY_ == row && w.termX_ >= 0 && w.termX_ < x)) {
+            w.MoveTo(x, row, out);
+            return;
+        }
+        std::string hop = MoveSequence(w.termX_, row, x, row);
+        int fg, bg;
+        PenFor(want[x], w.curFg_, w.curBg_, -1, fg, bg);
+        size_t move = hop.size() + w.ColoursCost(w.curFg_, w.curBg_, fg, bg);
+        size_t again = 0;
+        int penFg = w.curFg_, penBg = w.curBg_;
+        for (int i = w.termX_; i <= x && again <= move; ++i) {
+            if (i == cursorCol)
+                fg = want[i].fg, bg = want[i].bg;
+            else
+                PenFor(want[i], penFg, penBg, -1, fg, bg);
+            again += w.ColoursCost(penFg, penBg, fg, bg);
+            penFg = fg, penBg = bg;
+            if (i < x) again += std::strlen(w.glyphs_[want[i].ch]);
+        }
+        if (again <= move) {
+            for (int i = w.termX_; i < x; ++i) {
+                if (i == cursorCol) {
+                    w.Put(want[i], out);
+                    have[i] = want[i];
+                } else {
+                    have[i] = w.PutShowing(want[i], -1, out);
+                }
+            }
+        } else {
+            out += hop;
+            w.termX_ = x;
+        }
+    }
+
+    // Draws the changed cell at x, with the cursor there, and the run of
+    // cells after it that the same pen shows: as the glyphs, as one glyph
+    // and a repeat, or for blanks erased, whichever is shortest. Returns the
+    // next changed cell.
+    int Run(int x, std::string& out) {
+        const Drawn d = want[x];
+        if (x == cursorCol) {
+            w.Put(d, out);
+            have[x] = d;
+            ++w.cellsWritten;
+            return NextChanged(x + 1);
+        }
+        int fg, bg;
+        PenFor(d, w.curFg_, w.curBg_, HintFor(x), fg, bg);
+        const Drawn pen{d.ch, uint8_t(fg), uint8_t(bg)};
+        // The run of cells from x (up to the cursor's cell) that the pen
+        // shows right, the last changed cell in it, and the next changed
+        // cell after it.
+        int end = x;
+        while (end + 1 < w.cols_ && end + 1 != cursorCol && Shows(pen, want[end + 1]))
+            ++end;
+        int last = end;
+        while (last > x && Same(last))
+            --last;
+        int count = last - x + 1;
+        if (count == 1 && d.ch != ' ') {
+            w.Put(pen, out);
+            have[x] = pen;
+            ++w.cellsWritten;
+            return NextChanged(x + 1);
+        }
+        int next = NextChanged(last + 1);
+        // Glyphs and repeats leave the cursor after the run, erasing leaves
+        // it at x.
+        size_t glyph = std::strlen(w.glyphs_[d.ch]);
+        size_t after = next < w.cols_ ? MoveSequence(last + 1, row, next, row).size() : 0;
+        const size_t never = SIZE_MAX;
+        size_t spell = size_t(count) * glyph + after;
+        std::string repeat = Csi(count - 1, 'b');
+        size_t repeated = w.Repeats(d.ch) && count >= 2 ? glyph + repeat.size() + after : never;
+        bool toEnd = end == w.cols_ - 1;
+        size_t erase = never;
+        if (d.ch == ' ' && w.caps_.colourErase) {
+            erase = toEnd ? 3 : Csi(count, 'X').size();
+            if (next < w.cols_) erase += MoveSequence(x, row, next, row).size();
+        }
+        w.SetColours(fg, bg, out);
+        if (erase < spell && erase <= repeated) {
+            out += toEnd ? "\x1b[K" : Csi(count, 'X');
+            int upTo = toEnd ? w.cols_ - 1 : last;
+            for (int i = x; i <= upTo; ++i)
+                have[i] = Drawn{' ', pen.fg, pen.bg, true};
+        } else if (repeated < spell) {
+            w.Put(pen, out);
+            out += repeat;
+            for (int i = x; i <= last; ++i)
+                have[i] = pen;
+            w.termX_ = last < w.cols_ - 1 ? last + 1 : -1;
+        } else {
+            for (int i = x; i <= last; ++i) {
+                w.Put(pen, out);
+                have[i] = pen;
+            }
+        }
+        w.cellsWritten += uint64_t(count);
+        return next;
+    }
+};
+
 // Brings one row of the terminal from shown_ to want_. A cell counts as
 // drawn when what shows of it is right (Shows). Between two changed cells
 // the cursor either moves or writes the unchanged cells again, whichever is
@@ -308,186 +505,15 @@ void ScreenWriter::DrawRow(int row, int cursorCol, std::string& out) {
         DrawRowPlain(row, out);
         return;
     }
-    Drawn* have = &shown_[size_t(row) * size_t(cols_)];
-    const Drawn* want = want_.data();
-    auto same = [&](int x) {
-        return x == cursorCol ? have[x] == want[x] && !have[x].erased : Shows(have[x], want[x]);
-    };
-    auto nextChanged = [&](int x) {
-        while (x < cols_ && same(x))
-            ++x, ++cellsSkipped;
-        return x;
-    };
-    // The foreground of the next glyph to be written on this row, where the
-    // colours set for a blank on bg can serve it too; else -1.
-    auto fgAfter = [&](int x, int bg) {
-        for (int i = x + 1; i < cols_; ++i) {
-            if (same(i)) continue;
-            const Drawn& w = want[i];
-            if (w.ch == ' ' && i != cursorCol) {
-                if (w.bg != bg) return -1;
-                continue;
-            }
-            return w.bg == bg ? int(w.fg) : -1;
-        }
-        return -1;
-    };
-    // The background of the next cell to be written on this row, where the
-    // colours set for a full block in fg can serve it too; else -1.
-    auto bgAfter = [&](int x, int fg) {
-        for (int i = x + 1; i < cols_; ++i) {
-            if (same(i)) continue;
-            const Drawn& w = want[i];
-            if (w.ch == kFullBlock && i != cursorCol) {
-                if (w.fg != fg) return -1;
-                continue;
-            }
-            return w.ch == ' ' && i != cursorCol ? int(w.bg) : w.fg == fg ? int(w.bg) : -1;
-        }
-        return -1;
-    };
-    auto hintFor = [&](int x) {
-        const Drawn& w = want[x];
-        if (w.ch == ' ') return curBg_ != w.bg ? fgAfter(x, w.bg) : -1;
-        if (w.ch == kFullBlock) return curFg_ != w.fg ? bgAfter(x, w.fg) : -1;
-        return -1;
-    };
-    // Whether a run of blanks that begins at x is better erased from the
-    // cursor's column (before x, with only blanks of the run's background
-    // between) than moved to: the cursor then only moves up or down, or not
-    // at all.
-    auto eraseFromCursor = [&](int x) {
-        int from = termX_;
-        if (!caps_.colourErase || termY_ < 0 || from < 0 || from >= x || x == cursorCol ||
-            want[x].ch != ' ')
-            return false;
-        const uint8_t bg = want[x].bg;
-        auto blank = [&](int i) { return i != cursorCol && want[i].ch == ' ' && want[i].bg == bg; };
-        for (int i = from; i < x; ++i)
-            if (!blank(i)) return false;
-        int end = x;
-        while (end + 1 < cols_ && blank(end + 1))
-            ++end;
-        int last = end;
-        while (last > x && same(last))
-            --last;
-        int next = last + 1;
-        while (next < cols_ && same(next))
-            ++next;
-        auto erase = [&](int at) {
-            size_t n = end == cols_ - 1 ? 3 : Csi(last - at + 1, 'X').size();
-            return n + (next < cols_ ? MoveSequence(at, row, next, row).size() : 0);
-        };
-        size_t after = next < cols_ ? MoveSequence(last + 1, row, next, row).size() : 0;
-        size_t count = size_t(last - x + 1);
-        size_t atX = std::min(erase(x), count + after);
-        if (Repeats(' ') && count >= 2)
-            atX = std::min(atX, 1 + Csi(int(count) - 1, 'b').size() + after);
-        size_t vertical = MoveSequence(from, termY_, from, row).size();
-        return vertical + erase(from) < MoveSequence(from, termY_, x, row).size() + atX;
-    };
-    int x = nextChanged(0);
+    RowDraw r{*this, &shown_[size_t(row) * size_t(cols_)], want_.data(), row, cursorCol};
+    int x = r.NextChanged(0);
     while (x < cols_) {
-        if (eraseFromCursor(x)) {
+        if (r.EraseFromCursorIsShorter(x)) {
             x = termX_;
             MoveTo(x, row, out);
         }
-        // To x: a cursor move, or the unchanged cells on the way again.
-        if (termY_ == row && termX_ >= 0 && termX_ < x) {
-            std::string hop = MoveSequence(termX_, row, x, row);
-            int fg, bg;
-            PenFor(want[x], curFg_, curBg_, -1, fg, bg);
-            size_t move = hop.size() + ColorsCost(curFg_, curBg_, fg, bg);
-            size_t again = 0;
-            int penFg = curFg_, penBg = curBg_;
-            for (int i = termX_; i <= x && again <= move; ++i) {
-                if (i == cursorCol)
-                    fg = want[i].fg, bg = want[i].bg;
-                else
-                    PenFor(want[i], penFg, penBg, -1, fg, bg);
-                again += ColorsCost(penFg, penBg, fg, bg);
-                penFg = fg, penBg = bg;
-                if (i < x) again += std::strlen(glyphs_[want[i].ch]);
-            }
-            if (again <= move) {
-                for (int i = termX_; i < x; ++i) {
-                    if (i == cursorCol) {
-                        Put(want[i], out);
-                        have[i] = want[i];
-                    } else {
-                        have[i] = PutShowing(want[i], -1, out);
-                    }
-                }
-            } else {
-                out += hop;
-                termX_ = x;
-            }
-        } else {
-            MoveTo(x, row, out);
-        }
-        const Drawn d = want[x];
-        if (x == cursorCol) {
-            Put(d, out);
-            have[x] = d;
-            ++cellsWritten;
-            x = nextChanged(x + 1);
-            continue;
-        }
-        int fg, bg;
-        PenFor(d, curFg_, curBg_, hintFor(x), fg, bg);
-        const Drawn pen{d.ch, uint8_t(fg), uint8_t(bg)};
-        // The run of cells from x (up to the cursor's cell) that the pen
-        // shows right, the last changed cell in it, and the next changed
-        // cell after it.
-        int end = x;
-        while (end + 1 < cols_ && end + 1 != cursorCol && Shows(pen, want[end + 1]))
-            ++end;
-        int last = end;
-        while (last > x && same(last))
-            --last;
-        int count = last - x + 1;
-        if (count == 1 && d.ch != ' ') {
-            Put(pen, out);
-            have[x] = pen;
-            ++cellsWritten;
-            x = nextChanged(x + 1);
-            continue;
-        }
-        int next = nextChanged(last + 1);
-        // Glyphs and repeats leave the cursor after the run, erasing leaves
-        // it at x.
-        size_t glyph = std::strlen(glyphs_[d.ch]);
-        size_t after = next < cols_ ? MoveSequence(last + 1, row, next, row).size() : 0;
-        const size_t never = SIZE_MAX;
-        size_t spell = size_t(count) * glyph + after;
-        std::string repeat = Csi(count - 1, 'b');
-        size_t repeated = Repeats(d.ch) && count >= 2 ? glyph + repeat.size() + after : never;
-        bool toEnd = end == cols_ - 1;
-        size_t erase = never;
-        if (d.ch == ' ' && caps_.colourErase) {
-            erase = toEnd ? 3 : Csi(count, 'X').size();
-            if (next < cols_) erase += MoveSequence(x, row, next, row).size();
-        }
-        SetColors(fg, bg, out);
-        if (erase < spell && erase <= repeated) {
-            out += toEnd ? "\x1b[K" : Csi(count, 'X');
-            int upTo = toEnd ? cols_ - 1 : last;
-            for (int i = x; i <= upTo; ++i)
-                have[i] = Drawn{' ', pen.fg, pen.bg, true};
-        } else if (repeated < spell) {
-            Put(pen, out);
-            out += repeat;
-            for (int i = x; i <= last; ++i)
-                have[i] = pen;
-            termX_ = last < cols_ - 1 ? last + 1 : -1;
-        } else {
-            for (int i = x; i <= last; ++i) {
-                Put(pen, out);
-                have[i] = pen;
-            }
-        }
-        cellsWritten += uint64_t(count);
-        x = next;
+        r.Reach(x, out);
+        x = r.Run(x, out);
     }
 }
 
@@ -529,8 +555,143 @@ void ScreenWriter::Wrap(std::string& out, size_t begin) const {
     out += kEndUpdate;
 }
 
+// The rows of the screen that moved up or down since the last frame, as a
+// scroll of a region of the terminal by some rows: of those that bring at
+// least one row that changed to where the frame has it, the one that brings
+// the most changed rows right (or blank where the frame's row is mostly
+// blanks), less the rows it spoils that were right; none that gains fewer
+// than two. Render draws the frame with it and without and sends the
+// shorter.
+bool ScreenWriter::FindScroll(const Frame& frame, Scroll& found) const {
+    const int rows = frame.rows;
+    if (!caps_.scroll || caps_.plain || !valid_ || rows < 3 || rows != screenRows_ ||
+        originX() != originX_ || originY(rows) != originY_ ||
+        drawnCells_.size() != size_t(rows) * 80 || drawnBlinkOn_ != frame.blinkOn)
+        return false;
+    auto row = [](const uint16_t* cells, int r) { return cells + r * 80; };
+    auto same = [&](int now, int then) {
+        return std::memcmp(row(frame.cells, now), row(drawnCells_.data(), then), 80 * 2) == 0;
+    };
+    std::vector<char> changed(static_cast<size_t>(rows));
+    int changes = 0;
+    for (int r = 0; r < rows; ++r)
+        changes += changed[size_t(r)] = !same(r, r);
+    if (changes < 2) return false;
+    // A row that is blanks for at least half its width: one a scroll brings
+    // in blank is cheaper to draw on (a page of text on the rows of another).
+    auto blank = [&](int r) {
+        const uint16_t* c = row(frame.cells, r);
+        int blanks = 0;
+        for (int x = 0; x < 80; ++x) {
+            uint8_t ch = uint8_t(c[x] & 0xFF);
+            blanks += ch == ' ' || ch == 0 || ch == 0xFF;
+        }
+        return blanks * 2 >= 80;
+    };
+    std::vector<char> blankRow(static_cast<size_t>(rows));
+    for (int r = 0; r < rows; ++r)
+        blankRow[size_t(r)] = blank(r);
+    // Per row, what it gains (1), loses (-1) or neither when it comes from
+    // the row count away (inside the region) or comes in blank; summed
+    // from the top, so that any region's gain is two differences.
+    auto score = [&](bool right, int r) {
+        return int(right && changed[size_t(r)]) - int(!right && !changed[size_t(r)]);
+    };
+    std::vector<int> moved(size_t(rows) + 1), in(size_t(rows) + 1);
+    for (int r = 0; r < rows; ++r)
+        in[size_t(r) + 1] = in[size_t(r)] + score(blankRow[size_t(r)], r);
+    int bestGain = 1;
+    for (int count = 1; count < rows; ++count)
+        for (bool up : {true, false}) {
+            int useful = 0;
+            for (int r = 0; r < rows; ++r) {
+                int from = up ? r + count : r - count;
+                bool right = from >= 0 && from < rows && same(r, from);
+                useful += right && changed[size_t(r)];
+                moved[size_t(r) + 1] = moved[size_t(r)] + score(right, r);
+            }
+            if (useful < 1) continue;
+            for (int top = 0; top < rows; ++top)
+                for (int bottom = top + count; bottom < rows; ++bottom) {
+                    // Up: the rows from top move up, count rows come in at
+                    // the bottom; down the other way round.
+                    int split = up ? bottom - count + 1 : top + count;
+                    int gain = up ? moved[size_t(split)] - moved[size_t(top)] +
+                                        in[size_t(bottom) + 1] - in[size_t(split)]
+                                  : in[size_t(split)] - in[size_t(top)] +
+                                        moved[size_t(bottom) + 1] - moved[size_t(split)];
+                    if (gain > bestGain) {
+                        bestGain = gain;
+                        found = Scroll{top, bottom, count, up};
+                    }
+                }
+        }
+    return bestGain > 1;
+}
+
+// DECSTBM over the region's rows of the terminal (which homes the cursor),
+// then up: the cursor to the region's last row and one LF a row; down: to
+// its first row and one RI a row; the region reset ("CSI r"), which homes
+// the cursor again. Only these, which the terminal showed it carries out
+// (term::kScrollQuestion). The rows that come in are blank in the
+// background set, where the terminal erases in colour; else in its own.
+void ScreenWriter::SendScroll(const Scroll& s, std::string& out) {
+    const int top = originY_ + s.top, bottom = originY_ + s.bottom;
+    out += "\x1b[";
+    if (top != 0) AppendInt(out, top + 1);
+    // The bottom left out only where it is the terminal's own last row (the
+    // part drawn may stop short of a very large terminal's).
+    if (bottom != claimedRows_ - 1) {
+        out += ';';
+        AppendInt(out, bottom + 1);
+    }
+    out += 'r';
+    int at = s.up ? bottom : top;
+    if (at != 0) out += Csi(at + 1, 'd'); // VPA: no LF on the way that could scroll
+    for (int i = 0; i < s.count; ++i)
+        out += s.up ? "\n" : "\x1bM";
+    out += "\x1b[r";
+    termX_ = termY_ = 0;
+    const size_t w = size_t(cols_);
+    Drawn incoming{' ', uint8_t(curFg_ < 0 ? kBorderFg : curFg_),
+                   caps_.colourErase && curBg_ >= 0 ? uint8_t(curBg_) : kUnknownColour, true};
+    std::vector<Drawn> old(shown_.begin() + std::ptrdiff_t(size_t(top) * w),
+                           shown_.begin() + std::ptrdiff_t(size_t(bottom + 1) * w));
+    for (int r = top; r <= bottom; ++r) {
+        int from = s.up ? r + s.count : r - s.count;
+        for (size_t x = 0; x < w; ++x)
+            shown_[size_t(r) * w + x] =
+                from >= top && from <= bottom ? old[size_t(from - top) * w + x] : incoming;
+    }
+}
+
+// Where the frame is a scroll of the last one, it is drawn both ways and the
+// shorter goes out (and the writer's picture of the terminal with it).
 void ScreenWriter::Render(const Frame& frame, std::string& out) {
     const size_t begin = out.size();
+    Scroll scroll;
+    if (!FindScroll(frame, scroll)) {
+        RenderBody(frame, out, nullptr);
+        Wrap(out, begin);
+        return;
+    }
+    ScreenWriter before = *this;
+    std::string plain;
+    RenderBody(frame, plain, nullptr);
+    ScreenWriter afterPlain = *this;
+    *this = std::move(before);
+    std::string scrolled;
+    RenderBody(frame, scrolled, &scroll);
+    if (scrolled.size() < plain.size()) {
+        out += scrolled;
+    } else {
+        *this = std::move(afterPlain);
+        out += plain;
+    }
+    Wrap(out, begin);
+}
+
+void ScreenWriter::RenderBody(const Frame& frame, std::string& out, const Scroll* scroll) {
     if (!valid_) Clear(out);
     int originX = this->originX(), originY = this->originY(frame.rows);
     // A screen of another height, or elsewhere on the terminal: the cells
@@ -552,6 +713,13 @@ void ScreenWriter::Render(const Frame& frame, std::string& out) {
     const size_t screenCells = size_t(screenRows_) * 80;
     int pointerRow = frame.pointerShown ? originY_ + frame.pointerRow : -1;
     bool still = !moved && drawnCells_.size() == screenCells && drawnBlinkOn_ == frame.blinkOn;
+    // After a scroll every row is looked at cell by cell: shown_ says what
+    // the terminal holds, the cells of the last frame no longer stand
+    // where they were.
+    if (scroll) {
+        SendScroll(*scroll, out);
+        still = false;
+    }
     for (int y = top; y < bottom; ++y) {
         int sy = y - originY_;
         if (still && sy >= 0 && sy < screenRows_ && y != cursorRow && y != pointerRow &&
@@ -595,7 +763,6 @@ void ScreenWriter::Render(const Frame& frame, std::string& out) {
         if (caps_.plain) termX_ = termY_ = -1;
         MoveTo(0, 0, out);
     }
-    Wrap(out, begin);
 }
 
 void ScreenWriter::RenderTooSmall(int needCols, int needRows, std::string& out) {
@@ -605,7 +772,7 @@ void ScreenWriter::RenderTooSmall(int needCols, int needRows, std::string& out) 
     cursorVisible_ = 0;
     char line[160];
     std::snprintf(line, sizeof line, "Morvane needs a terminal of %d x %d; this one is %d x %d.",
-                  needCols, needRows, cols_, rows_);
+                  needCols, needRows, claimedCols_, claimedRows_);
     const char* hint = "Please make the window larger.";
     const size_t begin = out.size();
     out += "\x1b[0m";
@@ -672,8 +839,8 @@ std::string ScreenWriter::RenderHistory(const Frame& frame) const {
                 if (f == 7 && b == 0)
                     out += "\x1b[0m";
                 else
-                    out += "\x1b[0;" + ColorSgr(f, false, depth_, boldBright_) + ";" +
-                           ColorSgr(b, true, depth_) + "m";
+                    out += "\x1b[0;" + ColourSgr(f, false, depth_, boldBright_) + ";" +
+                           ColourSgr(b, true, depth_) + "m";
                 fg = f;
                 bg = b;
             }

@@ -14,19 +14,19 @@
 #include <vector>
 
 // The colour depth as the terminal kit decides it (term/capabilities.h).
-using ColorDepth = term::ColourDepth;
+using term::ColourDepth;
 
 // SGR parameters for a VGA colour (0-15) as foreground or background. With
 // boldBright (the Linux console) a foreground of 16 colours is SGR 1 or 22
 // with 30-37, never 90-97.
-std::string ColorSgr(int color, bool background, ColorDepth depth, bool boldBright = false);
+std::string ColourSgr(int color, bool background, ColourDepth depth, bool boldBright = false);
 
 class ScreenWriter {
   public:
-    explicit ScreenWriter(ColorDepth depth);
+    explicit ScreenWriter(ColourDepth depth);
     // A new colour depth; the next frame draws everything.
-    void SetDepth(ColorDepth depth);
-    ColorDepth depth() const { return depth_; }
+    void SetDepth(ColourDepth depth);
+    ColourDepth depth() const { return depth_; }
     // Cells as one byte each, for a terminal that does not decode UTF-8;
     // the next frame draws everything.
     void SetEightBit(bool on);
@@ -50,12 +50,19 @@ class ScreenWriter {
 
     // The terminal's size; a change makes the next frame a full redraw.
     void SetTerminalSize(int cols, int rows);
+    // The most cells the writer models and draws: of a terminal that claims
+    // more (any client can claim 65535 x 65535), the screen and its
+    // surround take this much of the top left corner, and the rest stays as
+    // the clear left it, so that memory and time stay bounded.
+    static constexpr int kMaxCols = 2000, kMaxRows = 1000;
     // The next frame draws everything (the terminal was cleared or handed
     // back).
     void Invalidate() { valid_ = false; }
 
     // Output for this frame, appended to out, which goes to the terminal in
-    // one write: its whole size decides whether the frame is wrapped.
+    // one write: its whole size decides whether the frame is wrapped. Rows
+    // that moved up or down go out as a scroll of a region where the
+    // terminal carries it out and that is shorter.
     void Render(const Frame& frame, std::string& out);
 
     // Output that turns the terminal into the too-small notice.
@@ -70,8 +77,9 @@ class ScreenWriter {
     int originX() const { return (cols_ - 80) / 2; }
     int originY(int screenRows) const { return (rows_ - screenRows) / 2; }
 
-    int cols() const { return cols_; }
-    int rows() const { return rows_; }
+    // The terminal's size as claimed.
+    int cols() const { return claimedCols_; }
+    int rows() const { return claimedRows_; }
     bool Fits(int screenRows) const { return cols_ >= 80 && rows_ >= screenRows; }
 
     // Counters for the benchmarks: cells written or erased, and cells passed
@@ -102,12 +110,23 @@ class ScreenWriter {
     // becomes hint (>= 0) where a sequence is sent anyway and the next cell
     // needs that colour (a blank's foreground, a full block's background).
     static void PenFor(const Drawn& want, int curFg, int curBg, int hint, int& fg, int& bg);
+    // Rows top..bottom of the screen (0-based, both included) moved by
+    // count rows, up or down.
+    struct Scroll {
+        int top = 0, bottom = 0, count = 1;
+        bool up = true;
+    };
+    bool FindScroll(const Frame& frame, Scroll& found) const;
+    void SendScroll(const Scroll& s, std::string& out);
+    // The frame's output, after scroll where given, without the wrapper.
+    void RenderBody(const Frame& frame, std::string& out, const Scroll* scroll);
     void Clear(std::string& out);
     // Wraps what was appended to out from begin in a synchronized update,
     // where sync_ asks for it.
     void Wrap(std::string& out, size_t begin) const;
     // cursorCol: the column of the visible cursor on this row, else -1.
     void DrawRow(int row, int cursorCol, std::string& out);
+    struct RowDraw;
     void DrawRowPlain(int row, std::string& out);
     // Whether a run of ch may go out as ch and REP.
     bool Repeats(uint8_t ch) const;
@@ -115,20 +134,21 @@ class ScreenWriter {
     // another (0-based; from -1 where it is not known).
     static std::string MoveSequence(int fromCol, int fromRow, int col, int row);
     void MoveTo(int col, int row, std::string& out);
-    size_t ColorsCost(int fromFg, int fromBg, int fg, int bg) const;
-    void SetColors(int fg, int bg, std::string& out);
+    size_t ColoursCost(int fromFg, int fromBg, int fg, int bg) const;
+    void SetColours(int fg, int bg, std::string& out);
     void Put(const Drawn& d, std::string& out);
     // Writes want at the cursor in the colours PenFor gives; returns what
     // the cell now shows.
     Drawn PutShowing(const Drawn& want, int hint, std::string& out);
 
-    ColorDepth depth_;
+    ColourDepth depth_;
     bool boldBright_ = false;
     OutputCaps caps_;
     term::SyncFrames sync_ = term::SyncFrames::None;
     const char* const* glyphs_ = cp437::kUtf8; // what each code page 437 byte is sent as
-    std::string fgSgr_[16], bgSgr_[8]; // the colours' SGR parameters, made once
-    int cols_ = 80, rows_ = 25;
+    std::string fgSgr_[16], bgSgr_[8];         // the colours' SGR parameters, made once
+    int cols_ = 80, rows_ = 25;                // the part drawn: at most kMaxCols x kMaxRows
+    int claimedCols_ = 80, claimedRows_ = 25;
     bool valid_ = false;
     int screenRows_ = 0, originX_ = 0, originY_ = 0;
     std::vector<Drawn> shown_; // every cell of the terminal, row by row

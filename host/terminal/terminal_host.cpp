@@ -92,16 +92,18 @@ bool TerminalHost::Start() {
 // meanwhile are kept. A terminal slow to answer (one still starting up)
 // is not waited for past the timeout; its answers count when they come.
 void TerminalHost::Probe() {
-    askedColour_ = writer_.depth() != ColorDepth::True;
+    askedColour_ = writer_.depth() != ColourDepth::True;
     // A UTF-8 locale is trusted as it always was; only without one is the
     // terminal asked whether it decodes UTF-8 all the same (tmux, ssh and
     // containers often run with LANG=C on a UTF-8 terminal).
     askedUtf8_ = !env_.utf8Locale;
-    askedSize_ = !term::ReadWindowSize(STDOUT_FILENO).Known();
-    Send(ProbeQuestions(askedColour_, askedUtf8_, askedSize_));
-    term::AwaitAnswers(STDIN_FILENO, term::ProbeTimeoutMs(env_), [&] {
+    bool askSize = !term::ReadWindowSize(STDOUT_FILENO).Known();
+    round_ = ReaderRound(askedColour_, askedUtf8_, askSize);
+    // What the terminal did not take is not on its screen: the first frame
+    // draws everything anyway.
+    session_.Ask(round_, term::ProbeTimeoutMs(env_), [&] {
         ReadInput(early_);
-        return answered_;
+        return round_.Ended();
     });
     // Without an answer, the locale's word stands: one byte a cell where
     // it is not UTF-8.
@@ -131,10 +133,12 @@ void TerminalHost::Apply() {
 
 void TerminalHost::TakeReplies() {
     using Kind = term::Reply::Kind;
+    using Position = term::ProbeRound::Position;
     for (const term::Reply& r : decoder_.TakeReplies()) {
+        const std::optional<Position> answers = round_.Read(r);
         switch (r.kind) {
         case Kind::StatusString:
-            if (askedColour_ && !answered_) {
+            if (askedColour_ && !round_.Ended()) {
                 term::ReadBack rb = term::ReadBackIn(r.body);
                 if (rb != term::ReadBack::None) {
                     answers_.colour = rb;
@@ -159,20 +163,19 @@ void TerminalHost::TakeReplies() {
                 if (session_.Holding()) session_.Write(kKittyPush, sizeof kKittyPush - 1);
             }
             break;
-        case Kind::CursorPosition: {
+        case Kind::CursorPosition:
             // Before the device attributes, the answers come in the order
-            // asked: the UTF-8 question's first, then the repeat's, then
-            // the size's.
-            if (answered_) break;
-            int n = positionsSeen_++;
-            const int repeatAt = askedUtf8_ ? 1 : 0;
-            if (askedUtf8_ && n == 0) {
+            // asked (ReaderRound).
+            if (answers == Position::Utf8) {
                 answers_.charset = term::CharsetIn(r.body);
                 Apply();
-            } else if (n == repeatAt) {
+            } else if (answers == Position::Repeat) {
                 answers_.repeat = term::RepeatIn(r.body);
                 Apply();
-            } else if (askedSize_ && n == repeatAt + 1) {
+            } else if (answers == Position::Scroll) {
+                answers_.scroll = term::ScrollIn(r.body);
+                Apply();
+            } else if (answers == Position::Size) {
                 term::WindowSize s = term::SizeFromPosition(r.body);
                 if (s.Known()) {
                     answeredSize_ = s;
@@ -180,10 +183,6 @@ void TerminalHost::TakeReplies() {
                     redraw_ = true;
                 }
             }
-            break;
-        }
-        case Kind::PrimaryAttributes:
-            answered_ = true;
             break;
         default:
             break;
@@ -337,9 +336,15 @@ bool TerminalHost::WaitInput(int timeoutMs, std::vector<InputEvent>& events) {
 }
 
 int TerminalHost::RunProgram(const std::vector<std::string>& argv) {
+    if (argv.empty()) return -1;
+    std::string path = argv[0];
+    if (path.find('/') == std::string::npos) {
+        if (programDir_.empty()) return -1;
+        path = programDir_ + "/" + path;
+    }
     Send("\x1b[0m\x1b[2J\x1b[H");
     session_.Lend();
-    int result = RunAndWait(argv);
+    int result = RunAndWait(path, argv);
     session_.Reclaim();
     decoder_.ReleaseButtons();
     ReadSize();

@@ -6,10 +6,12 @@
 #include "host/terminal/input_decoder.h"
 #include "host/terminal/screen_writer.h"
 #include "term/capabilities.h"
+#include "term/probe_round.h"
 #include "term/session.h"
 #include "term/tty.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class TerminalHost : public Host {
@@ -25,6 +27,10 @@ class TerminalHost : public Host {
     bool WaitInput(int timeoutMs, std::vector<InputEvent>& events) override;
     void Beep() override;
     uint64_t FreeMemoryBytes() override { return AvailableMemoryBytes(); }
+    // A program named without a folder (the picture viewer) is run from
+    // `dir`, never from the current folder, which is the magazine's and
+    // may be anyone's; with no such folder it cannot be started.
+    void SetProgramDir(std::string dir) { programDir_ = std::move(dir); }
     int RunProgram(const std::vector<std::string>& argv) override;
     void Finish(const Frame& last) override;
 
@@ -50,10 +56,8 @@ class TerminalHost : public Host {
     bool kitty_ = false;            // the kitty keyboard protocol is on
     bool askedColour_ = false;      // the start asked whether 24-bit colour works
     bool askedUtf8_ = false;        // the start asked whether UTF-8 is decoded
-    bool askedSize_ = false;        // the kernel did not know the window's size
-    int positionsSeen_ = 0;         // cursor position reports read during the start
     term::WindowSize answeredSize_; // the terminal's answer to the size question
-    bool answered_ = false;         // the terminal's answers are all in
+    term::ProbeRound round_;        // the start's questions and their answers
     std::vector<InputEvent> early_; // typed while the start waited for answers
     bool redraw_ = true;
     bool tooSmallShown_ = false;
@@ -63,4 +67,5 @@ class TerminalHost : public Host {
     int screenRows_ = 25; // rows of the frame drawn last
     bool beep_ = false;
     std::string out_;
+    std::string programDir_;
 };

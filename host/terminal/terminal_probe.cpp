@@ -3,18 +3,19 @@
 #include "term/capabilities.h"
 #include "term/tty.h"
 
-std::string ProbeQuestions(bool askColour, bool askUtf8, bool askSize) {
-    std::string q;
-    if (askColour) q += term::ColourReadBackQuestion();
-    q += "\x1bP$q q\x1b\\"; // DECSCUSR, the cursor style
-    q += "\x1b[?u";         // kitty keyboard flags
-    q += term::kSyncUpdateQuestion;
-    // The screen is cleared before the first frame, and the UTF-8 and
-    // repeat questions erase their row themselves for a terminal that
+term::ProbeRound ReaderRound(bool askColour, bool askUtf8, bool askSize) {
+    using Position = term::ProbeRound::Position;
+    term::ProbeRound round;
+    if (askColour) round.Ask(term::ColourReadBackQuestion());
+    round.Ask("\x1bP$q q\x1b\\"); // DECSCUSR, the cursor style
+    round.Ask("\x1b[?u");         // kitty keyboard flags
+    round.Ask(term::kSyncUpdateQuestion);
+    // The screen is cleared before the first frame, and the UTF-8, repeat
+    // and scroll questions erase their rows themselves for a terminal that
     // never answers.
-    if (askUtf8) q += term::kUtf8Question;
-    q += term::kRepeatQuestion;
-    if (askSize) q += term::kAskSize;
-    q += "\x1b[c"; // primary device attributes: the end
-    return q;
+    if (askUtf8) round.Ask(Position::Utf8);
+    round.Ask(Position::Repeat);
+    round.Ask(Position::Scroll);
+    if (askSize) round.Ask(Position::Size);
+    return round;
 }

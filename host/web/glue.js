@@ -636,6 +636,30 @@ Module.mrv = (function () {
         Module._mrv_mouse(col, row, e.buttons);
         wakeHost();
     }
+    // The wheel, in notches as a wheel mouse turns them: a step of a wheel
+    // (some 100 pixels, 3 lines) is one notch however small the browser
+    // says it is, a bigger one as many notches; a touchpad's small steps add
+    // up to a notch every 100 pixels.
+    const WHEEL_NOTCH_PX = 100, WHEEL_STEP_PX = 40;
+    let wheelPx = 0;
+    function wheel(e) {
+        if (!ready || mrv.state !== 'running') return;
+        e.preventDefault();
+        const px = e.deltaY * (e.deltaMode === 1 ? WHEEL_NOTCH_PX / 3 : e.deltaMode === 2 ? 3 * WHEEL_NOTCH_PX : 1);
+        let notches;
+        if (Math.abs(px) >= WHEEL_STEP_PX) {
+            notches = Math.sign(px) * Math.max(1, Math.round(Math.abs(px) / WHEEL_NOTCH_PX));
+            wheelPx = 0;
+        } else {
+            wheelPx += px;
+            notches = Math.trunc(wheelPx / WHEEL_NOTCH_PX);
+            wheelPx -= notches * WHEEL_NOTCH_PX;
+        }
+        if (!notches) return;
+        const { col, row } = cellAt(e);
+        Module._mrv_wheel(col, row, e.buttons, notches);
+        wakeHost();
+    }
 
     // ---- Touch: the on-screen keys by the screen; a tap on a cell is the
     // pointer moved there, then a press and a release (web_host.cpp); a
@@ -720,6 +744,7 @@ Module.mrv = (function () {
     screen.addEventListener('pointermove', e => (e.pointerType === 'touch' ? touchMove(e) : mouse(e)));
     screen.addEventListener('pointerup', e => (e.pointerType === 'touch' ? touchUp(e) : mouse(e)));
     screen.addEventListener('pointercancel', () => { finger = null; });
+    screen.addEventListener('wheel', wheel, { passive: false });
     // Taps are the screen's own (the pointer events above): a click
     // listener tells the browser so, which would otherwise give a tap near
     // the screen's edge to the keys beside it.

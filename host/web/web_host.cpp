@@ -203,6 +203,15 @@ EMSCRIPTEN_KEEPALIVE void mrv_mouse(int col, int row, int buttons) {
     Push(MouseReport(col, row, buttons));
 }
 
+// The mouse wheel over the screen: notches up (negative) or down, with the
+// pointer and the buttons as they are.
+EMSCRIPTEN_KEEPALIVE void mrv_wheel(int col, int row, int buttons, int notches) {
+    PointerBy(false);
+    InputEvent e = MouseReport(col, row, buttons);
+    e.wheel = notches;
+    Push(e);
+}
+
 // A finger on the screen: the pointer moves to its cell, and a tap presses
 // and releases the left button there.
 EMSCRIPTEN_KEEPALIVE void mrv_touch(int col, int row, int tap) {

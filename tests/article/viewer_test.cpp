@@ -195,8 +195,8 @@ TEST_F(Viewer, OnlyLowerCaseLettersOfTheHeaderAreMagenta) {
 // the percentage, and whether the step drew at all.
 struct Step {
     const char* what;
-    enum { Key, Extended, ClickAt } kind;
-    int a = 0, b = 0; // key or scan code; or the clicked cell
+    enum { Key, Extended, ClickAt, Wheel } kind;
+    int a = 0, b = 0; // key or scan code; or the clicked cell; or the wheel's notches
     int bottomLine = 0;
     std::string percent;
     bool draws = true;
@@ -212,6 +212,8 @@ class ViewerSteps : public Viewer {
                 host.Key(uint8_t(st.a), t);
             else if (st.kind == Step::Extended)
                 host.Extended(uint8_t(st.a), t);
+            else if (st.kind == Step::Wheel)
+                host.Wheel(st.a, t);
             else
                 Click(st.a, st.b, t);
             t += 100;
@@ -297,6 +299,17 @@ TEST_F(ViewerSteps, TheBarsWordsAndTheStripScroll) {
                       {"column 79, row 2", Step::ClickAt, 79, 2, 18, "  9", false},
                       {"the strip below the block pages down", Step::ClickAt, 80, 2, 34, " 17"},
                       {"a click in the text", Step::ClickAt, 40, 10, 34, " 17", false},
+                  });
+}
+
+// Three lines a notch, as Up and Down step them: they stop at both ends.
+TEST_F(ViewerSteps, TheWheelScrollsThreeLinesANotch) {
+    RunSteps(200, {
+                      {"a notch down", Step::Wheel, 1, 0, 20, " 10"},
+                      {"two notches down in one report", Step::Wheel, 2, 0, 26, " 13"},
+                      {"a notch up", Step::Wheel, -1, 0, 23, " 11"},
+                      {"five notches up stop at the top", Step::Wheel, -5, 0, 17, "  0"},
+                      {"a notch up at the top", Step::Wheel, -1, 0, 17, "  0", false},
                   });
 }
 

@@ -345,6 +345,76 @@ TEST(TakeApart, TheToolWritesTheWholeFolderOrNothing) {
     std::filesystem::remove_all(dir);
 }
 
+// A shared folder where others can plant names, and inputs that are not
+// files: the output is written through a fresh file of the tool's own (a
+// link or a file planted at the old temporary name is left alone), the file
+// replaced keeps its mode, and FIFOs, devices and files larger than any
+// part are refused at once, not read.
+TEST(TakeApart, PlantedNamesAndInputsThatAreNotFilesDoNoHarm) {
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/mrv-mkdat-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    content::WriteFile(dir + "/good.DAT", content::BuildDataFile(Entries()).file);
+    auto run = [&](const std::string& args) {
+        // A tool that waits on a FIFO would wait for ever: bounded here.
+        std::string command =
+            "timeout 20 " + std::string(MRV_MKDAT) + " " + args + " 2>" + dir + "/stderr";
+        int status = std::system(command.c_str());
+        std::vector<uint8_t> err = content::ReadFile(dir + "/stderr");
+        return std::pair{WEXITSTATUS(status), std::string(err.begin(), err.end())};
+    };
+    ASSERT_EQ(run("unpack " + dir + "/good.DAT " + dir + "/parts/").first, 0)
+        << "a folder named with a trailing slash";
+    ASSERT_TRUE(fs::exists(dir + "/parts/offsets.txt"));
+
+    // Someone else's file, linked from the old temporary name, and a file of
+    // one's own by that name.
+    content::WriteFile(dir + "/secret", Bytes("secret"));
+    fs::permissions(dir + "/secret", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(dir + "/secret", dir + "/OUT.DAT.tmp");
+    content::WriteFile(dir + "/OUT.DAT", Bytes("old"));
+    fs::permissions(dir + "/OUT.DAT", fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(run("pack " + dir + "/parts " + dir + "/OUT.DAT").first, 0);
+    EXPECT_EQ(content::ReadFile(dir + "/secret"), Bytes("secret")) << "the link was followed";
+    EXPECT_TRUE(fs::is_symlink(dir + "/OUT.DAT.tmp")) << "the planted name was removed";
+    EXPECT_EQ(content::ReadFile(dir + "/OUT.DAT"), content::ReadFile(dir + "/good.DAT"));
+    EXPECT_EQ(fs::status(dir + "/OUT.DAT").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write)
+        << "the file replaced lost its mode";
+
+    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0600), 0);
+    content::WriteFile(dir + "/huge", {});
+    fs::resize_file(dir + "/huge", size_t(content::kMaxFileBytes) + 1);
+    struct Case {
+        const char* what;
+        std::string args, says;
+    };
+    const Case cases[] = {
+        {"unpack of a device", "unpack /dev/zero " + dir + "/x", "/dev/zero: not a regular file"},
+        {"unpack of a FIFO", "unpack " + dir + "/fifo " + dir + "/x", "fifo: not a regular file"},
+        {"unpack of a file too large", "unpack " + dir + "/huge " + dir + "/x",
+         "huge: larger than any part"},
+        {"pack with a FIFO for a part", "pack " + dir + "/fifoparts " + dir + "/y.DAT",
+         "logo1.ans: not a regular file"},
+        {"pack with a part linked to a device", "pack " + dir + "/zeroparts " + dir + "/y.DAT",
+         "logo2.ans: not a regular file"},
+    };
+    fs::copy(dir + "/parts", dir + "/fifoparts");
+    fs::remove(dir + "/fifoparts/logo1.ans");
+    ASSERT_EQ(mkfifo((dir + "/fifoparts/logo1.ans").c_str(), 0600), 0);
+    fs::copy(dir + "/parts", dir + "/zeroparts");
+    fs::remove(dir + "/zeroparts/logo2.ans");
+    fs::create_symlink("/dev/zero", dir + "/zeroparts/logo2.ans");
+    ForEachCase(cases, [&](const Case& c) {
+        auto [status, error] = run(c.args);
+        EXPECT_EQ(status, 1) << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_FALSE(fs::exists(dir + "/x") || fs::exists(dir + "/y.DAT"));
+    });
+    fs::remove_all(dir);
+}
+
 TEST(AnsiPlayer, DropsTheSauceAndPlaysThroughTheDosDriver) {
     std::vector<uint8_t> ans = Bytes("\x1b[1;35mAB\x1b[0m\r\nC");
     ans.push_back(0x1A);

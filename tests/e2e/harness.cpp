@@ -85,6 +85,7 @@ testterm::TerminalOptions TerminalFor(const Options& options, const TempDir& log
     t.launch.cols = options.cols;
     t.launch.rows = options.rows;
     t.utf8 = options.utf8;
+    t.screen = options.screen;
     t.answersStatusRequests = options.answersStatusRequests;
     t.kittyKeyboard = options.kittyKeyboard;
     t.synchronizedUpdate = options.synchronizedUpdate;
@@ -266,6 +267,13 @@ std::string Terminal::SanitizerReport() const {
 
 std::string Terminal::Dump() const {
     std::ostringstream os;
+    if (!term_.hasScreen()) {
+        os << "no screen, " << status() << "; last bytes written: \""
+           << Escaped(std::string_view(Output()).substr(Output().size() -
+                                                        std::min<size_t>(Output().size(), 400)))
+           << "\"\n";
+        return os.str();
+    }
     auto [cx, cy] = Cursor();
     os << "terminal " << cols() << "x" << rows() << ", " << status() << ", cursor at column " << cx
        << " row " << cy << (CursorVisible() ? " (shown)" : " (hidden)")

@@ -118,6 +118,9 @@ struct Options {
     // false: a terminal that shows one byte a cell (xterm in 8-bit mode),
     // Latin-1 above 0x9F.
     bool utf8 = true;
+    // false: no libvterm screen, only the bytes (for sizes no screen could
+    // hold); nothing answers the program's questions then.
+    bool screen = true;
 };
 
 class Terminal {

@@ -25,7 +25,7 @@ constexpr uint8_t kPgUp = 73, kHome = 71, kF1 = 59;
 // One input of a case, at `ms` after the case's menu screen stood. Mouse
 // positions are 1-based screen cells.
 struct Input {
-    enum Kind { Key, Extended, Mouse } kind;
+    enum Kind { Key, Extended, Mouse, Wheel } kind;
     int a = 0, b = 0, buttons = 0;
     uint64_t ms = 10;
 };
@@ -41,6 +41,9 @@ Input Move(int col, int row, uint64_t ms = 10) {
 }
 Input Press(int col, int row, uint64_t ms = 10) {
     return {Input::Mouse, col, row, 1, ms};
+}
+Input Wheel(int notches, uint64_t ms = 10) {
+    return {Input::Wheel, notches, 0, 0, ms};
 }
 
 struct Case {
@@ -131,6 +134,16 @@ const std::vector<Case>& Cases() {
          {Move(40, 36, 10), X(kDown, 100), Move(41, 36, 200)},
          1,
          2},
+        // The wheel moves the highlight as Up and Down do, a notch an entry,
+        // also away from an entry the pointer rests on.
+        {"a notch down", 1, 1, {Wheel(1)}, 1, 2},
+        {"two notches up from entry 1 wrap to entry 2 of 3", 1, 1, {Wheel(-2)}, 1, 2},
+        {"a notch down with the pointer resting on entry 2",
+         1,
+         1,
+         {Move(40, 36, 10), Wheel(1, 100)},
+         1,
+         3},
         // Both arrive while the pass before draws the Logos box: the next
         // pass finds them together.
         {"a key that came with a click is handled after it",
@@ -174,6 +187,9 @@ class MenuPassTest : public MenuScreen {
             break;
         case Input::Mouse:
             MouseAt(in.a, in.b, in.buttons, in.ms);
+            break;
+        case Input::Wheel:
+            host.Wheel(in.a, At(in.ms));
             break;
         }
     }

@@ -191,6 +191,8 @@ TEST_F(Pmouse, WithMouseZeroNoOperationCallsTheDriverOrTouchesItsParameters) {
     GetTextMouseStatus(&x, &y, &b);
     EXPECT_TRUE(x == 11 && y == 22 && b == 33)
         << "GetTextMouseStatus wrote " << x << ", " << y << ", " << b;
+    GetMouseWheel(&x);
+    EXPECT_EQ(x, 11);
     ShowMouse();
     HideMouse();
     HideMouse();
@@ -320,6 +322,38 @@ TEST_F(Pmouse, AResetKeepsOnlyButtonsAReportStillSays) {
     Status s = Pixels();
     EXPECT_EQ(s.button, 2) << "the pending report's button was lost";
     EXPECT_TRUE(s.x == 320 && s.y == 100) << "the reset centres, the old report does not move it";
+}
+
+// The wheel's notches since the last wheel read, up negative; a status read
+// forgets the older ones, so turns made while a program read the status but
+// not the wheel (the logo prompt) are not saved up for the next that does.
+TEST_F(Pmouse, TheWheelCountsNotchesSinceItWasLastReadOrTheStatusWas) {
+    Start(C4350);
+    host.Mouse(10, 10, 0);
+    int notches = 99;
+    GetMouseWheel(&notches);
+    EXPECT_EQ(notches, 0);
+    host.Wheel(1);
+    host.Wheel(1);
+    host.Wheel(-3);
+    Cells(); // the poll that takes them in
+    GetMouseWheel(&notches);
+    EXPECT_EQ(notches, -1) << "two down and three up";
+    GetMouseWheel(&notches);
+    EXPECT_EQ(notches, 0) << "the count starts again after a read";
+
+    host.Wheel(2);
+    Cells();
+    Cells(); // read the status, not the wheel
+    GetMouseWheel(&notches);
+    EXPECT_EQ(notches, 0) << "turns before a status read are forgotten";
+
+    // A flood of turns is a few pages, not minutes of scrolling.
+    for (int i = 0; i < 1000; ++i)
+        host.Wheel(1);
+    Cells();
+    GetMouseWheel(&notches);
+    EXPECT_EQ(notches, 32);
 }
 
 TEST_F(Pmouse, FieldsAnOperationDoesNotSetKeepThePreviousValues) {

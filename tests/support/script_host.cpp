@@ -70,6 +70,16 @@ void ScriptHost::Mouse(int col, int row, int buttons, uint64_t at) {
     mouseButtons_ = buttons;
 }
 
+void ScriptHost::Wheel(int notches, uint64_t at) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::MouseReport;
+    e.col = std::max(mouseCol_, 0);
+    e.row = std::max(mouseRow_, 0);
+    e.buttons = mouseButtons_;
+    e.wheel = notches;
+    Queue(e, at);
+}
+
 void ScriptHost::Present(const Frame& frame) {
     frames.push_back(TakeShot(frame, now));
     // Long runs keep the recent past only.

@@ -45,6 +45,9 @@ class ScriptHost : public Host {
     // pointer's moves: a button change somewhere new comes after a move
     // there, unless reportsMotion is false (mlterm, cool-retro-term).
     void Mouse(int col, int row, int buttons, uint64_t at = 0);
+    // The wheel turned where the mouse was last reported: notches up
+    // (negative) or down.
+    void Wheel(int notches, uint64_t at = 0);
 
     uint64_t NowMs() override { return now; }
     void Present(const Frame& frame) override;

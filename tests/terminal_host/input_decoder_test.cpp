@@ -25,7 +25,8 @@ std::string Describe(const std::vector<InputEvent>& events) {
         if (!out.empty()) out += ' ';
         if (e.kind == InputEvent::Kind::MouseReport)
             out += "M(" + std::to_string(e.col) + "," + std::to_string(e.row) + "," +
-                   std::to_string(e.buttons) + ")";
+                   std::to_string(e.buttons) +
+                   (e.wheel ? ",wheel " + std::to_string(e.wheel) : "") + ")";
         else if (e.extended)
             out += "0," + std::to_string(e.scan);
         else
@@ -347,7 +348,12 @@ TEST(InputDecoder, SgrMouseReports) {
          {{0, "\x1b[<2;1;1M\x1b[<1;1;1M\x1b[<2;1;1m"}},
          "M(0,0,2) M(0,0,6) M(0,0,4)"},
         {"drag with left held", {{0, "\x1b[<0;1;1M\x1b[<32;2;1M"}}, "M(0,0,1) M(1,0,1)"},
-        {"wheel changes no button", {{0, "\x1b[<64;3;3M\x1b[<65;3;3M"}}, "M(2,2,0) M(2,2,0)"},
+        {"the wheel turns a notch up or down and changes no button",
+         {{0, "\x1b[<64;3;3M\x1b[<65;3;3M\x1b[<0;3;3M\x1b[<65;3;3M"}},
+         "M(2,2,0,wheel -1) M(2,2,0,wheel 1) M(2,2,1) M(2,2,1,wheel 1)"},
+        {"the sideways wheel turns nothing",
+         {{0, "\x1b[<66;3;3M\x1b[<67;3;3M"}},
+         "M(2,2,0) M(2,2,0)"},
         {"buttons 8-11 press nothing", {{0, "\x1b[<128;3;3M\x1b[<130;3;3M"}}, "M(2,2,0) M(2,2,0)"},
         // urxvt reports a plain move as 32, the left button's code.
         {"urxvt's plain motion holds no button",

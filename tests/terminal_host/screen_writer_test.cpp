@@ -156,7 +156,7 @@ void Busy(Screen& s, uint32_t seed) {
 
 TEST(ScreenWriter, TheTerminalShowsTheFrameCentredInExactColours) {
     Term term(100, 30);
-    ScreenWriter w(ColorDepth::True);
+    ScreenWriter w(ColourDepth::True);
     w.SetTerminalSize(100, 30);
     Screen s(25);
     s.Put(1, 1, 0xDB, 0x1E);   // full block, yellow on blue
@@ -174,9 +174,34 @@ TEST(ScreenWriter, TheTerminalShowsTheFrameCentredInExactColours) {
     EXPECT_EQ(term.Rgb(term.Cell(0, 0).bg), 0x000000u) << "the border around the screen is black";
 }
 
+// Any size can be claimed: beyond the writer's model the frame is the one
+// the model's own size gets, in the terminal's top left corner, and not a
+// cell more is looked at or written (with every cell written where the
+// terminal does not erase in colour).
+TEST(ScreenWriter, AHugeTerminalGetsTheFrameOfTheLargestModelled) {
+    for (bool colourErase : {true, false}) {
+        SCOPED_TRACE(colourErase ? "erases in colour" : "does not erase in colour");
+        Screen s(50);
+        Busy(s, 7);
+        OutputCaps caps;
+        caps.colourErase = colourErase;
+        auto bytes = [&](int cols, int rows) {
+            ScreenWriter w(ColourDepth::True);
+            w.SetCaps(caps);
+            w.SetTerminalSize(cols, rows);
+            std::string out;
+            w.Render(s.frame, out);
+            return out;
+        };
+        const std::string largest = bytes(ScreenWriter::kMaxCols, ScreenWriter::kMaxRows);
+        EXPECT_EQ(bytes(65535, 65535), largest);
+        EXPECT_EQ(bytes(65535, ScreenWriter::kMaxRows), largest);
+    }
+}
+
 TEST(ScreenWriter, AOneCellChangeIsAFewBytes) {
     Term term(80, 50);
-    ScreenWriter w(ColorDepth::True);
+    ScreenWriter w(ColourDepth::True);
     w.SetTerminalSize(80, 50);
     Screen s(50);
     for (int y = 1; y <= 50; ++y)
@@ -223,7 +248,7 @@ TEST(ScreenWriter, ASynchronizedUpdateWrapsOnlyAFrameThatCouldTear) {
     };
     ForEachCase(cases, [](const Case& c) {
         Term term(80, 50);
-        ScreenWriter w(ColorDepth::True);
+        ScreenWriter w(ColourDepth::True);
         w.SetTerminalSize(80, 50);
         w.SetSyncFrames(c.sync);
         Screen s(50);
@@ -258,7 +283,7 @@ TEST(ScreenWriter, ASynchronizedUpdateWrapsOnlyAFrameThatCouldTear) {
     });
     // The notice of a terminal too small: a small write.
     for (SyncFrames sync : {SyncFrames::Large, SyncFrames::Every}) {
-        ScreenWriter w(ColorDepth::True);
+        ScreenWriter w(ColourDepth::True);
         w.SetTerminalSize(60, 20);
         w.SetSyncFrames(sync);
         std::string out;
@@ -355,7 +380,7 @@ TEST(ScreenWriter, EachChangeLeavesTheTerminalShowingTheFrame) {
     for (const Case& c : cases) {
         for (bool cursor : {false, true}) {
             Term term(c.cols, c.rows);
-            ScreenWriter w(ColorDepth::True);
+            ScreenWriter w(ColourDepth::True);
             w.SetTerminalSize(c.cols, c.rows);
             Screen before(c.beforeRows), after(c.afterRows);
             c.before(before);
@@ -377,14 +402,18 @@ TEST(ScreenWriter, EachChangeLeavesTheTerminalShowingTheFrame) {
 }
 
 // The shortcuts a terminal may or may not carry out, each way.
-constexpr OutputCaps kEveryCaps[] = {
-    {term::Repeat::None, true},  {term::Repeat::Any, true},
-    {term::Repeat::Ascii, true}, {term::Repeat::None, false},
-    {term::Repeat::Any, false},  {term::Repeat::Any, true, true}};
+constexpr OutputCaps kEveryCaps[] = {{term::Repeat::None, true},
+                                     {term::Repeat::Any, true},
+                                     {term::Repeat::Ascii, true},
+                                     {term::Repeat::None, false},
+                                     {term::Repeat::Any, false},
+                                     {term::Repeat::Any, true, true},
+                                     {term::Repeat::Any, true, false, true},
+                                     {term::Repeat::None, false, false, true}};
 
 // How many cells of `term` differ from a fresh terminal that a fresh writer
 // drew `frame` on (100x52).
-int CellsUnlikeAFreshDrawing(Term& term, ColorDepth depth, const OutputCaps& caps,
+int CellsUnlikeAFreshDrawing(Term& term, ColourDepth depth, const OutputCaps& caps,
                              const Frame& frame) {
     Term fresh(100, 52);
     ScreenWriter f(depth);
@@ -400,7 +429,7 @@ int CellsUnlikeAFreshDrawing(Term& term, ColorDepth depth, const OutputCaps& cap
 // shortcuts: the terminal always shows what a fresh drawing of the frame
 // shows.
 TEST(ScreenWriter, RandomChangesMatchAFreshDrawing) {
-    for (ColorDepth depth : {ColorDepth::True, ColorDepth::Indexed256, ColorDepth::Ansi16})
+    for (ColourDepth depth : {ColourDepth::True, ColourDepth::Indexed256, ColourDepth::Ansi16})
         for (const OutputCaps& caps : kEveryCaps) {
             Term term(100, 52);
             ScreenWriter w(depth);
@@ -425,7 +454,7 @@ TEST(ScreenWriter, RandomChangesMatchAFreshDrawing) {
                     << "step " << step << " in colour depth " << int(depth) << ", repeat "
                     << int(caps.repeat) << ", colour erase " << caps.colourErase
                     << ": cells differ from a fresh drawing";
-                if (depth == ColorDepth::True)
+                if (depth == ColourDepth::True)
                     ExpectShows(term, s.frame, 100, 52, "step " + std::to_string(step));
             }
         }
@@ -435,7 +464,7 @@ TEST(ScreenWriter, RandomChangesMatchAFreshDrawing) {
 // the cursor, the pointer or the blink phase coming to or leaving rows
 // whose cells did not change. The terminal shows what a fresh drawing does.
 TEST(ScreenWriter, SmallChangesOnAStillScreenMatchAFreshDrawing) {
-    for (ColorDepth depth : {ColorDepth::True, ColorDepth::Indexed256, ColorDepth::Ansi16})
+    for (ColourDepth depth : {ColourDepth::True, ColourDepth::Indexed256, ColourDepth::Ansi16})
         for (const OutputCaps& caps : kEveryCaps) {
             Term term(100, 52);
             ScreenWriter w(depth);
@@ -475,7 +504,80 @@ TEST(ScreenWriter, SmallChangesOnAStillScreenMatchAFreshDrawing) {
                                    std::to_string(int(caps.repeat)) + ", colour erase " +
                                    std::to_string(caps.colourErase);
                 ASSERT_EQ(CellsUnlikeAFreshDrawing(term, depth, caps, s.frame), 0) << what;
-                if (depth == ColorDepth::True) ExpectShows(term, s.frame, 100, 52, what);
+                if (depth == ColourDepth::True) ExpectShows(term, s.frame, 100, 52, what);
+            }
+        }
+}
+
+// Rows of text moving up or down inside a region of the screen, as the
+// article's page and line steps move them, new rows coming in (text or
+// blank), the cursor and pointer anywhere: the terminal shows what a fresh
+// drawing does, with or without scrolling, and where the terminal scrolls
+// a region (and fills the rows that come in with the colour set) a page
+// step goes out as one scroll and the rows that come in, in fewer bytes
+// than without.
+TEST(ScreenWriter, RowsThatMoveAreScrolledWhereTheTerminalScrolls) {
+    struct Step {
+        int top, bottom, count; // 1-based rows of the screen
+        bool up, blankIn;
+    };
+    const Step steps[] = {{18, 34, 16, true, false}, {18, 34, 16, false, false},
+                          {18, 34, 1, true, false},  {18, 34, 1, false, true},
+                          {2, 49, 5, true, true},    {1, 50, 3, false, false},
+                          {10, 12, 2, true, false}};
+    for (ColourDepth depth : {ColourDepth::True, ColourDepth::Indexed256, ColourDepth::Ansi16})
+        for (const OutputCaps& caps : kEveryCaps) {
+            Term term(100, 52), termN(100, 52);
+            // n draws the same frames without scrolling.
+            OutputCaps noScroll = caps;
+            noScroll.scroll = false;
+            ScreenWriter w(depth), n(depth);
+            w.SetCaps(caps);
+            n.SetCaps(noScroll);
+            w.SetTerminalSize(100, 52);
+            n.SetTerminalSize(100, 52);
+            Screen s(50);
+            Busy(s, 7);
+            Draw(w, s.frame, term);
+            Draw(n, s.frame, termN);
+            std::mt19937 rng(8);
+            for (size_t i = 0; i < std::size(steps); ++i) {
+                const Step& st = steps[i];
+                Screen fresh(50);
+                Busy(fresh, uint32_t(20 + i));
+                std::vector<uint16_t> old = s.cells;
+                for (int y = st.top; y <= st.bottom; ++y) {
+                    int from = st.up ? y + st.count : y - st.count;
+                    for (int x = 0; x < 80; ++x) {
+                        size_t at = size_t((y - 1) * 80 + x);
+                        s.cells[at] = from >= st.top && from <= st.bottom
+                                          ? old[size_t((from - 1) * 80 + x)]
+                                      : st.blankIn ? uint16_t(0x1720)
+                                                   : fresh.cells[at];
+                    }
+                }
+                s.frame.cursorShape = int(rng() % 3);
+                s.frame.cursorX = 1 + int(rng() % 80);
+                s.frame.cursorY = 1 + int(rng() % 50);
+                s.frame.pointerShown = rng() % 2;
+                s.frame.pointerCol = int(rng() % 80);
+                s.frame.pointerRow = int(rng() % 50);
+                std::string what =
+                    "step " + std::to_string(i) + ", colour depth " + std::to_string(int(depth)) +
+                    ", repeat " + std::to_string(int(caps.repeat)) + ", colour erase " +
+                    std::to_string(caps.colourErase) + ", scroll " + std::to_string(caps.scroll);
+                std::string out = Draw(w, s.frame, term);
+                std::string without = Draw(n, s.frame, termN);
+                ASSERT_EQ(CellsUnlikeAFreshDrawing(term, depth, caps, s.frame), 0) << what;
+                if (depth == ColourDepth::True) ExpectShows(term, s.frame, 100, 52, what);
+                if (i == 0 && caps.scroll && caps.colourErase) {
+                    EXPECT_LT(out.size(), without.size()) << what;
+                    // The page step: rows 18-34 of the screen are rows 19-35
+                    // of the terminal.
+                    EXPECT_NE(out.find("\x1b[19;35r\x1b[35d" + std::string(16, '\n') + "\x1b[r"),
+                              std::string::npos)
+                        << what << ": " << testing::PrintToString(out.substr(0, 80));
+                }
             }
         }
 }
@@ -517,7 +619,7 @@ struct PrintedCells {
 // the cursor in the colour of the cell under it: that cell is always written.
 TEST(ScreenWriter, TheCellUnderTheCursorIsWrittenNotLeftErased) {
     PrintedCells term(100, 30);
-    ScreenWriter w(ColorDepth::True);
+    ScreenWriter w(ColourDepth::True);
     w.SetTerminalSize(100, 30);
     Screen s(25);
     s.Text(1, 23, "Are you ready? (Y/N)      Yer' Choice: ", 0x07);
@@ -543,7 +645,7 @@ TEST(ScreenWriter, TheCellUnderTheCursorIsWrittenNotLeftErased) {
 // after Ctrl+Z), the cursor and colours stand anywhere.
 TEST(ScreenWriter, AfterTheTerminalWasHandedBackEverythingIsDrawnAgain) {
     Term term(100, 30);
-    ScreenWriter w(ColorDepth::True);
+    ScreenWriter w(ColourDepth::True);
     w.SetTerminalSize(100, 30);
     Screen s(25);
     Busy(s, 3);
@@ -560,7 +662,7 @@ TEST(ScreenWriter, AfterTheTerminalWasHandedBackEverythingIsDrawnAgain) {
 
 TEST(ScreenWriter, BlankRunsAreErasedNotSpelledOut) {
     Term term(100, 30);
-    ScreenWriter w(ColorDepth::Ansi16);
+    ScreenWriter w(ColourDepth::Ansi16);
     w.SetTerminalSize(100, 30);
     Screen s(25);
     s.Fill(1, 5, 80, '#', 0x1F);
@@ -577,7 +679,7 @@ TEST(ScreenWriter, BlankRunsAreErasedNotSpelledOut) {
 // whatever foreground saves a colour sequence.
 TEST(ScreenWriter, ColoursThatDoNotShowAreNotSent) {
     Term term(80, 25);
-    ScreenWriter w(ColorDepth::True);
+    ScreenWriter w(ColourDepth::True);
     w.SetTerminalSize(80, 25);
     Screen s(25);
     s.Fill(1, 3, 80, ' ', 0x1F);
@@ -626,7 +728,7 @@ TEST(ScreenWriter, RunsAreRepeatedOnlyAfterGlyphsTheTerminalRepeats) {
     };
     for (const Case& c : cases) {
         Term term(100, 30);
-        ScreenWriter w(ColorDepth::True);
+        ScreenWriter w(ColourDepth::True);
         w.SetCaps({c.repeat, true});
         w.SetTerminalSize(100, 30);
         Screen s(25);
@@ -649,7 +751,8 @@ TEST(ScreenWriter, RunsAreRepeatedOnlyAfterGlyphsTheTerminalRepeats) {
                 continue;
             EXPECT_NE(c.repeat, term::Repeat::None) << what << ": a repeat";
             if (c.repeat == term::Repeat::Ascii) {
-                EXPECT_LT(uint8_t(out[csi - 1]), 0x80) << what << ": a repeat after a non-ASCII glyph";
+                EXPECT_LT(uint8_t(out[csi - 1]), 0x80)
+                    << what << ": a repeat after a non-ASCII glyph";
             }
         }
         if (c.repeat == term::Repeat::Any) {
@@ -663,7 +766,7 @@ TEST(ScreenWriter, RunsAreRepeatedOnlyAfterGlyphsTheTerminalRepeats) {
 TEST(ScreenWriter, WithoutColourEraseEveryCellIsWritten) {
     for (bool repeat : {false, true}) {
         PrintedCells term(100, 52);
-        ScreenWriter w(ColorDepth::Ansi16);
+        ScreenWriter w(ColourDepth::Ansi16);
         w.SetCaps({repeat ? term::Repeat::Any : term::Repeat::None, false});
         w.SetTerminalSize(100, 52);
         Screen before(25), after(50);
@@ -691,7 +794,7 @@ TEST(ScreenWriter, WithoutColourEraseEveryCellIsWritten) {
 TEST(ScreenWriter, PlainOutputWritesEveryCellAndTakesNoShortcut) {
     PrintedCells printed(100, 52);
     Term term(100, 52);
-    ScreenWriter w(ColorDepth::True);
+    ScreenWriter w(ColourDepth::True);
     w.SetCaps({term::Repeat::Any, true, true});
     w.SetTerminalSize(100, 52);
     Screen before(25), after(50);
@@ -719,7 +822,8 @@ TEST(ScreenWriter, PlainOutputWritesEveryCellAndTakesNoShortcut) {
         // cursor's shape and whether it shows.
         for (size_t at = out.find("\x1b["); at != std::string::npos;
              at = out.find("\x1b[", at + 1)) {
-            size_t end = out.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", at + 2);
+            size_t end =
+                out.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", at + 2);
             ASSERT_NE(end, std::string::npos);
             std::string seq = out.substr(at + 2, end - at - 1);
             char final = seq.back();
@@ -739,7 +843,7 @@ TEST(ScreenWriter, PlainOutputWritesEveryCellAndTakesNoShortcut) {
 TEST(ScreenWriter, AHiddenCursorWaitsAtTheTopLeft) {
     for (bool plain : {false, true}) {
         Term term(100, 52);
-        ScreenWriter w(ColorDepth::True);
+        ScreenWriter w(ColourDepth::True);
         w.SetCaps({term::Repeat::Any, true, plain});
         w.SetTerminalSize(100, 52);
         Screen s(50);
@@ -749,7 +853,8 @@ TEST(ScreenWriter, AHiddenCursorWaitsAtTheTopLeft) {
         for (int step = 0; step < 3; ++step) {
             s.Fill(70, 50, 11, uint8_t('a' + step), 0x1E); // the bottom row's end
             out = Draw(w, s.frame, term);
-            EXPECT_EQ(term.CursorPos().row, 0) << "plain " << plain << ": " << testing::PrintToString(out);
+            EXPECT_EQ(term.CursorPos().row, 0)
+                << "plain " << plain << ": " << testing::PrintToString(out);
             EXPECT_EQ(term.CursorPos().col, 0) << "plain " << plain;
         }
         // Nothing changed: nothing to write, the cursor still there.
@@ -787,7 +892,7 @@ TEST(ScreenWriter, TheTerminalsEntryIsRead) {
 // before it are blanks of the same background already: no move to it.
 TEST(ScreenWriter, AnEraseStartsWhereTheCursorStands) {
     Term term(80, 25);
-    ScreenWriter w(ColorDepth::Ansi16);
+    ScreenWriter w(ColourDepth::Ansi16);
     w.SetTerminalSize(80, 25);
     Screen s(25);
     s.Fill(1, 3, 80, '#', 0x07);
@@ -806,7 +911,7 @@ TEST(ScreenWriter, AnEraseStartsWhereTheCursorStands) {
 
 TEST(ScreenWriter, ANewScreenSizeKeepsTheCellsThatMatch) {
     Term term(100, 52);
-    ScreenWriter w(ColorDepth::True);
+    ScreenWriter w(ColourDepth::True);
     w.SetTerminalSize(100, 52);
     Screen small(25), tall(50);
     // The same words at the same place on the terminal, on both screens.
@@ -825,7 +930,7 @@ TEST(ScreenWriter, ANewScreenSizeKeepsTheCellsThatMatch) {
 
 TEST(ScreenWriter, PointerBlinkAndCursor) {
     Term term(80, 25);
-    ScreenWriter w(ColorDepth::True);
+    ScreenWriter w(ColourDepth::True);
     w.SetTerminalSize(80, 25);
     Screen s(25);
     s.Put(5, 5, 'P', 0x1E);
@@ -863,7 +968,7 @@ TEST(ScreenWriter, PointerBlinkAndCursor) {
 
 TEST(ScreenWriter, ControlBytesInCellsAreGlyphsNotCommands) {
     Term term(80, 25);
-    ScreenWriter w(ColorDepth::True);
+    ScreenWriter w(ColourDepth::True);
     w.SetTerminalSize(80, 25);
     Screen s(25);
     s.Put(1, 25, 'Z', 0x07);
@@ -879,7 +984,7 @@ TEST(ScreenWriter, ControlBytesInCellsAreGlyphsNotCommands) {
 }
 
 TEST(ScreenWriter, HistoryKeepsRowsUpToTheCursor) {
-    ScreenWriter w(ColorDepth::Ansi16);
+    ScreenWriter w(ColourDepth::Ansi16);
     Screen s(25);
     const std::string line = "Morvane (MRV)";
     for (size_t i = 0; i < line.size(); ++i)
@@ -933,22 +1038,15 @@ TEST(ScreenWriter, EightBitTerminalsGetOneByteACell) {
         {0xFD, "\xB2"}, // ²
         {0xFA, "\xB7"}, // the middle dot
         {0xE6, "\xB5"}, // µ
-        {0xC4, "-"},     // box drawing
-        {0xCD, "-"},
-        {0xB3, "|"},
-        {0xBA, "|"},
-        {0xC9, "+"},
-        {0xC5, "+"},
-        {0xB0, "#"}, // shades and blocks
-        {0xDB, "#"},
-        {0xDF, "#"},
-        {0x1B, "<"}, // control bytes are symbols, never controls
-        {0x07, "\xB7"},
-        {0x9B, "\xA2"}, // ¢, never CSI
-        {0xE0, "a"},     // α has no Latin-1 byte
+        {0xC4, "-"},    // box drawing
+        {0xCD, "-"},    {0xB3, "|"},    {0xBA, "|"},
+        {0xC9, "+"},    {0xC5, "+"},    {0xB0, "#"}, // shades and blocks
+        {0xDB, "#"},    {0xDF, "#"},    {0x1B, "<"}, // control bytes are symbols, never controls
+        {0x07, "\xB7"}, {0x9B, "\xA2"},              // ¢, never CSI
+        {0xE0, "a"},                                 // α has no Latin-1 byte
         {'A', "A"},
     };
-    ScreenWriter w(ColorDepth::True);
+    ScreenWriter w(ColourDepth::True);
     w.SetTerminalSize(80, 25);
     w.SetEightBit(true);
     Screen s(25);
@@ -970,7 +1068,7 @@ TEST(ScreenWriter, EightBitTerminalsGetOneByteACell) {
 TEST(ScreenWriter, EightBitTerminalsNeverGetUtf8OrControlBytes) {
     // Every code page 437 byte in every colour, frames after each other and
     // the history: each cell is exactly its one byte.
-    ScreenWriter w(ColorDepth::Ansi16);
+    ScreenWriter w(ColourDepth::Ansi16);
     w.SetTerminalSize(80, 25);
     w.SetEightBit(true);
     Screen s(25);
@@ -1028,8 +1126,8 @@ struct LinuxConsole {
     void Write(const std::string& s) {
         for (size_t i = 0; i < s.size(); ++i) {
             if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
-                size_t end = s.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz",
-                                             i + 2);
+                size_t end =
+                    s.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", i + 2);
                 if (end == std::string::npos) return;
                 if (s[end] == 'm') Sgr(s.substr(i + 2, end - i - 2));
                 i = end;
@@ -1072,7 +1170,7 @@ struct LinuxConsole {
 // would leave it there.
 TEST(ScreenWriter, TheLinuxConsoleShowsTheVgasSixteenColours) {
     for (bool boldBright : {false, true}) {
-        ScreenWriter w(ColorDepth::Ansi16);
+        ScreenWriter w(ColourDepth::Ansi16);
         w.SetBoldBright(boldBright);
         w.SetTerminalSize(80, 25);
         Screen s(25);
@@ -1101,9 +1199,9 @@ TEST(ScreenWriter, TheLinuxConsoleShowsTheVgasSixteenColours) {
             EXPECT_GT(wrong, 0) << "SGR 90-97 show right on the console after all";
         }
     }
-    EXPECT_EQ(ColorSgr(8, false, ColorDepth::Ansi16, true), "1;30");
-    EXPECT_EQ(ColorSgr(6, false, ColorDepth::Ansi16, true), "22;33");
-    EXPECT_EQ(ColorSgr(14, true, ColorDepth::Ansi16, true), "43") << "backgrounds stay";
+    EXPECT_EQ(ColourSgr(8, false, ColourDepth::Ansi16, true), "1;30");
+    EXPECT_EQ(ColourSgr(6, false, ColourDepth::Ansi16, true), "22;33");
+    EXPECT_EQ(ColourSgr(14, true, ColourDepth::Ansi16, true), "43") << "backgrounds stay";
 }
 
 // Each of the sixteen colours in each depth, against references written
@@ -1156,30 +1254,30 @@ TEST(ScreenWriter, EachColourInEachDepth) {
         uint32_t vga = kVga[c];
         char want[32];
         std::snprintf(want, sizeof want, "38;2;%u;%u;%u", vga >> 16, vga >> 8 & 0xFF, vga & 0xFF);
-        EXPECT_EQ(ColorSgr(c, false, ColorDepth::True), want);
+        EXPECT_EQ(ColourSgr(c, false, ColourDepth::True), want);
         std::snprintf(want, sizeof want, "48;2;%u;%u;%u", vga >> 16, vga >> 8 & 0xFF, vga & 0xFF);
-        EXPECT_EQ(ColorSgr(c, true, ColorDepth::True), want);
+        EXPECT_EQ(ColourSgr(c, true, ColourDepth::True), want);
 
         // 256 colours: the palette entry nearest the VGA colour, none nearer.
         int n = -1;
-        ASSERT_EQ(std::sscanf(ColorSgr(c, false, ColorDepth::Indexed256).c_str(), "38;5;%d", &n),
+        ASSERT_EQ(std::sscanf(ColourSgr(c, false, ColourDepth::Indexed256).c_str(), "38;5;%d", &n),
                   1);
         ASSERT_GE(n, 16) << "the first sixteen are the terminal's own, set by its user";
         ASSERT_LE(n, 255);
         for (int other = 16; other < 256; ++other)
             EXPECT_LE(Distance(Xterm256(n), vga), Distance(Xterm256(other), vga))
                 << n << " chosen, " << other << " is nearer";
-        EXPECT_EQ(ColorSgr(c, true, ColorDepth::Indexed256), "48;5;" + std::to_string(n));
+        EXPECT_EQ(ColourSgr(c, true, ColourDepth::Indexed256), "48;5;" + std::to_string(n));
 
         int ecma = (c & 4 ? 1 : 0) | (c & 2 ? 2 : 0) | (c & 1 ? 4 : 0);
-        EXPECT_EQ(ColorSgr(c, false, ColorDepth::Ansi16), std::to_string((c & 8 ? 90 : 30) + ecma));
-        EXPECT_EQ(ColorSgr(c, true, ColorDepth::Ansi16), std::to_string(40 + ecma))
+        EXPECT_EQ(ColourSgr(c, false, ColourDepth::Ansi16), std::to_string((c & 8 ? 90 : 30) + ecma));
+        EXPECT_EQ(ColourSgr(c, true, ColourDepth::Ansi16), std::to_string(40 + ecma))
             << "backgrounds are the eight dark ones";
     }
     // Three whose red and blue differ, by number: blue, brown, light cyan.
-    EXPECT_EQ(ColorSgr(1, false, ColorDepth::Indexed256), "38;5;19");
-    EXPECT_EQ(ColorSgr(6, false, ColorDepth::Indexed256), "38;5;130");
-    EXPECT_EQ(ColorSgr(11, false, ColorDepth::Indexed256), "38;5;87");
+    EXPECT_EQ(ColourSgr(1, false, ColourDepth::Indexed256), "38;5;19");
+    EXPECT_EQ(ColourSgr(6, false, ColourDepth::Indexed256), "38;5;130");
+    EXPECT_EQ(ColourSgr(11, false, ColourDepth::Indexed256), "38;5;87");
 }
 
 } // namespace

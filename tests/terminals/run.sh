@@ -15,8 +15,9 @@
 #   the pointer moved over the open menu box without a click opens nothing;
 #   a click on entry 3 of Logos opens entry 3 (the logo that Enter on it opens),
 #   with the pointer moved there first, and moved there from entry 4 and
-#   pressed at once (the move and the press in one read), but inside GNU
-#   screen, where the reader reports no mouse so that Esc works;
+#   pressed at once (the move and the press in one read), and a notch of the
+#   wheel each way reported as SGR 65 and 64, but inside GNU screen, where
+#   the reader reports no mouse so that Esc works;
 #   Esc leaves (the closing picture, then the farewell lines);
 #   the shell's screen is as it was, with the farewell lines once below it
 #   (inside GNU screen, which has no alternate screen as it comes, mosh and
@@ -752,6 +753,15 @@ smoke_one() {
   read -r row col <<<"$cinder"
   xdotool mousemove --window "$wid" $((padx + (col + 3) * cw + cw / 2)) $((pady + (row - 1) * ch + ch / 2)) click 1
   click_opens_entry_3 "a click on entry 3 of Logos moved to and pressed in one read" clicked-quick
+
+  # The wheel, a notch down and a notch up: the terminal reports them as
+  # SGR buttons 65 and 64, which the menu takes as Down and Up.
+  xdotool click 5
+  wait_for "$timeout" "a notch of the wheel down sent no CSI < 65 report (in.log)" \
+    grep -qaF $'\e[<65;' "$work/in.log"
+  xdotool click 4
+  wait_for "$timeout" "a notch of the wheel up sent no CSI < 64 report (in.log)" \
+    grep -qaF $'\e[<64;' "$work/in.log"
   fi
 
   # A picture of the gallery, still there a whole frame later, until a key.

@@ -44,6 +44,7 @@ class Pty {
     Pty& operator=(const Pty&) = delete;
 
     bool ok() const { return process_.ok(); }
+    pid_t pid() const { return process_.pid(); }
     // Reads and answers until done(output) holds or the output ends (true),
     // or timeout passes (false).
     bool ReadUntil(const std::function<bool(const std::string&)>& done,

@@ -42,7 +42,8 @@ std::vector<uint8_t> Make(const Recipe& recipe) {
         size_t len = EGifGCBToExtension(&gcb, ext);
         EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(len), ext);
     }
-    EGifPutImageDesc(gif, recipe.left, recipe.top, recipe.width, recipe.height, recipe.interlace, nullptr);
+    EGifPutImageDesc(gif, recipe.left, recipe.top, recipe.width, recipe.height, recipe.interlace,
+                     nullptr);
     std::vector<GifPixelType> line(size_t(recipe.width));
     auto putRow = [&](int y) {
         for (int x = 0; x < recipe.width; ++x)

@@ -4,10 +4,12 @@
 #include "tests/e2e/harness.h"
 #include "tests/viewer/answering_pty.h"
 #include "tests/viewer/gif_maker.h"
+#include "tests/support/table.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -34,6 +36,8 @@ class Pictures {
         auto huge = gifmaker::Make(gifmaker::Plasma(8, 8, 16));
         huge[6] = huge[7] = huge[8] = huge[9] = 0xFF; // a screen of 65535x65535
         Put("huge.gif", huge);
+        // Opened as a file is, it would wait for a writer for ever.
+        EXPECT_EQ(mkfifo((dir_.path() + "/fifo.gif").c_str(), 0600), 0);
     }
     const std::string& path() const { return dir_.path(); }
 
@@ -72,6 +76,8 @@ TEST(ViewerProgram, BadArgumentsAndDamagedPicturesGetAMessageAndAFailingStatus) 
         {ReaderArgs("320x200x256", "text.gif"), 1, "MRV2.DAT: text.gif: is not a GIF picture"},
         {ReaderArgs("320x200x256", "cut.gif"), 1, "MRV2.DAT: cut.gif: is cut short"},
         {ReaderArgs("320x200x256", "huge.gif"), 1, "MRV2.DAT: huge.gif: is too large (65535x65535"},
+        {ReaderArgs("320x200x256", "fifo.gif"), 1, "MRV2.DAT: fifo.gif: is not a GIF picture"},
+        {ReaderArgs("320x200x256", "/dev/zero"), 1, "MRV2.DAT: /dev/zero: is not a GIF picture"},
         {ReaderArgs("320x200", "MRV7.DAT"), 2, "MRV2.DAT: unknown screen mode \"320x200\""},
         {ReaderArgs("VGA", "MRV7.DAT"), 2, "unknown screen mode \"VGA\""},
         {{kViewer, "-SUPPRESS", "-Q", "-M"}, 2, "-M needs a screen mode"},
@@ -317,6 +323,30 @@ TEST(ViewerProgram, DrawsTheWayTheTerminalSaysItCan) {
         p.Write("q");
         EXPECT_EQ(p.Finish(kTimeout), ExitStatus::Exited(0)) << c.answers.name;
     }
+}
+
+// The window any client can claim, in cells or in pixels: the picture is
+// drawn at once all the same, and a key ends it.
+TEST(ViewerProgram, ClaimedSizesOfAnyKindGetThePictureAtOnce) {
+    Pictures pics;
+    struct Case {
+        const char* what;
+        answering::Answers answers;
+        answering::Size size;
+    };
+    const Case cases[] = {
+        {"kitty, a window of 65535 x 65535 pixels", answering::kKitty, {80, 50, 819, 1310}},
+        {"sixel, 300 x 100 cells of 65535 pixels", answering::kXtermSixel, {300, 100, 218, 655}},
+        {"kitty, 65535 x 65535 cells", answering::kKitty, {65535, 65535, 1, 1}},
+        {"blocks, 65535 x 65535 cells", answering::kXterm, {65535, 65535, 1, 1}},
+        {"blocks, 3000 x 1000 cells", answering::kXterm, {3000, 1000, 8, 16}},
+    };
+    ForEachCase(cases, [&](const Case& c) {
+        answering::Pty p(ReaderArgs("320x200x256", pics.path() + "/MRV7.DAT"), c.answers, c.size);
+        ASSERT_TRUE(p.ReadUntil(answering::DrawingDone, kTimeout)) << "no drawing";
+        p.Write("q");
+        EXPECT_EQ(p.Finish(kTimeout), ExitStatus::Exited(0));
+    });
 }
 
 std::vector<std::string> UnderShell(const std::string& script, const std::string& picture) {

@@ -192,6 +192,45 @@ std::pair<int, int> PixelSize(const Mode& mode) {
     return {across, down};
 }
 
+// What a terminal claims (its window in cells, its cells or window in
+// pixels) cannot make the picture large: the image sent, the cells covered
+// and the place all stay within the viewer's bounds, and a cell size no
+// font has is taken for the usual one.
+TEST(ViewerLayout, ClaimedSizesAreBounded) {
+    struct Case {
+        const char* what;
+        TerminalSize term;
+        Method method;
+    };
+    const Case cases[] = {
+        {"999-pixel cells", {80, 50, 999, 999}, Method::Kitty},
+        {"999-pixel cells, sixel", {300, 100, 999, 999}, Method::Sixel},
+        {"a 65535-pixel window's cells", {80, 50, 65535 / 80, 65535 / 50}, Method::Kitty},
+        {"65535 x 65535 cells of 1 pixel", {65535, 65535, 1, 1}, Method::Kitty},
+        {"65535 x 65535 cells of 8 x 16", {65535, 65535, 8, 16}, Method::Sixel},
+        {"65535 x 65535 cells, blocks", {65535, 65535, 0, 0}, Method::Blocks},
+        {"3000 x 1000 cells, blocks", {3000, 1000, 8, 16}, Method::Blocks},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Layout l = ComputeLayout(c.term, c.method);
+        EXPECT_LE(l.imageWidth, kMaxImageWidth);
+        EXPECT_LE(l.imageHeight, kMaxImageHeight);
+        EXPECT_LE(l.cellWidth, kMaxCellWidth);
+        EXPECT_LE(l.cellHeight, kMaxCellHeight);
+        EXPECT_LE(l.col + l.cols, kMaxCols);
+        EXPECT_LE(l.row + l.rows, kMaxRows);
+        if (c.method == Method::Blocks) {
+            EXPECT_LE(l.cols, kMaxBlockCols);
+            EXPECT_LE(l.rows, kMaxBlockRows);
+        }
+        EXPECT_GT(l.cols, 0);
+        EXPECT_GT(l.rows, 0);
+    }
+    // A cell size no font has counts as not known.
+    EXPECT_EQ(ComputeLayout({80, 50, 999, 999}, Method::Kitty).cellWidth, kDefaultCellWidth);
+}
+
 TEST(ViewerLayout, A320x200ScreenHasTallPixelsAnd640x480SquareOnes) {
     struct Case {
         Mode mode;
@@ -400,6 +439,9 @@ TEST(ViewerPicture, DamagedFilesGiveAClearMessage) {
          }(),
          "holds no picture"},
         {"an unknown record", Poke(19, {0x99}), "is damaged"},
+        // The byte after the image description (no local colour table).
+        {"an LZW minimum code size of 12", Poke(29, {12}), "an LZW minimum code size of 12"},
+        {"an LZW minimum code size of 255", Poke(29, {255}), "an LZW minimum code size of 255"},
     };
     for (const Case& c : cases) {
         Image img;
@@ -417,7 +459,7 @@ TEST(ViewerPicture, AMissingFileIsNamedWithTheReason) {
     EXPECT_FALSE(LoadPicture("/nonexistent/MRV3.DAT", img, error));
     EXPECT_EQ(error, "/nonexistent/MRV3.DAT: No such file or directory");
     EXPECT_FALSE(LoadPicture("/", img, error));
-    EXPECT_EQ(error, "/: Is a directory");
+    EXPECT_EQ(error, "/: is not a GIF picture (not a regular file)");
 }
 
 // --- What the terminal answers
@@ -459,7 +501,7 @@ TEST(ViewerProbe, ReadsTheAnswersOfRealTerminals) {
     };
     for (const Case& c : cases) {
         Probe p;
-        EXPECT_EQ(ParseProbeReplies(c.replies, p), c.fence) << c.name;
+        EXPECT_EQ(ParseProbeReplies(c.replies, term::ProbeRound{}, p), c.fence) << c.name;
         EXPECT_EQ(p.sixel, c.sixel) << c.name;
         EXPECT_EQ(p.kitty, c.kitty) << c.name;
         EXPECT_EQ(p.colour == term::ReadBack::True, c.truecolor) << c.name;
@@ -469,11 +511,11 @@ TEST(ViewerProbe, ReadsTheAnswersOfRealTerminals) {
         EXPECT_EQ(p.modes.altScreen, c.alt) << c.name;
     }
     Probe limited;
-    ParseProbeReplies("\x1b[?2;0;1000;800S\x1b[?63;4c", limited);
+    ParseProbeReplies("\x1b[?2;0;1000;800S\x1b[?63;4c", term::ProbeRound{}, limited);
     EXPECT_EQ(limited.sixelMaxWidth, 1000);
     EXPECT_EQ(limited.sixelMaxHeight, 800);
     Probe refused; // status 3: the request failed
-    ParseProbeReplies("\x1b[?2;3;0S\x1b[?63;4c", refused);
+    ParseProbeReplies("\x1b[?2;3;0S\x1b[?63;4c", term::ProbeRound{}, refused);
     EXPECT_EQ(refused.sixelMaxWidth, 0);
 }
 
@@ -487,15 +529,15 @@ TEST(ViewerProbe, AnEightBitTerminalIsToldByTheCursorAfterTheUtf8Character) {
         {"\x1b[?64;1;2c", term::Charset::Unknown},           // no position report
         {"\x1b[3;3R\x1b[?64;1;2c", term::Charset::Unknown},  // another row
     };
+    Probe first;
     for (const Case& c : cases) {
         Probe p;
-        EXPECT_TRUE(ParseProbeReplies(c.replies, p)) << c.replies + 1;
+        EXPECT_TRUE(ParseProbeReplies(c.replies, DrawingRound(first, true), p)) << c.replies + 1;
         EXPECT_EQ(int(p.charset), int(c.set)) << c.replies + 1;
     }
-    Probe first;
-    EXPECT_EQ(DrawingQueries(first, false).find("\x1b[6n"), std::string::npos)
+    EXPECT_EQ(DrawingRound(first, false).Questions().find("\x1b[6n"), std::string::npos)
         << "a UTF-8 locale asks nothing new";
-    std::string q = DrawingQueries(first, true);
+    std::string q = DrawingRound(first, true).Questions();
     EXPECT_NE(q.find("\x1b[2;1H\xC3\xA9\x1b[6n"), std::string::npos) << q;
     EXPECT_EQ(q.rfind("\x1b[c"), q.size() - 3) << "the device attributes still come last";
 }
@@ -533,20 +575,22 @@ TEST(ViewerProbe, PicksPixelsWhereTheTerminalHasThemAndBlocksInTmux) {
     EXPECT_EQ(ChooseColours(none, env("", "")), Colours::Indexed16);
 }
 
-// Where the kernel says 0x0, the first round asks the size, and the first
-// cursor position report is its answer, not the UTF-8 question's.
+// Where the kernel says 0x0, the first round asks the size, and its cursor
+// position report is the size's answer; the second round's, the UTF-8
+// question's.
 TEST(ViewerProbe, AWindowOfNoSizeIsAskedItsSize) {
-    EXPECT_EQ(ModeQueries(false).find("\x1b[6n"), std::string::npos);
-    std::string q = ModeQueries(true);
+    EXPECT_EQ(ModeRound(false).Questions().find("\x1b[6n"), std::string::npos);
+    std::string q = ModeRound(true).Questions();
     EXPECT_NE(q.find(term::kAskSize), std::string::npos) << testing::PrintToString(q);
     EXPECT_EQ(q.rfind("\x1b[c"), q.size() - 3) << "the device attributes still come last";
     Probe p;
     p.sizeAsked = true;
-    EXPECT_TRUE(ParseProbeReplies("\x1b[50;80R\x1b[?62;c", p));
+    EXPECT_TRUE(ParseProbeReplies("\x1b[50;80R\x1b[?62;c", ModeRound(true), p));
     EXPECT_EQ(p.size.cols, 80);
     EXPECT_EQ(p.size.rows, 50);
     EXPECT_EQ(int(p.charset), int(term::Charset::Unknown));
-    EXPECT_TRUE(ParseProbeReplies("\x1b[50;80R\x1b[?62;c\x1b[2;3R\x1b[?62;c", p));
+    EXPECT_TRUE(ParseProbeReplies("\x1b[2;3R\x1b[?62;c", DrawingRound(p, true), p));
+    EXPECT_EQ(p.size.rows, 50) << "the second round's report is not the size's";
     EXPECT_EQ(int(p.charset), int(term::Charset::EightBit)) << "the second round's report";
 }
 
@@ -713,7 +757,8 @@ TEST(ViewerDraw, EachMethodDrawsThePictureInItsOwnForm) {
             "\x1b[" + std::to_string(l.row + 1) + ";" + std::to_string(l.col + 1) + "H";
         EXPECT_NE(out.find(first), std::string::npos)
             << c.what << ": not placed at " << first.substr(1);
-        EXPECT_EQ(out.substr(out.size() - 11), "\x1b[m\x1b[?2026l") << c.what;
+        EXPECT_EQ(out.substr(out.size() - 14), "\x1b[H\x1b[m\x1b[?2026l")
+            << c.what << ": the cursor to the top-left, the colours reset";
         EXPECT_EQ(out.find('\n'), std::string::npos) << c.what << ": a line feed could scroll";
     }
 }
@@ -768,6 +813,17 @@ TEST(ViewerDraw, TheSurroundIsEveryCellWrittenBlack) {
                 << "method " << int(c.method) << ", colours " << int(c.colours) << " erases with "
                 << erase + 1;
     }
+}
+
+// The surround of a terminal that claims more cells than the viewer draws
+// covers the cells it draws in, no more.
+TEST(ViewerDraw, TheSurroundOfAHugeTerminalIsBounded) {
+    Image img = Decoded(gifmaker::Make(gifmaker::Plasma(64, 40, 256)));
+    std::string out =
+        Render(img, TerminalSize{65535, 65535, 0, 0}, Method::Blocks, Colours::Indexed16);
+    EXPECT_LT(out.size(), size_t(kMaxCols) * kMaxRows * 2);
+    EXPECT_NE(out.find("\x1b[" + std::to_string(kMaxRows) + ";1H"), std::string::npos);
+    EXPECT_EQ(out.find("\x1b[" + std::to_string(kMaxRows + 1) + ";1H"), std::string::npos);
 }
 
 TEST(ViewerDraw, BlocksForAnEightBitTerminalAreSingleBytes) {
@@ -831,7 +887,8 @@ TEST(ViewerDraw, PlainBlocksPlaceEveryRow) {
     Image img = Decoded(gifmaker::Make(gifmaker::Plasma(64, 40, 256)));
     Layout l;
     TerminalSize term{100, 50, 8, 16};
-    std::string out = Render(img, term, Method::Blocks, Colours::Indexed256, &l, false, false, true);
+    std::string out =
+        Render(img, term, Method::Blocks, Colours::Indexed256, &l, false, false, true);
     EXPECT_EQ(out.find('\r'), std::string::npos);
     EXPECT_EQ(out.find('\n'), std::string::npos);
     for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {

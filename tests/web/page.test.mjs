@@ -466,6 +466,31 @@ test('a tap on an entry while its menu is still opening runs the entry tapped', 
     }
 });
 
+test('the mouse wheel moves the menu highlight an entry a notch and scrolls the article three lines a notch', async () => {
+    const { browser, page } = await openPage();
+    const info = ['Our Humble Beginning', 'Site Listing', 'Member Listing'];
+    const percent = f => rowText(f, 3).slice(69, 73);
+    try {
+        await toMenu(page);
+        const p = await cellPoint(page, 40, 10, 50); // the backdrop, off the box
+        await page.mouse.move(p.x, p.y);
+        await page.mouse.wheel({ deltaY: 100 });
+        let f = await waitFor(page, 'Site Listing highlighted', f => highlighted(f, info)[0] === info[1]);
+        await page.mouse.wheel({ deltaY: -100 });
+        await waitFor(page, 'the first entry highlighted again', f => highlighted(f, info)[0] === info[0]);
+        await page.keyboard.press('Enter');
+        f = await waitFor(page, 'the article', f => f.rows === 25 && percent(f) === '  0%');
+        await page.mouse.wheel({ deltaY: 100 });
+        f = await waitFor(page, 'the article three lines on', f => f.rows === 25 && percent(f) !== '  0%');
+        const once = percent(f);
+        // A touchpad's small steps add up to a notch.
+        for (let i = 0; i < 10; ++i) await page.mouse.wheel({ deltaY: 10 });
+        await waitFor(page, 'the article three lines further', f => f.rows === 25 && percent(f) !== once);
+    } finally {
+        await browser.close();
+    }
+});
+
 // Keys as the browser delivers them; kept: the page called preventDefault.
 function keptKeys(page, keys) {
     return page.evaluate(keys => keys.map(([key, mods]) => {

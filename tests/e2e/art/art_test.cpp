@@ -77,6 +77,19 @@ class Magazine {
         return lines;
     }
     const std::string& path() const { return dir_.path(); }
+    // The reader copied into the folder, which is then the reader's own:
+    // the viewer is looked for beside it, never in a magazine folder as
+    // such.
+    Options OwnReader() const {
+        fs::path copy = dir_.path() + "/mrv";
+        if (!fs::exists(copy)) fs::copy_file(MRV_E2E_PROGRAM, copy);
+        Options o;
+        o.argv = {copy.string()};
+        o.cwd = dir_.path();
+        return o;
+    }
+    // The stand-in viewer's own name for itself ($0): its path.
+    std::string ViewerPath() const { return (fs::canonical(dir_.path()) / "MRV2.DAT").string(); }
 
   private:
     TempDir dir_{"mrv-e2e-art"};
@@ -123,7 +136,7 @@ TEST(Art, ALogoBuildsUpAndWaitsAtThePrompt) {
 TEST(Art, TheClosingPictureRunsTheViewerWithTheTerminalHandedOver) {
     Magazine mag;
     mag.StandInViewer();
-    Terminal t(Reader(mag.path()));
+    Terminal t(mag.OwnReader());
     StartMenuScreen(t);
     t.Write(keys::kEsc);
     ASSERT_TRUE(t.WaitForText("STAND-IN VIEWER"));
@@ -133,6 +146,7 @@ TEST(Art, TheClosingPictureRunsTheViewerWithTheTerminalHandedOver) {
     t.Write("k");
     ASSERT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
     std::vector<std::string> want = kClosingArgs;
+    want[0] = mag.ViewerPath();
     want.insert(want.end(), {"icanon", "echo"}); // the terminal in its normal modes
     EXPECT_EQ(mag.Noted(), want);
     EXPECT_EQ(t.History(),
@@ -143,7 +157,7 @@ TEST(Art, TheClosingPictureRunsTheViewerWithTheTerminalHandedOver) {
 TEST(Art, APictureEntryHandsTheTerminalToTheViewerAndTakesItBack) {
     Magazine mag;
     mag.StandInViewer();
-    Terminal t(Reader(mag.path()));
+    Terminal t(mag.OwnReader());
     StartMenuScreen(t);
     ASSERT_TRUE(OpenMenu(t, 3));
     t.Write(keys::kDown);
@@ -158,9 +172,9 @@ TEST(Art, APictureEntryHandsTheTerminalToTheViewerAndTakesItBack) {
     EXPECT_FALSE(t.Contains("STAND-IN VIEWER")) << "not redrawn in full\n" << t.Dump();
     std::vector<std::string> noted = mag.Noted();
     ASSERT_GE(noted.size(), 6u);
-    EXPECT_EQ(
-        std::vector<std::string>(noted.begin(), noted.begin() + 6),
-        (std::vector<std::string>{"MRV2.DAT", "-SUPPRESS", "-Q", "-M", "640x480x256", "MRV5.DAT"}));
+    EXPECT_EQ(std::vector<std::string>(noted.begin(), noted.begin() + 6),
+              (std::vector<std::string>{mag.ViewerPath(), "-SUPPRESS", "-Q", "-M", "640x480x256",
+                                        "MRV5.DAT"}));
     // Keys reach the reader again one by one, in raw mode: Esc alone leaves.
     t.Write(keys::kEsc);
     ASSERT_TRUE(t.WaitForText("STAND-IN VIEWER"));
@@ -184,7 +198,7 @@ void ShowPictureEntries(Terminal& t) {
 TEST(Art, AClickWithNoMoveBeforeItRunsTheEntryItLandsOn) {
     Magazine mag;
     mag.StandInViewer();
-    Terminal t(Reader(mag.path()));
+    Terminal t(mag.OwnReader());
     ASSERT_NO_FATAL_FAILURE(ShowPictureEntries(t));
     t.Write(SgrMouse(0, Col(40), Row50(33)) + SgrMouse(0, Col(40), Row50(33), false));
     ASSERT_TRUE(t.WaitForText("STAND-IN VIEWER"));
@@ -208,7 +222,7 @@ TEST(Art, AfterAPictureOpenedByAClickTheNextMoveRunsNothing) {
         SCOPED_TRACE("a plain move reported as " + std::to_string(move));
         Magazine mag;
         mag.StandInViewer();
-        Terminal t(Reader(mag.path()));
+        Terminal t(mag.OwnReader());
         ASSERT_NO_FATAL_FAILURE(ShowPictureEntries(t));
         t.Write(SgrMouse(0, Col(40), Row50(33))); // the press; the viewer has the release
         ASSERT_TRUE(t.WaitForText("STAND-IN VIEWER"));
@@ -290,7 +304,7 @@ TEST(Art, WithoutTheViewerTheReportAppearsAndEscStillEndsWithTheFarewell) {
          {Viewer::None, Viewer::NotExecutable, Viewer::NoInterpreterLine, Viewer::OnThePath}) {
         SCOPED_TRACE(int(v));
         Magazine mag, elsewhere;
-        Options o = Reader(mag.path());
+        Options o = mag.OwnReader();
         if (v == Viewer::NotExecutable || v == Viewer::NoInterpreterLine) {
             mag.StandInViewer();
             std::string script = mag.path() + "/MRV2.DAT";
@@ -305,6 +319,20 @@ TEST(Art, WithoutTheViewerTheReportAppearsAndEscStillEndsWithTheFarewell) {
         ExpectTheReportThenTheFarewell(o);
         EXPECT_TRUE(mag.Noted().empty() && elsewhere.Noted().empty()) << "a viewer ran";
     }
+}
+
+// A folder that holds the content file is the magazine's, and may be
+// anyone's: a program named MRV2.DAT in it is never run, the viewer
+// installed with the reader is.
+TEST(Art, AViewerPlantedInTheMagazineFolderIsNeverRun) {
+    Magazine mag;
+    mag.StandInViewer();
+    Terminal t(Reader(mag.path()));
+    StartMenuScreen(t);
+    t.Write(keys::kEsc);
+    EXPECT_EQ(PassClosingPicture(t), ExitStatus::Exited(0)) << t.Dump();
+    EXPECT_TRUE(mag.Noted().empty()) << "the planted viewer ran";
+    EXPECT_FALSE(t.Contains("STAND-IN VIEWER")) << t.Dump();
 }
 
 // A logo that asks for a title, the clipboard, reports and window changes,

@@ -109,6 +109,26 @@ TEST(Article, PgDnEndAndAClickOnDownMoveThePercentage) {
                           "the second line on top after a click on DOWN"));
 }
 
+// The wheel as terminals report it (CSI < 65 ; col ; row M down, 64 up):
+// three lines a notch. Then Esc twice in one read, as tmux passes two Escs
+// pressed within its escape-time: the first leaves the article, the second
+// the magazine.
+TEST(Article, TheWheelScrollsAndEscTwiceLeavesTheArticleAndTheMagazine) {
+    const int lastline = ArticleLines();
+    ASSERT_GT(lastline, 33) << "the article is shorter than two pages";
+    Terminal t(Reader());
+    ASSERT_TRUE(OpenArticle(t));
+    ASSERT_TRUE(ShowsPercent(t, "  0%"));
+    const std::string down = SgrMouse(65, Col(40), Row25(10)),
+                      up = SgrMouse(64, Col(40), Row25(10));
+    t.Write(down);
+    EXPECT_TRUE(ShowsPercent(t, Percent(20, lastline)));
+    t.Write(down + down + down + up);
+    EXPECT_TRUE(ShowsPercent(t, Percent(26, lastline)));
+    t.Write("\x1b\x1b");
+    EXPECT_EQ(PassClosingPicture(t), ExitStatus::Exited(0)) << t.Dump();
+}
+
 TEST(Article, EscReturnsToTheMenuScreenWithTheEntryStillSelected) {
     Terminal t(Reader());
     ASSERT_TRUE(OpenArticle(t));

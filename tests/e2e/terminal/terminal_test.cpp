@@ -127,7 +127,9 @@ bool WaitingOnAFullTerminal(pid_t pid) {
 ::testing::AssertionResult FillTheTerminal(Terminal& t) {
     if (auto r = AtTitlePrompt(t); !r) return r;
     t.Write("Y");
-    for (int i = 0; i < 12; ++i)
+    // Enough switches that the frames fill it without the menu screen's
+    // idle animation, whatever its scrolls save.
+    for (int i = 0; i < 40; ++i)
         t.Write("\x1b[C");
     auto until = std::chrono::steady_clock::now() + kTimeout;
     while (!WaitingOnAFullTerminal(t.pid()) && std::chrono::steady_clock::now() < until)
@@ -403,10 +405,16 @@ TEST(TerminalRepeat, OnlyGlyphsTheTerminalRepeatsAreRepeated) {
     struct Case {
         int column;
         const char* terminal;
-    } cases[] = {{9, "libvterm, xterm"}, {7, "tmux"}, {3, "mosh"}};
+        bool cLocale; // LANG=C on a UTF-8 terminal: the UTF-8 question's answer comes first
+    } cases[] = {{9, "libvterm, xterm", false},
+                 {7, "tmux", false},
+                 {3, "mosh", false},
+                 {7, "tmux in the C locale", true},
+                 {9, "xterm in the C locale", true}};
     for (const Case& c : cases) {
         Options o = Reader();
         o.repeatColumn = c.column;
+        if (c.cLocale) o.env = {{"LANG", "C"}, {"LC_ALL", ""}, {"LC_CTYPE", ""}};
         Terminal t(o);
         ASSERT_TRUE(ToTheMenuScreen(t)) << c.terminal;
         const std::string& out = t.Output();
@@ -425,9 +433,30 @@ TEST(TerminalRepeat, OnlyGlyphsTheTerminalRepeatsAreRepeated) {
             EXPECT_EQ(afterOther, 0) << c.terminal << ": a non-ASCII glyph repeated";
         }
         EXPECT_EQ(afterAscii > 0, c.column != 3) << c.terminal << ": ASCII runs";
+        if (c.cLocale) {
+            EXPECT_LT(out.find("\xC3\xA9\x1b[6n"), asked) << c.terminal << ": the UTF-8 question first";
+        }
         t.Write(keys::kEsc);
         EXPECT_EQ(PassClosingPicture(t), ExitStatus::Exited(0)) << t.Dump();
     }
+}
+
+// On the menu screen, whose cursor is hidden, the cursor waits at the
+// top-left between frames (its animation and a highlight move), not on the
+// row last drawn: a terminal shrunk meanwhile keeps the shell's lines.
+TEST(TerminalCursor, AHiddenCursorWaitsAtTheTopLeft) {
+    Terminal t(Reader());
+    ASSERT_TRUE(ToTheMenuScreen(t));
+    for (std::string_view key : {std::string_view(), keys::kDown, keys::kRight}) {
+        if (!key.empty()) t.Write(key);
+        // Past the menu switch's animation.
+        for (int i = 0; i < 25; ++i)
+            t.Pump(20ms);
+        EXPECT_FALSE(t.CursorVisible());
+        EXPECT_EQ(t.Cursor(), std::make_pair(1, 1)) << "after " << testing::PrintToString(key);
+    }
+    t.Write(keys::kEsc);
+    EXPECT_EQ(PassClosingPicture(t), ExitStatus::Exited(0)) << t.Dump();
 }
 
 // xterm started in the C locale shows one byte a cell; the reader asks and
@@ -494,6 +523,33 @@ TEST(TerminalSignals, ASignalStartedIgnoredStaysIgnored) {
 // reader asks the terminal (the cursor sent to 999;999, its position asked)
 // and draws for the answer, here the terminal's 100x52, where 80x25 would
 // never show the menu screen.
+// Any client can claim a window of any size (an SSH client's pty request
+// says what it likes): the screen or the too-small notice comes at once,
+// drawn in the top left corner of a window larger than the writer models.
+TEST(TerminalSize, AnyClaimedSizeGetsTheScreenOrTheNoticeAtOnce) {
+    struct Case {
+        const char* what;
+        int cols, rows;
+        const char* shows;
+    };
+    const Case cases[] = {
+        {"65535 x 65535", 65535, 65535, "Yer' Choice:"},
+        {"20000 x 20000", 20000, 20000, "Yer' Choice:"},
+        {"65535 x 20", 65535, 20, "this one is 65535 x 20"},
+    };
+    ForEachCase(cases, [&](const Case& c) {
+        Options o = Reader();
+        o.screen = false;
+        o.cols = c.cols;
+        o.rows = c.rows;
+        Terminal t(o);
+        ASSERT_TRUE(
+            t.WaitFor([&] { return t.Output().find(c.shows) != std::string::npos; }, c.shows));
+        t.Signal(SIGTERM);
+        EXPECT_EQ(t.WaitExit(), ExitStatus::Signalled(SIGTERM));
+    });
+}
+
 TEST(TerminalSize, AWindowOfNoSizeIsAskedAndTheAnswerUsed) {
     Options o = Reader();
     o.argv = {"/bin/sh", "-c", "stty rows 0 cols 0; exec \"$0\"", MRV_E2E_PROGRAM};
