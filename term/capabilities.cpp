@@ -141,6 +141,11 @@ Repeat RepeatIn(std::string_view cpr) {
     return Repeat::None;
 }
 
+bool ScrollIn(std::string_view cpr) {
+    std::vector<std::string_view> rc = Split(cpr, ';');
+    return rc.size() == 2 && Is(rc[0], 2) && Is(rc[1], 1);
+}
+
 bool InsideScreen(const Environment& env) {
     return env.screen || (!env.tmux && StartsWith(env.term, "screen"));
 }
@@ -176,11 +181,13 @@ Capabilities Decide(const Environment& env, const Answers& answers) {
     // REP only as far as the terminal showed it carries it out; one byte
     // a cell was never asked (the question's glyph is UTF-8).
     c.repeat = c.oneByteCells ? Repeat::None : answers.repeat;
+    // A scrolling region only where the terminal showed it scrolls one.
+    c.scroll = answers.scroll;
     // No terminal answers whether it erases in colour: measured, GNU
     // screen does not, tmux and kitty do (their entries say otherwise),
     // the others as their entry's "bce"; without an entry, not.
-    c.colourErase = !insideScreen && (env.tmux || env.term == "xterm-kitty" ||
-                                      (env.entryKnown && env.entryBce));
+    c.colourErase = !insideScreen &&
+                    (env.tmux || env.term == "xterm-kitty" || (env.entryKnown && env.entryBce));
     // tmux swallows sixel and kitty images and takes the kitty query for a
     // pane title; GNU screen draws neither and leaves the colour read-back
     // on the top row in the outer terminal's background. A terminal that

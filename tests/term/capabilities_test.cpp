@@ -186,19 +186,41 @@ TEST(CapabilityRule, SynchronizedUpdatesOnlyWhereTheTerminalSaysItHoldsThem) {
         int answer;
         bool ssh;
         SyncFrames sync;
-    } cases[] = {
-        {0, false, SyncFrames::None}, // not known, or no answer
-        {1, false, SyncFrames::Large}, {2, false, SyncFrames::Large},
-        {3, false, SyncFrames::None}, {4, false, SyncFrames::None},
-        {2, true, SyncFrames::Every}, // over SSH writes are joined and cut again
-        {0, true, SyncFrames::None},
-    };
+    } cases[] =
+        {
+            {0, false, SyncFrames::None}, // not known, or no answer
+            {1, false, SyncFrames::Large}, {2, false, SyncFrames::Large},
+            {3, false, SyncFrames::None},  {4, false, SyncFrames::None},
+            {2, true, SyncFrames::Every}, // over SSH writes are joined and cut again
+            {0, true, SyncFrames::None},
+        };
     for (const Case& c : cases) {
         Environment e = Env("xterm-256color");
         e.ssh = c.ssh;
         Answers a;
         a.syncUpdate = c.answer;
         EXPECT_EQ(int(Decide(e, a).sync), int(c.sync)) << "answer " << c.answer << " ssh " << c.ssh;
+    }
+}
+
+// The scroll question's answer: the row the cursor ends on after RI, LF,
+// LF, RI, RI from the top of a region of rows 2-3; only a terminal whose
+// region scrolls both ways gets the writer's scrolls.
+TEST(ScrollAnswer, OnlyTheRowOfARegionThatScrollsBothWaysCounts) {
+    struct Case {
+        const char* cpr;
+        bool scroll;
+    } cases[] = {
+        {"2;1", true},  // xterm, tmux, GNU screen, libvterm
+        {"1;1", false}, // the region not kept: RI and LF moved the cursor
+        {"3;1", false}, // RI not carried out
+        {"2;2", false}, {"02;1", true}, {"2", false}, {"", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ScrollIn(c.cpr), c.scroll) << c.cpr;
+        Answers a;
+        a.scroll = ScrollIn(c.cpr);
+        EXPECT_EQ(Decide(Environment{}, a).scroll, c.scroll) << c.cpr;
     }
 }
 
@@ -214,11 +236,8 @@ TEST(RepeatAnswer, TheColumnSaysWhichGlyphsRepeat) {
         {"2;3", Repeat::None},  // rxvt-unicode, GNU screen, mosh
         {"2;5", Repeat::None},  // the box line repeated, the X not: nothing to trust
         {"2;4", Repeat::None},  // a box line two cells wide
-        {"2;8", Repeat::None},
-        {"1;9", Repeat::None},  // another row: not this question's answer
-        {"2;09", Repeat::Any},
-        {"2", Repeat::None},
-        {"", Repeat::None},
+        {"2;8", Repeat::None},  {"1;9", Repeat::None}, // another row: not this question's answer
+        {"2;09", Repeat::Any},  {"2", Repeat::None},   {"", Repeat::None},
     };
     for (const Case& c : cases)
         EXPECT_EQ(int(RepeatIn(c.cpr)), int(c.repeat)) << c.cpr;
@@ -273,9 +292,8 @@ TEST(CapabilityRule, EachTerminalGetsWhatItShowed) {
          false, false, D::Ansi16, R::Ascii, true, true, S::None, false, P::Blocks},
         // In sixel xterm, though the answers come from it: the images go
         // to tmux, which drops them.
-        {"tmux in xterm (vt340)", "tmux-256color", "", true, false, false, ReadBack::None,
-         R::Ascii, -1, true, false, D::Indexed256, R::Ascii, true, true, S::None, false,
-         P::Blocks},
+        {"tmux in xterm (vt340)", "tmux-256color", "", true, false, false, ReadBack::None, R::Ascii,
+         -1, true, false, D::Indexed256, R::Ascii, true, true, S::None, false, P::Blocks},
         {"mosh 1.4", "xterm-256color", "", false, false, true, ReadBack::None, R::None, -1, false,
          false, D::Indexed256, R::None, true, true, S::None, true, P::Blocks},
         {"over SSH from a window of screen", "screen-256color", "", false, false, false,

@@ -127,7 +127,9 @@ bool WaitingOnAFullTerminal(pid_t pid) {
 ::testing::AssertionResult FillTheTerminal(Terminal& t) {
     if (auto r = AtTitlePrompt(t); !r) return r;
     t.Write("Y");
-    for (int i = 0; i < 12; ++i)
+    // Enough switches that the frames fill it without the menu screen's
+    // idle animation, whatever its scrolls save.
+    for (int i = 0; i < 40; ++i)
         t.Write("\x1b[C");
     auto until = std::chrono::steady_clock::now() + kTimeout;
     while (!WaitingOnAFullTerminal(t.pid()) && std::chrono::steady_clock::now() < until)
@@ -439,6 +441,24 @@ TEST(TerminalRepeat, OnlyGlyphsTheTerminalRepeatsAreRepeated) {
     }
 }
 
+// On the menu screen, whose cursor is hidden, the cursor waits at the
+// top-left between frames (its animation and a highlight move), not on the
+// row last drawn: a terminal shrunk meanwhile keeps the shell's lines.
+TEST(TerminalCursor, AHiddenCursorWaitsAtTheTopLeft) {
+    Terminal t(Reader());
+    ASSERT_TRUE(ToTheMenuScreen(t));
+    for (std::string_view key : {std::string_view(), keys::kDown, keys::kRight}) {
+        if (!key.empty()) t.Write(key);
+        // Past the menu switch's animation.
+        for (int i = 0; i < 25; ++i)
+            t.Pump(20ms);
+        EXPECT_FALSE(t.CursorVisible());
+        EXPECT_EQ(t.Cursor(), std::make_pair(1, 1)) << "after " << testing::PrintToString(key);
+    }
+    t.Write(keys::kEsc);
+    EXPECT_EQ(PassClosingPicture(t), ExitStatus::Exited(0)) << t.Dump();
+}
+
 // xterm started in the C locale shows one byte a cell; the reader asks and
 // sends each cell as one byte, so the title screen stands where it should.
 TEST(TerminalCharset, AnEightBitTerminalInTheCLocaleGetsOneByteACell) {
@@ -528,6 +548,21 @@ TEST(TerminalSize, AnyClaimedSizeGetsTheScreenOrTheNoticeAtOnce) {
         t.Signal(SIGTERM);
         EXPECT_EQ(t.WaitExit(), ExitStatus::Signalled(SIGTERM));
     });
+}
+
+// MRV_IDLE_SECONDS (the serving set-up's): nobody types, and the reader
+// gives the terminal back and ends by itself; a key or a click starts the
+// time again.
+TEST(TerminalIdle, AReaderLeftAloneEndsAfterTheIdleTime) {
+    Options o = Reader();
+    o.env.push_back({"MRV_IDLE_SECONDS", "3"});
+    Terminal t(o);
+    ASSERT_TRUE(ToTheMenuScreen(t));
+    ASSERT_TRUE(StillOnTheMenuScreenAfter(t, 1500ms));
+    t.Write(keys::kDown);
+    ASSERT_TRUE(StillOnTheMenuScreenAfter(t, 1800ms)) << "a key did not start the time again";
+    EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
+    ExpectTerminalGivenBack(t);
 }
 
 TEST(TerminalSize, AWindowOfNoSizeIsAskedAndTheAnswerUsed) {
