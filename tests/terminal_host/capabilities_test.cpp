@@ -214,11 +214,11 @@ TEST(RepeatAnswer, TheColumnSaysWhichGlyphsRepeat) {
         {"2;3", Repeat::None},  // rxvt-unicode, GNU screen, mosh
         {"2;5", Repeat::None},  // the box line repeated, the X not: nothing to trust
         {"2;4", Repeat::None},  // a box line two cells wide
-        {"2;8", Repeat::None},
+        {"2;8", Repeat::None},  // two cells wide and repeated
         {"1;9", Repeat::None},  // another row: not this question's answer
-        {"2;09", Repeat::Any},
-        {"2", Repeat::None},
-        {"", Repeat::None},
+        {"2;09", Repeat::Any},  // a leading zero
+        {"2", Repeat::None},    // cut short
+        {"", Repeat::None},     // empty
     };
     for (const Case& c : cases)
         EXPECT_EQ(int(RepeatIn(c.cpr)), int(c.repeat)) << c.cpr;
@@ -273,9 +273,8 @@ TEST(CapabilityRule, EachTerminalGetsWhatItShowed) {
          false, false, D::Ansi16, R::Ascii, true, true, S::None, false, P::Blocks},
         // In sixel xterm, though the answers come from it: the images go
         // to tmux, which drops them.
-        {"tmux in xterm (vt340)", "tmux-256color", "", true, false, false, ReadBack::None,
-         R::Ascii, -1, true, false, D::Indexed256, R::Ascii, true, true, S::None, false,
-         P::Blocks},
+        {"tmux in xterm (vt340)", "tmux-256color", "", true, false, false, ReadBack::None, R::Ascii,
+         -1, true, false, D::Indexed256, R::Ascii, true, true, S::None, false, P::Blocks},
         {"mosh 1.4", "xterm-256color", "", false, false, true, ReadBack::None, R::None, -1, false,
          false, D::Indexed256, R::None, true, true, S::None, true, P::Blocks},
         {"over SSH from a window of screen", "screen-256color", "", false, false, false,

@@ -402,10 +402,9 @@ TEST(ScreenWriter, EachChangeLeavesTheTerminalShowingTheFrame) {
 }
 
 // The shortcuts a terminal may or may not carry out, each way.
-constexpr OutputCaps kEveryCaps[] = {
-    {term::Repeat::None, true},  {term::Repeat::Any, true},
-    {term::Repeat::Ascii, true}, {term::Repeat::None, false},
-    {term::Repeat::Any, false},  {term::Repeat::Any, true, true}};
+constexpr OutputCaps kEveryCaps[] = {{term::Repeat::None, true},  {term::Repeat::Any, true},
+                                     {term::Repeat::Ascii, true}, {term::Repeat::None, false},
+                                     {term::Repeat::Any, false},  {term::Repeat::Any, true, true}};
 
 // How many cells of `term` differ from a fresh terminal that a fresh writer
 // drew `frame` on (100x52).
@@ -674,7 +673,8 @@ TEST(ScreenWriter, RunsAreRepeatedOnlyAfterGlyphsTheTerminalRepeats) {
                 continue;
             EXPECT_NE(c.repeat, term::Repeat::None) << what << ": a repeat";
             if (c.repeat == term::Repeat::Ascii) {
-                EXPECT_LT(uint8_t(out[csi - 1]), 0x80) << what << ": a repeat after a non-ASCII glyph";
+                EXPECT_LT(uint8_t(out[csi - 1]), 0x80)
+                    << what << ": a repeat after a non-ASCII glyph";
             }
         }
         if (c.repeat == term::Repeat::Any) {
@@ -775,7 +775,8 @@ TEST(ScreenWriter, AHiddenCursorWaitsAtTheTopLeft) {
         for (int step = 0; step < 3; ++step) {
             s.Fill(70, 50, 11, uint8_t('a' + step), 0x1E); // the bottom row's end
             out = Draw(w, s.frame, term);
-            EXPECT_EQ(term.CursorPos().row, 0) << "plain " << plain << ": " << testing::PrintToString(out);
+            EXPECT_EQ(term.CursorPos().row, 0)
+                << "plain " << plain << ": " << testing::PrintToString(out);
             EXPECT_EQ(term.CursorPos().col, 0) << "plain " << plain;
         }
         // Nothing changed: nothing to write, the cursor still there.
@@ -1047,8 +1048,8 @@ struct LinuxConsole {
     void Write(const std::string& s) {
         for (size_t i = 0; i < s.size(); ++i) {
             if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
-                size_t end = s.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz",
-                                             i + 2);
+                size_t end =
+                    s.find_first_of("@ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", i + 2);
                 if (end == std::string::npos) return;
                 if (s[end] == 'm') Sgr(s.substr(i + 2, end - i - 2));
                 i = end;
