@@ -334,8 +334,9 @@ uint64_t Plain(const vt::Screen& before, const vt::Screen& after, const Start& s
     std::vector<uint32_t> dp(size_t(n + 1) * size_t(P), kNever), wrapped = dp;
     uint32_t best = kNever;
     auto finalMove = [&](int c, int r) -> uint32_t {
-        return after.cursorVisible ? uint32_t(m.moves.Cost(c, r, after.cursorCol, after.cursorRow))
-                                   : 0;
+        if (after.cursorVisible)
+            return uint32_t(m.moves.Cost(c, r, after.cursorCol, after.cursorRow));
+        return form.hiddenCursorHome ? uint32_t(m.moves.Cost(c, r, 0, 0)) : 0;
     };
     auto relax = [](uint32_t& slot, uint32_t v) {
         if (v < slot) slot = v;
@@ -563,6 +564,8 @@ uint64_t BruteForce(const vt::Screen& before, const vt::Screen& after, const Sta
         if (done && after.cursorVisible)
             best = std::min(
                 best, cost + uint32_t(m.moves.Cost(pc, pr, after.cursorCol, after.cursorRow)));
+        else if (done && form.hiddenCursorHome)
+            best = std::min(best, cost + uint32_t(m.moves.Cost(pc, pr, 0, 0)));
         else if (done)
             best = std::min(best, cost);
         for (int pen = 0; pen < P; ++pen) {

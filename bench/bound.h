@@ -31,6 +31,9 @@ struct Form {
     bool invisibleFree = false;
     // REP repeats the glyph just written.
     bool repeat = false;
+    // A hidden cursor is left at the top-left cell, as the reader leaves it
+    // (docs/TERMINAL-OUTPUT.md).
+    bool hiddenCursorHome = false;
 };
 
 // The bytes for the cells, the cursor's last place (where after shows a

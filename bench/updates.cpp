@@ -11,8 +11,13 @@
 // PgDn, a window resize) and keeps every frame the terminal showed, cut at
 // the reader's frame ends. bench_curses_peer then draws the same frames into
 // a pseudo-terminal of the same size, one frame per key, and the bytes
-// ncurses sends for each change are counted the same way. The peer's screen
-// is checked against the reader's after every frame. All of it runs once per
+// ncurses sends for each change are counted the same way, in three ways:
+// the changed cells put, the same with idlok (scrolling allowed), and every
+// cell put each frame; the first also with the colours that do not show (a
+// blank's foreground, a full block's background) made those of the cell
+// before, the fewer bytes counted, so that ncurses is not held to whatever
+// the reader left there. The peer's screen is checked against the reader's
+// after every frame, in what shows. All of it runs once per
 // colour depth: 24-bit, 256 colours and 16 colours. With MRV_BENCH_DUMP=folder
 // the bytes of each change, the reader's and the peer's, are kept there.
 //
@@ -63,6 +68,9 @@ struct Step {
     std::string output; // what the reader wrote for it
     double msToLastFrame = -1;
     bool repaint = false;
+    // Bytes that draw nothing: the title screen's modes and the start's
+    // questions to the terminal, before its first frame.
+    uint64_t beforeFrames = 0;
 };
 
 struct Change {
@@ -417,20 +425,42 @@ struct PeerFigures {
 
 // The peer draws each step's "before" screen once at the start and then
 // every frame of every step, one key each.
+// A colour that does not show (a blank's foreground, a full block's
+// background) made the one of the cell before it on the row, as a program
+// that knows it does not show would leave it: the peer is not made to
+// copy whatever the reader's writer left there.
+vt::Screen Canonical(vt::Screen s) {
+    for (int r = 0; r < s.rows; ++r) {
+        vt::Colour fg, bg;
+        for (int c = 0; c < s.cols; ++c) {
+            vt::Cell& cell = s.cells[size_t(r * s.cols + c)];
+            bool blank = cell.ch == ' ' || cell.ch == 0 || cell.ch == 0xA0;
+            if (blank && !cell.reverse) cell.fg = fg;
+            if (cell.ch == 0x2588 && !cell.reverse) cell.bg = bg;
+            fg = cell.fg;
+            bg = cell.bg;
+        }
+    }
+    return s;
+}
+
 // everyCell: the peer puts every cell each frame, not only those that
-// changed (the same bytes, more of ncurses' time).
+// changed (more of ncurses' time, and it finds the changes itself);
+// canonical: the colours that do not show made Canonical.
 PeerFigures Replay(const Change& change, const Depth& depth, bool idlok, const std::string& scratch,
-                   bool everyCell = false) {
+                   bool everyCell = false, bool canonical = false) {
     PeerFigures fig;
-    std::vector<const vt::Screen*> frames;
-    std::vector<bool> repaint;
-    frames.push_back(&change.steps.front().before);
-    repaint.push_back(false);
+    auto look = [&](const vt::Screen& s) { return canonical ? Canonical(s) : s; };
+    std::vector<vt::Screen> screens{look(change.steps.front().before)};
+    std::vector<bool> repaint{false};
     for (const Step& s : change.steps)
         for (size_t i = 0; i < s.frames.size(); ++i) {
-            frames.push_back(&s.frames[i]);
+            screens.push_back(look(s.frames[i]));
             repaint.push_back(s.repaint && i == 0);
         }
+    std::vector<const vt::Screen*> frames;
+    for (const vt::Screen& s : screens)
+        frames.push_back(&s);
     std::string file = scratch + "/frames";
     if (!WriteFrames(file, frames, repaint)) {
         fig.error = "cannot write " + file;
@@ -471,7 +501,8 @@ PeerFigures Replay(const Change& change, const Depth& depth, bool idlok, const s
             }
             fig.msPerFrame.push_back(Ms(shown - start));
             bytes += p.bytes() - before - marker;
-            fig.cellsDiffering += vt::CellsDiffering(p.Snapshot(true), s.framesRgb[i]);
+            fig.cellsDiffering +=
+                vt::CellsDiffering(Canonical(p.Snapshot(true)), Canonical(s.framesRgb[i]));
         }
         fig.bytes.push_back(bytes);
         first = false;
@@ -521,8 +552,9 @@ void Report(const Depth& depth, const std::vector<Change>& changes, const std::s
                 depth.readerEnv.size() > 1 ? "TERM=xterm-256color COLORTERM=truecolor"
                                            : ("TERM=" + depth.readerEnv[0].second).c_str(),
                 depth.peerTerm);
-    std::printf("%-34s %8s %8s %7s %7s %7s %7s %7s %10s %14s %7s\n", "change", "reader", "-wrapper",
-                "frames", "bound", "+free", "+rep", "+both", "ncurses", "ncurses+idlok", "differ");
+    std::printf("%-34s %8s %8s %7s %7s %7s %7s %7s %10s %14s %11s %7s\n", "change", "reader",
+                "-wrapper", "frames", "bound", "+free", "+rep", "+both", "ncurses", "ncurses+idlok",
+                "every cell", "differ");
     long peerPeak = -1;
     for (const Change& c : changes) {
         if (c.steps.empty() || c.steps.front().frames.empty()) {
@@ -531,36 +563,52 @@ void Report(const Depth& depth, const std::vector<Change>& changes, const std::s
         }
         const Step& first = c.steps.front();
         uint64_t bare = first.bytes - WrapperBytes(first.output);
-        uint64_t today = StepBound(first, {false, false}), free = StepBound(first, {true, false}),
-                 rep = StepBound(first, {false, true}), both = StepBound(first, {true, true});
+        // Every form with the hidden cursor at the top-left, as the reader
+        // must leave it.
+        uint64_t today = StepBound(first, {false, false, true}),
+                 free = StepBound(first, {true, false, true}),
+                 rep = StepBound(first, {false, true, true}),
+                 both = StepBound(first, {true, true, true});
         if (c.peer) {
+            // ncurses' bytes: the fewer of the frames as the reader's
+            // terminal holds them and with the colours that do not show
+            // made those of the cell before.
             PeerFigures plain = Replay(c, depth, false, scratch);
+            PeerFigures canon = Replay(c, depth, false, scratch, false, true);
+            if (canon.error.empty() && canon.bytes.front() < plain.bytes.front()) {
+                canon.msPerFrame = plain.msPerFrame;
+                plain = canon;
+            }
             PeerFigures idl = Replay(c, depth, true, scratch);
-            if (!plain.error.empty() || !idl.error.empty()) {
-                std::printf("%-34s   peer failed: %s%s\n", c.name.c_str(), plain.error.c_str(),
-                            idl.error.c_str());
+            PeerFigures every = Replay(c, depth, false, scratch, true);
+            if (!plain.error.empty() || !idl.error.empty() || !every.error.empty()) {
+                std::printf("%-34s   peer failed: %s%s%s\n", c.name.c_str(), plain.error.c_str(),
+                            idl.error.c_str(), every.error.c_str());
                 continue;
             }
-            peerPeak = std::max({peerPeak, plain.peakKib, idl.peakKib});
+            peerPeak = std::max({peerPeak, plain.peakKib, idl.peakKib, every.peakKib});
             Dump(depth, c, plain.firstOutput);
-            std::printf("%-34s %8llu %8llu %7zu %7llu %7llu %7llu %7llu %10llu %14llu %7d\n",
+            std::printf("%-34s %8llu %8llu %7zu %7llu %7llu %7llu %7llu %10llu %14llu %11llu %7d\n",
                         c.name.c_str(), (unsigned long long)first.bytes, (unsigned long long)bare,
                         FrameCount(c), (unsigned long long)today, (unsigned long long)free,
                         (unsigned long long)rep, (unsigned long long)both,
                         (unsigned long long)plain.bytes.front(),
                         (unsigned long long)idl.bytes.front(),
-                        plain.cellsDiffering + idl.cellsDiffering);
+                        (unsigned long long)every.bytes.front(),
+                        plain.cellsDiffering + idl.cellsDiffering + every.cellsDiffering);
+            uint64_t fewest =
+                std::min({plain.bytes.front(), idl.bytes.front(), every.bytes.front()});
+            std::printf("    reader against the fewest of ncurses' three: %.2fx its bytes\n",
+                        fewest ? double(first.bytes) / double(fewest) : 0.0);
             if (c.timed) {
-                std::vector<double> peer = plain.msPerFrame;
                 std::printf("    ncurses key to complete frame, changed cells put, %zu samples: "
-                            "median %.2f ms, p99 %.2f ms\n",
-                            peer.size(), Median(peer), P99(peer));
-                PeerFigures every = Replay(c, depth, false, scratch, true);
-                if (every.error.empty())
-                    std::printf("    ncurses key to complete frame, every cell put each frame, "
-                                "%zu samples: median %.2f ms, p99 %.2f ms\n",
-                                every.msPerFrame.size(), Median(every.msPerFrame),
-                                P99(every.msPerFrame));
+                            "median %.3f ms, p99 %.3f ms\n",
+                            plain.msPerFrame.size(), Median(plain.msPerFrame),
+                            P99(plain.msPerFrame));
+                std::printf("    ncurses key to complete frame, every cell put each frame, "
+                            "%zu samples: median %.3f ms, p99 %.3f ms\n",
+                            every.msPerFrame.size(), Median(every.msPerFrame),
+                            P99(every.msPerFrame));
             }
         } else {
             std::printf("%-34s %8llu %8llu %7zu %7llu %7llu %7llu %7llu\n", c.name.c_str(),
@@ -568,8 +616,14 @@ void Report(const Depth& depth, const std::vector<Change>& changes, const std::s
                         (unsigned long long)today, (unsigned long long)free,
                         (unsigned long long)rep, (unsigned long long)both);
         }
+        // Against the bound, only the bytes that draw.
+        const uint64_t drawing = first.bytes - first.beforeFrames;
+        if (first.beforeFrames)
+            std::printf("    of the reader's bytes, %llu before its first frame (modes and "
+                        "questions), left out below\n",
+                        (unsigned long long)first.beforeFrames);
         auto over = [&](uint64_t b) {
-            return b ? 100.0 * (double(first.bytes) - double(b)) / double(b) : 0.0;
+            return b ? 100.0 * (double(drawing) - double(b)) / double(b) : 0.0;
         };
         std::printf("    reader over the bound: %+.1f%%, with free invisible colours "
                     "%+.1f%%, with REP %+.1f%%, with both %+.1f%%\n",
@@ -582,7 +636,7 @@ void Report(const Depth& depth, const std::vector<Change>& changes, const std::s
             for (const Step& st : c.steps)
                 reader.push_back(st.msToLastFrame);
             std::printf(
-                "    reader key to complete frame, %zu samples: median %.2f ms, p99 %.2f ms\n",
+                "    reader key to complete frame, %zu samples: median %.3f ms, p99 %.3f ms\n",
                 reader.size(), Median(reader), P99(reader));
         }
     }
@@ -643,6 +697,10 @@ int main(int argc, char** argv) {
             s.framesRgb.push_back(p.Snapshot(true));
             s.bytes = p.bytes();
             s.output = r.startOutput();
+            // Everything up to the probe's last question, the device
+            // attributes, draws nothing.
+            size_t fence = s.output.find("\x1b[c");
+            if (fence != std::string::npos) s.beforeFrames = fence + 3;
             title.steps.push_back(s);
         }
         changes.push_back(title);

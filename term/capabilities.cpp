@@ -141,6 +141,11 @@ Repeat RepeatIn(std::string_view cpr) {
     return Repeat::None;
 }
 
+bool ScrollIn(std::string_view cpr) {
+    std::vector<std::string_view> rc = Split(cpr, ';');
+    return rc.size() == 2 && Is(rc[0], 2) && Is(rc[1], 1);
+}
+
 bool InsideScreen(const Environment& env) {
     return env.screen || (!env.tmux && StartsWith(env.term, "screen"));
 }
@@ -176,6 +181,8 @@ Capabilities Decide(const Environment& env, const Answers& answers) {
     // REP only as far as the terminal showed it carries it out; one byte
     // a cell was never asked (the question's glyph is UTF-8).
     c.repeat = c.oneByteCells ? Repeat::None : answers.repeat;
+    // A scrolling region only where the terminal showed it scrolls one.
+    c.scroll = answers.scroll;
     // No terminal answers whether it erases in colour: measured, GNU
     // screen does not, tmux and kitty do (their entries say otherwise),
     // the others as their entry's "bce"; without an entry, not.

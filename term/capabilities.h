@@ -66,6 +66,19 @@ enum class Repeat { None, Ascii, Any };
 // else, None.
 Repeat RepeatIn(std::string_view cpr);
 
+// Whether the terminal scrolls inside a region set with DECSTBM by index
+// (LF at the region's bottom) and reverse index (RI, ESC M, at its top):
+// the region rows 2-3, from row 2 RI, LF, LF, RI, RI, the cursor's
+// position asked, the region reset and both rows erased. Where the region
+// holds, RI at its top and LF at its bottom scroll and the cursor ends on
+// row 2; where it does not, on row 1; where RI is not carried out, on row
+// 3.
+constexpr std::string_view kScrollQuestion =
+    "\x1b[2;3r\x1b[2;1H\x1bM\n\n\x1bM\x1bM\x1b[6n\x1b[r\x1b[2;1H\x1b[2K\x1b[3;1H\x1b[2K";
+// A cursor position report's parameters after kScrollQuestion: "2;1" says
+// the region scrolls both ways.
+bool ScrollIn(std::string_view cpr);
+
 // Writes one two-byte UTF-8 character at the start of row 2 (so that the
 // answer is never "CSI 1 ; n R", which is also F3 with a modifier), asks
 // where the cursor went, and erases the row again.
@@ -92,6 +105,7 @@ struct Answers {
     // answer.
     int syncUpdate = 0;
     Repeat repeat = Repeat::None; // from the answer to kRepeatQuestion
+    bool scroll = false;          // from the answer to kScrollQuestion
     bool sixel = false;           // attribute 4 in the device attributes
     bool kittyGraphics = false;   // the kitty graphics query answered OK
 };
@@ -117,6 +131,8 @@ struct Capabilities {
     // ECH, EL and ED fill with the current background.
     Repeat repeat = Repeat::None;
     bool colourErase = false;
+    // And whether a region scrolls by LF and RI (DECSTBM).
+    bool scroll = false;
     // The viewer: whether it may ask its second round (on its own screen),
     // and how it draws.
     bool drawingQuestions = false;

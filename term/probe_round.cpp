@@ -24,6 +24,9 @@ ProbeRound& ProbeRound::Ask(Position question) {
     case Position::Repeat:
         questions_ += kRepeatQuestion;
         break;
+    case Position::Scroll:
+        questions_ += kScrollQuestion;
+        break;
     case Position::Size:
         questions_ += kAskSize;
         break;

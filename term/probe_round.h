@@ -19,8 +19,9 @@ class ProbeRound {
   public:
     // The questions answered by a cursor position report: where a UTF-8
     // character took the cursor (kUtf8Question), where a repeat did
-    // (kRepeatQuestion), and the window's size (kAskSize).
-    enum class Position { Utf8, Repeat, Size };
+    // (kRepeatQuestion), where RI and LF at a region's edges did
+    // (kScrollQuestion), and the window's size (kAskSize).
+    enum class Position { Utf8, Repeat, Scroll, Size };
 
     // Appends a question; one of the cursor's is remembered in its turn.
     ProbeRound& Ask(std::string_view question);

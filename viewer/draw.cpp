@@ -167,7 +167,13 @@ std::string ChafaDrawing(const Image& screen, const Layout& l, Method method, Co
         // the fewest bytes; matching as the eye sees them (DIN99d) keeps a
         // night sky's blues from going grey but is farther off as a whole,
         // and an ordered pattern or diffusion costs up to half as many bytes
-        // again for less.
+        // again for less. The Linux console (16 foregrounds on 8
+        // backgrounds, the shades for the steps between) keeps matching as
+        // the eye sees and the ordered pattern: it was not measured so.
+        if (linuxConsole && colours == Colours::Indexed16) {
+            chafa_canvas_config_set_color_space(config.get(), CHAFA_COLOR_SPACE_DIN99D);
+            chafa_canvas_config_set_dither_mode(config.get(), CHAFA_DITHER_MODE_ORDERED);
+        }
     }
     Canvas canvas(chafa_canvas_new(config.get()));
     if (method == Method::Sixel) {

@@ -1,7 +1,8 @@
 // Shortcuts of the screen writer that not every terminal carries out:
-// repeating the last glyph (REP, CSI n b) and erasing in the current
-// background colour (ECH, EL and ED filling with it, terminfo's "bce").
-// term::Decide says which a terminal gets (docs/TERMINAL-OUTPUT.md).
+// repeating the last glyph (REP, CSI n b), erasing in the current
+// background colour (ECH, EL and ED filling with it, terminfo's "bce") and
+// scrolling a region (DECSTBM with LF and RI). term::Decide says which a terminal gets
+// (docs/TERMINAL-OUTPUT.md).
 #pragma once
 
 #include "term/capabilities.h"
@@ -13,6 +14,8 @@ struct OutputCaps {
     // every cell of a changed row written, each row placed with CUP, no
     // repeat, no erase, no relative cursor move.
     bool plain = false;
+    // A region set by DECSTBM scrolls by LF at its bottom, RI at its top.
+    bool scroll = false;
     bool operator==(const OutputCaps&) const = default;
 };
 

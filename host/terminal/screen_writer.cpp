@@ -555,8 +555,143 @@ void ScreenWriter::Wrap(std::string& out, size_t begin) const {
     out += kEndUpdate;
 }
 
+// The rows of the screen that moved up or down since the last frame, as a
+// scroll of a region of the terminal by some rows: of those that bring at
+// least one row that changed to where the frame has it, the one that brings
+// the most changed rows right (or blank where the frame's row is mostly
+// blanks), less the rows it spoils that were right; none that gains fewer
+// than two. Render draws the frame with it and without and sends the
+// shorter.
+bool ScreenWriter::FindScroll(const Frame& frame, Scroll& found) const {
+    const int rows = frame.rows;
+    if (!caps_.scroll || caps_.plain || !valid_ || rows < 3 || rows != screenRows_ ||
+        originX() != originX_ || originY(rows) != originY_ ||
+        drawnCells_.size() != size_t(rows) * 80 || drawnBlinkOn_ != frame.blinkOn)
+        return false;
+    auto row = [](const uint16_t* cells, int r) { return cells + r * 80; };
+    auto same = [&](int now, int then) {
+        return std::memcmp(row(frame.cells, now), row(drawnCells_.data(), then), 80 * 2) == 0;
+    };
+    std::vector<char> changed(static_cast<size_t>(rows));
+    int changes = 0;
+    for (int r = 0; r < rows; ++r)
+        changes += changed[size_t(r)] = !same(r, r);
+    if (changes < 2) return false;
+    // A row that is blanks for at least half its width: one a scroll brings
+    // in blank is cheaper to draw on (a page of text on the rows of another).
+    auto blank = [&](int r) {
+        const uint16_t* c = row(frame.cells, r);
+        int blanks = 0;
+        for (int x = 0; x < 80; ++x) {
+            uint8_t ch = uint8_t(c[x] & 0xFF);
+            blanks += ch == ' ' || ch == 0 || ch == 0xFF;
+        }
+        return blanks * 2 >= 80;
+    };
+    std::vector<char> blankRow(static_cast<size_t>(rows));
+    for (int r = 0; r < rows; ++r)
+        blankRow[size_t(r)] = blank(r);
+    // Per row, what it gains (1), loses (-1) or neither when it comes from
+    // the row count away (inside the region) or comes in blank; summed
+    // from the top, so that any region's gain is two differences.
+    auto score = [&](bool right, int r) {
+        return int(right && changed[size_t(r)]) - int(!right && !changed[size_t(r)]);
+    };
+    std::vector<int> moved(size_t(rows) + 1), in(size_t(rows) + 1);
+    for (int r = 0; r < rows; ++r)
+        in[size_t(r) + 1] = in[size_t(r)] + score(blankRow[size_t(r)], r);
+    int bestGain = 1;
+    for (int count = 1; count < rows; ++count)
+        for (bool up : {true, false}) {
+            int useful = 0;
+            for (int r = 0; r < rows; ++r) {
+                int from = up ? r + count : r - count;
+                bool right = from >= 0 && from < rows && same(r, from);
+                useful += right && changed[size_t(r)];
+                moved[size_t(r) + 1] = moved[size_t(r)] + score(right, r);
+            }
+            if (useful < 1) continue;
+            for (int top = 0; top < rows; ++top)
+                for (int bottom = top + count; bottom < rows; ++bottom) {
+                    // Up: the rows from top move up, count rows come in at
+                    // the bottom; down the other way round.
+                    int split = up ? bottom - count + 1 : top + count;
+                    int gain = up ? moved[size_t(split)] - moved[size_t(top)] +
+                                        in[size_t(bottom) + 1] - in[size_t(split)]
+                                  : in[size_t(split)] - in[size_t(top)] +
+                                        moved[size_t(bottom) + 1] - moved[size_t(split)];
+                    if (gain > bestGain) {
+                        bestGain = gain;
+                        found = Scroll{top, bottom, count, up};
+                    }
+                }
+        }
+    return bestGain > 1;
+}
+
+// DECSTBM over the region's rows of the terminal (which homes the cursor),
+// then up: the cursor to the region's last row and one LF a row; down: to
+// its first row and one RI a row; the region reset ("CSI r"), which homes
+// the cursor again. Only these, which the terminal showed it carries out
+// (term::kScrollQuestion). The rows that come in are blank in the
+// background set, where the terminal erases in colour; else in its own.
+void ScreenWriter::SendScroll(const Scroll& s, std::string& out) {
+    const int top = originY_ + s.top, bottom = originY_ + s.bottom;
+    out += "\x1b[";
+    if (top != 0) AppendInt(out, top + 1);
+    // The bottom left out only where it is the terminal's own last row (the
+    // part drawn may stop short of a very large terminal's).
+    if (bottom != claimedRows_ - 1) {
+        out += ';';
+        AppendInt(out, bottom + 1);
+    }
+    out += 'r';
+    int at = s.up ? bottom : top;
+    if (at != 0) out += Csi(at + 1, 'd'); // VPA: no LF on the way that could scroll
+    for (int i = 0; i < s.count; ++i)
+        out += s.up ? "\n" : "\x1bM";
+    out += "\x1b[r";
+    termX_ = termY_ = 0;
+    const size_t w = size_t(cols_);
+    Drawn incoming{' ', uint8_t(curFg_ < 0 ? kBorderFg : curFg_),
+                   caps_.colourErase && curBg_ >= 0 ? uint8_t(curBg_) : kUnknownColour, true};
+    std::vector<Drawn> old(shown_.begin() + std::ptrdiff_t(size_t(top) * w),
+                           shown_.begin() + std::ptrdiff_t(size_t(bottom + 1) * w));
+    for (int r = top; r <= bottom; ++r) {
+        int from = s.up ? r + s.count : r - s.count;
+        for (size_t x = 0; x < w; ++x)
+            shown_[size_t(r) * w + x] =
+                from >= top && from <= bottom ? old[size_t(from - top) * w + x] : incoming;
+    }
+}
+
+// Where the frame is a scroll of the last one, it is drawn both ways and the
+// shorter goes out (and the writer's picture of the terminal with it).
 void ScreenWriter::Render(const Frame& frame, std::string& out) {
     const size_t begin = out.size();
+    Scroll scroll;
+    if (!FindScroll(frame, scroll)) {
+        RenderBody(frame, out, nullptr);
+        Wrap(out, begin);
+        return;
+    }
+    ScreenWriter before = *this;
+    std::string plain;
+    RenderBody(frame, plain, nullptr);
+    ScreenWriter afterPlain = *this;
+    *this = std::move(before);
+    std::string scrolled;
+    RenderBody(frame, scrolled, &scroll);
+    if (scrolled.size() < plain.size()) {
+        out += scrolled;
+    } else {
+        *this = std::move(afterPlain);
+        out += plain;
+    }
+    Wrap(out, begin);
+}
+
+void ScreenWriter::RenderBody(const Frame& frame, std::string& out, const Scroll* scroll) {
     if (!valid_) Clear(out);
     int originX = this->originX(), originY = this->originY(frame.rows);
     // A screen of another height, or elsewhere on the terminal: the cells
@@ -578,6 +713,13 @@ void ScreenWriter::Render(const Frame& frame, std::string& out) {
     const size_t screenCells = size_t(screenRows_) * 80;
     int pointerRow = frame.pointerShown ? originY_ + frame.pointerRow : -1;
     bool still = !moved && drawnCells_.size() == screenCells && drawnBlinkOn_ == frame.blinkOn;
+    // After a scroll every row is looked at cell by cell: shown_ says what
+    // the terminal holds, the cells of the last frame no longer stand
+    // where they were.
+    if (scroll) {
+        SendScroll(*scroll, out);
+        still = false;
+    }
     for (int y = top; y < bottom; ++y) {
         int sy = y - originY_;
         if (still && sy >= 0 && sy < screenRows_ && y != cursorRow && y != pointerRow &&
@@ -621,7 +763,6 @@ void ScreenWriter::Render(const Frame& frame, std::string& out) {
         if (caps_.plain) termX_ = termY_ = -1;
         MoveTo(0, 0, out);
     }
-    Wrap(out, begin);
 }
 
 void ScreenWriter::RenderTooSmall(int needCols, int needRows, std::string& out) {

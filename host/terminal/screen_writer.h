@@ -60,7 +60,9 @@ class ScreenWriter {
     void Invalidate() { valid_ = false; }
 
     // Output for this frame, appended to out, which goes to the terminal in
-    // one write: its whole size decides whether the frame is wrapped.
+    // one write: its whole size decides whether the frame is wrapped. Rows
+    // that moved up or down go out as a scroll of a region where the
+    // terminal carries it out and that is shorter.
     void Render(const Frame& frame, std::string& out);
 
     // Output that turns the terminal into the too-small notice.
@@ -108,6 +110,16 @@ class ScreenWriter {
     // becomes hint (>= 0) where a sequence is sent anyway and the next cell
     // needs that colour (a blank's foreground, a full block's background).
     static void PenFor(const Drawn& want, int curFg, int curBg, int hint, int& fg, int& bg);
+    // Rows top..bottom of the screen (0-based, both included) moved by
+    // count rows, up or down.
+    struct Scroll {
+        int top = 0, bottom = 0, count = 1;
+        bool up = true;
+    };
+    bool FindScroll(const Frame& frame, Scroll& found) const;
+    void SendScroll(const Scroll& s, std::string& out);
+    // The frame's output, after scroll where given, without the wrapper.
+    void RenderBody(const Frame& frame, std::string& out, const Scroll* scroll);
     void Clear(std::string& out);
     // Wraps what was appended to out from begin in a synchronized update,
     // where sync_ asks for it.

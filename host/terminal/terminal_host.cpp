@@ -172,6 +172,9 @@ void TerminalHost::TakeReplies() {
             } else if (answers == Position::Repeat) {
                 answers_.repeat = term::RepeatIn(r.body);
                 Apply();
+            } else if (answers == Position::Scroll) {
+                answers_.scroll = term::ScrollIn(r.body);
+                Apply();
             } else if (answers == Position::Size) {
                 term::WindowSize s = term::SizeFromPosition(r.body);
                 if (s.Known()) {

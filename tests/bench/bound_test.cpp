@@ -102,7 +102,7 @@ TEST(Bound, ScrolledFramesEqualASearchOfEverySequence) {
         after.cursorVisible = i % 4 == 0;
         bound::Start start;
         if (i % 5) start = bound::Start{int(rng() % 3), int(rng() % 3), blank.fg, blank.bg};
-        for (bound::Form form : {bound::Form{false, false}, bound::Form{true, true}})
+        for (bound::Form form : {bound::Form{false, false}, bound::Form{true, true, true}})
             ASSERT_EQ(bound::Bound(before, after, start, form),
                       bound::BruteForce(before, after, start, form))
                 << "case " << i << ", rows " << top << "-" << bottom << (up ? " up " : " down ")

@@ -186,19 +186,41 @@ TEST(CapabilityRule, SynchronizedUpdatesOnlyWhereTheTerminalSaysItHoldsThem) {
         int answer;
         bool ssh;
         SyncFrames sync;
-    } cases[] = {
-        {0, false, SyncFrames::None}, // not known, or no answer
-        {1, false, SyncFrames::Large}, {2, false, SyncFrames::Large},
-        {3, false, SyncFrames::None}, {4, false, SyncFrames::None},
-        {2, true, SyncFrames::Every}, // over SSH writes are joined and cut again
-        {0, true, SyncFrames::None},
-    };
+    } cases[] =
+        {
+            {0, false, SyncFrames::None}, // not known, or no answer
+            {1, false, SyncFrames::Large}, {2, false, SyncFrames::Large},
+            {3, false, SyncFrames::None},  {4, false, SyncFrames::None},
+            {2, true, SyncFrames::Every}, // over SSH writes are joined and cut again
+            {0, true, SyncFrames::None},
+        };
     for (const Case& c : cases) {
         Environment e = Env("xterm-256color");
         e.ssh = c.ssh;
         Answers a;
         a.syncUpdate = c.answer;
         EXPECT_EQ(int(Decide(e, a).sync), int(c.sync)) << "answer " << c.answer << " ssh " << c.ssh;
+    }
+}
+
+// The scroll question's answer: the row the cursor ends on after RI, LF,
+// LF, RI, RI from the top of a region of rows 2-3; only a terminal whose
+// region scrolls both ways gets the writer's scrolls.
+TEST(ScrollAnswer, OnlyTheRowOfARegionThatScrollsBothWaysCounts) {
+    struct Case {
+        const char* cpr;
+        bool scroll;
+    } cases[] = {
+        {"2;1", true},  // xterm, tmux, GNU screen, libvterm
+        {"1;1", false}, // the region not kept: RI and LF moved the cursor
+        {"3;1", false}, // RI not carried out
+        {"2;2", false}, {"02;1", true}, {"2", false}, {"", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ScrollIn(c.cpr), c.scroll) << c.cpr;
+        Answers a;
+        a.scroll = ScrollIn(c.cpr);
+        EXPECT_EQ(Decide(Environment{}, a).scroll, c.scroll) << c.cpr;
     }
 }
 

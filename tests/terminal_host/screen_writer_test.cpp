@@ -402,9 +402,14 @@ TEST(ScreenWriter, EachChangeLeavesTheTerminalShowingTheFrame) {
 }
 
 // The shortcuts a terminal may or may not carry out, each way.
-constexpr OutputCaps kEveryCaps[] = {{term::Repeat::None, true},  {term::Repeat::Any, true},
-                                     {term::Repeat::Ascii, true}, {term::Repeat::None, false},
-                                     {term::Repeat::Any, false},  {term::Repeat::Any, true, true}};
+constexpr OutputCaps kEveryCaps[] = {{term::Repeat::None, true},
+                                     {term::Repeat::Any, true},
+                                     {term::Repeat::Ascii, true},
+                                     {term::Repeat::None, false},
+                                     {term::Repeat::Any, false},
+                                     {term::Repeat::Any, true, true},
+                                     {term::Repeat::Any, true, false, true},
+                                     {term::Repeat::None, false, false, true}};
 
 // How many cells of `term` differ from a fresh terminal that a fresh writer
 // drew `frame` on (100x52).
@@ -500,6 +505,79 @@ TEST(ScreenWriter, SmallChangesOnAStillScreenMatchAFreshDrawing) {
                                    std::to_string(caps.colourErase);
                 ASSERT_EQ(CellsUnlikeAFreshDrawing(term, depth, caps, s.frame), 0) << what;
                 if (depth == ColourDepth::True) ExpectShows(term, s.frame, 100, 52, what);
+            }
+        }
+}
+
+// Rows of text moving up or down inside a region of the screen, as the
+// article's page and line steps move them, new rows coming in (text or
+// blank), the cursor and pointer anywhere: the terminal shows what a fresh
+// drawing does, with or without scrolling, and where the terminal scrolls
+// a region (and fills the rows that come in with the colour set) a page
+// step goes out as one scroll and the rows that come in, in fewer bytes
+// than without.
+TEST(ScreenWriter, RowsThatMoveAreScrolledWhereTheTerminalScrolls) {
+    struct Step {
+        int top, bottom, count; // 1-based rows of the screen
+        bool up, blankIn;
+    };
+    const Step steps[] = {{18, 34, 16, true, false}, {18, 34, 16, false, false},
+                          {18, 34, 1, true, false},  {18, 34, 1, false, true},
+                          {2, 49, 5, true, true},    {1, 50, 3, false, false},
+                          {10, 12, 2, true, false}};
+    for (ColourDepth depth : {ColourDepth::True, ColourDepth::Indexed256, ColourDepth::Ansi16})
+        for (const OutputCaps& caps : kEveryCaps) {
+            Term term(100, 52), termN(100, 52);
+            // n draws the same frames without scrolling.
+            OutputCaps noScroll = caps;
+            noScroll.scroll = false;
+            ScreenWriter w(depth), n(depth);
+            w.SetCaps(caps);
+            n.SetCaps(noScroll);
+            w.SetTerminalSize(100, 52);
+            n.SetTerminalSize(100, 52);
+            Screen s(50);
+            Busy(s, 7);
+            Draw(w, s.frame, term);
+            Draw(n, s.frame, termN);
+            std::mt19937 rng(8);
+            for (size_t i = 0; i < std::size(steps); ++i) {
+                const Step& st = steps[i];
+                Screen fresh(50);
+                Busy(fresh, uint32_t(20 + i));
+                std::vector<uint16_t> old = s.cells;
+                for (int y = st.top; y <= st.bottom; ++y) {
+                    int from = st.up ? y + st.count : y - st.count;
+                    for (int x = 0; x < 80; ++x) {
+                        size_t at = size_t((y - 1) * 80 + x);
+                        s.cells[at] = from >= st.top && from <= st.bottom
+                                          ? old[size_t((from - 1) * 80 + x)]
+                                      : st.blankIn ? uint16_t(0x1720)
+                                                   : fresh.cells[at];
+                    }
+                }
+                s.frame.cursorShape = int(rng() % 3);
+                s.frame.cursorX = 1 + int(rng() % 80);
+                s.frame.cursorY = 1 + int(rng() % 50);
+                s.frame.pointerShown = rng() % 2;
+                s.frame.pointerCol = int(rng() % 80);
+                s.frame.pointerRow = int(rng() % 50);
+                std::string what =
+                    "step " + std::to_string(i) + ", colour depth " + std::to_string(int(depth)) +
+                    ", repeat " + std::to_string(int(caps.repeat)) + ", colour erase " +
+                    std::to_string(caps.colourErase) + ", scroll " + std::to_string(caps.scroll);
+                std::string out = Draw(w, s.frame, term);
+                std::string without = Draw(n, s.frame, termN);
+                ASSERT_EQ(CellsUnlikeAFreshDrawing(term, depth, caps, s.frame), 0) << what;
+                if (depth == ColourDepth::True) ExpectShows(term, s.frame, 100, 52, what);
+                if (i == 0 && caps.scroll && caps.colourErase) {
+                    EXPECT_LT(out.size(), without.size()) << what;
+                    // The page step: rows 18-34 of the screen are rows 19-35
+                    // of the terminal.
+                    EXPECT_NE(out.find("\x1b[19;35r\x1b[35d" + std::string(16, '\n') + "\x1b[r"),
+                              std::string::npos)
+                        << what << ": " << testing::PrintToString(out.substr(0, 80));
+                }
             }
         }
 }

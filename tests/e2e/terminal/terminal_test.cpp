@@ -127,7 +127,9 @@ bool WaitingOnAFullTerminal(pid_t pid) {
 ::testing::AssertionResult FillTheTerminal(Terminal& t) {
     if (auto r = AtTitlePrompt(t); !r) return r;
     t.Write("Y");
-    for (int i = 0; i < 12; ++i)
+    // Enough switches that the frames fill it without the menu screen's
+    // idle animation, whatever its scrolls save.
+    for (int i = 0; i < 40; ++i)
         t.Write("\x1b[C");
     auto until = std::chrono::steady_clock::now() + kTimeout;
     while (!WaitingOnAFullTerminal(t.pid()) && std::chrono::steady_clock::now() < until)
