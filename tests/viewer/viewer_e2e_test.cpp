@@ -349,6 +349,16 @@ TEST(ViewerProgram, ClaimedSizesOfAnyKindGetThePictureAtOnce) {
     });
 }
 
+// A picture nobody looks at (MRV_IDLE_SECONDS, as the reader's serving
+// set-up has it) ends as on a key.
+TEST(ViewerProgram, APictureLeftAloneEndsAfterTheIdleTime) {
+    Pictures pics;
+    answering::Pty p(ReaderArgs("320x200x256", pics.path() + "/MRV7.DAT"), answering::kXterm, {},
+                     {{"MRV_IDLE_SECONDS", "1"}});
+    ASSERT_TRUE(p.ReadUntil(answering::DrawingDone, kTimeout)) << "no drawing";
+    EXPECT_EQ(p.Finish(kTimeout), ExitStatus::Exited(0));
+}
+
 std::vector<std::string> UnderShell(const std::string& script, const std::string& picture) {
     return {"/bin/bash", "-c", "set -m; " + script, kViewer, "-SUPPRESS",
             "-Q",        "-M", "320x200x256",       picture};

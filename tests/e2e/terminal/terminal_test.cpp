@@ -551,6 +551,21 @@ TEST(TerminalSize, AnyClaimedSizeGetsTheScreenOrTheNoticeAtOnce) {
     });
 }
 
+// MRV_IDLE_SECONDS (the serving set-up's): nobody types, and the reader
+// gives the terminal back and ends by itself; a key or a click starts the
+// time again.
+TEST(TerminalIdle, AReaderLeftAloneEndsAfterTheIdleTime) {
+    Options o = Reader();
+    o.env.push_back({"MRV_IDLE_SECONDS", "3"});
+    Terminal t(o);
+    ASSERT_TRUE(ToTheMenuScreen(t));
+    ASSERT_TRUE(StillOnTheMenuScreenAfter(t, 1500ms));
+    t.Write(keys::kDown);
+    ASSERT_TRUE(StillOnTheMenuScreenAfter(t, 1800ms)) << "a key did not start the time again";
+    EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
+    ExpectTerminalGivenBack(t);
+}
+
 TEST(TerminalSize, AWindowOfNoSizeIsAskedAndTheAnswerUsed) {
     Options o = Reader();
     o.argv = {"/bin/sh", "-c", "stty rows 0 cols 0; exec \"$0\"", MRV_E2E_PROGRAM};
