@@ -236,8 +236,11 @@ TEST(RepeatAnswer, TheColumnSaysWhichGlyphsRepeat) {
         {"2;3", Repeat::None},  // rxvt-unicode, GNU screen, mosh
         {"2;5", Repeat::None},  // the box line repeated, the X not: nothing to trust
         {"2;4", Repeat::None},  // a box line two cells wide
-        {"2;8", Repeat::None},  {"1;9", Repeat::None}, // another row: not this question's answer
-        {"2;09", Repeat::Any},  {"2", Repeat::None},   {"", Repeat::None},
+        {"2;8", Repeat::None},  // two cells wide and repeated
+        {"1;9", Repeat::None},  // another row: not this question's answer
+        {"2;09", Repeat::Any},  // a leading zero
+        {"2", Repeat::None},    // cut short
+        {"", Repeat::None},     // empty
     };
     for (const Case& c : cases)
         EXPECT_EQ(int(RepeatIn(c.cpr)), int(c.repeat)) << c.cpr;
