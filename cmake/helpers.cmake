@@ -6,9 +6,8 @@
 # build).
 function(mrv_add_program)
   file(GLOB sources CONFIGURE_DEPENDS
-    ${PROJECT_SOURCE_DIR}/shell/*.cpp ${PROJECT_SOURCE_DIR}/menu/*.cpp
-    ${PROJECT_SOURCE_DIR}/article/*.cpp ${PROJECT_SOURCE_DIR}/art/*.cpp)
-  add_library(mrv_program STATIC ${sources} ${PROJECT_SOURCE_DIR}/mouse/PMOUSE.cpp ${ARGN})
+    ${PROJECT_SOURCE_DIR}/program/*/*.cpp)
+  add_library(mrv_program STATIC ${sources} ${ARGN})
   target_link_libraries(mrv_program PUBLIC mrv_console)
   mrv_layer(mrv_program)
 endfunction()

@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -117,6 +118,18 @@ void EndDeadline(unsigned seconds) {
     sigaddset(&one, SIGALRM);
     sigprocmask(SIG_UNBLOCK, &one, nullptr);
     alarm(seconds);
+}
+
+uint64_t IdleLimitMs() {
+    const char* v = std::getenv("MRV_IDLE_SECONDS");
+    if (!v || !*v) return 0;
+    uint64_t seconds = 0;
+    for (const char* c = v; *c; ++c) {
+        if (*c < '0' || *c > '9') return 0;
+        seconds = seconds * 10 + uint64_t(*c - '0');
+        if (seconds > 7 * 24 * 3600) return 0;
+    }
+    return seconds * 1000;
 }
 
 bool WakePipe::Open() {

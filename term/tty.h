@@ -80,6 +80,11 @@ int OwnOutput(int fd);
 // action) ends the program. Async-signal-safe.
 void EndDeadline(unsigned seconds);
 
+// How long either program waits for a key or a click before it ends by
+// itself, from MRV_IDLE_SECONDS (whole seconds, at most a week), which the
+// serving set-up sets (docs/SERVING.md); 0, for ever, when it is not set.
+uint64_t IdleLimitMs();
+
 // A pipe that a signal handler pokes so that a poll() on the read end
 // wakes: both ends non-blocking and closed on exec.
 class WakePipe {

@@ -4,7 +4,7 @@
 #
 #   tools/setup.sh run         build and read the magazine (tools/run.sh)
 #   tools/setup.sh web         build the web page (tools/web.sh)
-#   tools/setup.sh webtest     build it and test it in Chromium (tests/web/run.sh)
+#   tools/setup.sh webtest     build it and test it in Chromium and Firefox (tests/web/run.sh)
 #   tools/setup.sh bench       build the benchmarks
 #   tools/setup.sh fuzz        the fuzz targets under libFuzzer (tools/fuzz.sh)
 #   tools/setup.sh package     the Debian package (tools/package.sh)
@@ -33,11 +33,11 @@ profile_packages() {
       echo emscripten console-data
       command -v node >/dev/null 2>&1 || echo nodejs ;;
     webtest)
-      # The page tests run in Chromium, driven by the npm packages of
-      # tests/web/package-lock.json (a node from elsewhere brings its own
-      # npm).
+      # The page tests run in Chromium and in Firefox ESR, driven by the
+      # npm packages of tests/web/package-lock.json (a node from elsewhere
+      # brings its own npm).
       profile_packages web
-      echo chromium
+      echo chromium firefox-esr
       command -v npm >/dev/null 2>&1 || echo npm ;;
     bench)
       # libvterm reads the pseudo-terminal, ncurses draws the peer the

@@ -149,11 +149,20 @@ Event Wait() {
     InputScanner scan = typedMeanwhile;
     typedMeanwhile = InputScanner::ForSession();
     char buf[4096];
+    // A picture nobody looks at (MRV_IDLE_SECONDS, as the reader's serving
+    // set-up has it) ends as on a key, and the reader's own limit goes on.
+    static const uint64_t idleLimit = ::term::IdleLimitMs();
+    static uint64_t idleEnd = 0;
+    if (idleLimit && !idleEnd) idleEnd = ::term::NowMs() + idleLimit;
     while (!scan.Ended()) {
         bool resized = false;
+        uint64_t now = ::term::NowMs();
+        if (idleEnd && now >= idleEnd) return Event::Ended;
         // A lone Esc is told from the start of a sequence by a pause.
-        ssize_t n = ReadSome(buf, sizeof buf, WaitFor(scan, ::term::NowMs(), -1), &resized);
+        ssize_t n = ReadSome(buf, sizeof buf, WaitFor(scan, now, idleEnd ? int(idleEnd - now) : -1),
+                             &resized);
         if (n < 0) return Event::Failed;
+        if (n > 0 && idleLimit) idleEnd = ::term::NowMs() + idleLimit;
         scan.Feed(buf, size_t(n), ::term::NowMs());
         scan.Timeout(::term::NowMs());
         if (scan.Ended()) break;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -29,6 +30,7 @@ TerminalHost::TerminalHost()
     const term::Capabilities c = term::Decide(env_, {});
     writer_.SetCaps(OutputCapsOf(c, env_.plainOutput));
     writer_.SetBoldBright(c.linuxConsole);
+    idleLimitMs_ = term::IdleLimitMs();
 }
 
 namespace {
@@ -314,11 +316,24 @@ bool TerminalHost::WaitInput(int timeoutMs, std::vector<InputEvent>& events) {
         early_.clear();
     }
     uint64_t now = NowMs();
+    if (lastInputMs_ == 0) lastInputMs_ = now;
     decoder_.Timeout(now, events);
     if (events.size() > before) return true;
     int wait = timeoutMs;
     if (uint64_t due = decoder_.DeadlineMs())
         wait = std::min<int64_t>(wait, due > now ? int64_t(due - now) : 0);
+    if (idleLimitMs_) {
+        // Nobody there (a serving set-up's reader left on its own): the
+        // terminal is given back and the reader ends, as on a hang-up.
+        uint64_t end = lastInputMs_ + idleLimitMs_;
+        if (now >= end) {
+            session_.Leave();
+            std::fprintf(stderr, "mrv: ended after %llu seconds without a key\n",
+                         (unsigned long long)(idleLimitMs_ / 1000));
+            _exit(0);
+        }
+        wait = std::min<int64_t>(wait, int64_t(end - now));
+    }
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {session_.WakeFd(), POLLIN, 0}};
     int nfds = fds[1].fd >= 0 ? 2 : 1;
     int r = ::poll(fds, nfds, std::max(wait, 0));
@@ -332,6 +347,7 @@ bool TerminalHost::WaitInput(int timeoutMs, std::vector<InputEvent>& events) {
         }
     }
     decoder_.Timeout(NowMs(), events);
+    if (events.size() > before) lastInputMs_ = NowMs();
     return events.size() > before;
 }
 

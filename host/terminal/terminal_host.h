@@ -68,4 +68,6 @@ class TerminalHost : public Host {
     bool beep_ = false;
     std::string out_;
     std::string programDir_;
+    // Ends the reader after this long without a key or a click (0: never).
+    uint64_t idleLimitMs_ = 0, lastInputMs_ = 0;
 };

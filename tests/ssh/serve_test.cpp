@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <pwd.h>
+#include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,8 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -55,6 +58,8 @@ sshd::Setup TestSetup() {
     setup.program = MRV_E2E_PROGRAM;
     setup.magazineDir = MRV_E2E_MAGAZINE_DIR;
     setup.commandPrefix = SanitizerPrefix;
+    // The sanitizers map terabytes of shadow memory.
+    setup.dataLimit = false;
     return setup;
 }
 
@@ -200,6 +205,173 @@ TEST_F(Serving, TenReadersAtOnceEachReachTheMenuAndLeaveWithTheFarewellLines) {
         EXPECT_EQ(history[history.size() - 2], "Morvane (MRV) · Issue #1") << t.Dump();
         EXPECT_EQ(history.back(), kFarewell) << t.Dump();
     }
+}
+
+// The reader processes of the readers' user, by their process ids.
+std::vector<pid_t> ReadersOf(const std::string& user) {
+    std::vector<pid_t> found;
+    const passwd* pw = getpwnam(user.c_str());
+    if (!pw) return found;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+        std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        struct stat st {};
+        if (stat(entry.path().c_str(), &st) != 0 || st.st_uid != pw->pw_uid) continue;
+        std::ifstream comm(entry.path() / "comm");
+        std::string what;
+        std::getline(comm, what);
+        if (what == "mrv") found.push_back(pid_t(std::stoi(name)));
+    }
+    return found;
+}
+
+// A line of /proc/PID/limits, its soft value: "Max cpu time" -> "300".
+std::string Limit(pid_t pid, const std::string& name) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/limits");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(name, 0) == 0) {
+            std::istringstream words(line.substr(name.size()));
+            std::string soft;
+            words >> soft;
+            return soft;
+        }
+    return "";
+}
+
+// Clients that claim windows of absurd sizes, one that stops reading, and
+// a crowd of logins all at once: each reader is bounded by the file's
+// limits, and a well-behaved reader is served through it all.
+TEST_F(Serving, HostileClientsCannotKeepAWellBehavedReaderFromBeingServed) {
+    std::vector<std::unique_ptr<Terminal>> hostile;
+    for (auto [cols, rows] : {std::pair{65535, 65535}, {20000, 20000}}) {
+        Options o = Client();
+        o.screen = false;
+        o.cols = cols;
+        o.rows = rows;
+        hostile.push_back(std::make_unique<Terminal>(o));
+    }
+    // Never read: its reader's frames pile up in sshd and stall.
+    Terminal stalled(Client());
+    std::vector<std::unique_ptr<Terminal>> crowd;
+    for (int i = 0; i < 8; ++i)
+        crowd.push_back(std::make_unique<Terminal>(Client()));
+    // The crowd logged in (from the one address all these come from, a
+    // client beyond ten unfinished logins at once is refused), then the
+    // well-behaved reader.
+    auto in = Clock::now() + 30s;
+    for (auto& t : crowd)
+        while (Clock::now() < in && t->status().how == ExitStatus::How::Running &&
+               !AtTitlePrompt(*t))
+            t->Pump(20ms);
+
+    Reader good(Client());
+    auto deadline = Clock::now() + 60s;
+    while (good.step != Reader::Step::Done && Clock::now() < deadline &&
+           good.term.status().how == ExitStatus::How::Running) {
+        good.Advance();
+        for (auto& t : hostile)
+            t->Pump();
+        for (auto& t : crowd)
+            t->Pump();
+        good.term.Pump(5ms);
+    }
+    ASSERT_EQ(good.step, Reader::Step::Done) << "still " << good.StepName() << "\n"
+                                             << good.term.Dump();
+    EXPECT_EQ(good.term.WaitExit(), ExitStatus::Exited(0)) << good.term.Dump();
+    for (auto& t : hostile)
+        EXPECT_TRUE(
+            t->WaitFor([&] { return t->Output().find("Yer' Choice:") != std::string::npos; },
+                       "the title prompt in a huge window"));
+
+    std::vector<pid_t> readers = ReadersOf(server_.user());
+    ASSERT_FALSE(readers.empty()) << "no reader of " << server_.user() << " runs";
+    for (pid_t pid : readers) {
+        SCOPED_TRACE("reader " + std::to_string(pid));
+        EXPECT_EQ(Limit(pid, "Max cpu time"), "300");
+        EXPECT_EQ(Limit(pid, "Max open files"), "64");
+        EXPECT_EQ(Limit(pid, "Max core file size"), "0");
+        EXPECT_EQ(Limit(pid, "Max file size"), "524288");
+    }
+}
+
+// The processes whose parent is `parent`.
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+    std::ifstream f("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
+                    "/children");
+    std::vector<pid_t> children;
+    for (pid_t p; f >> p;)
+        children.push_back(p);
+    return children;
+}
+
+bool Gone(pid_t pid) {
+    return kill(pid, 0) != 0;
+}
+
+// A client that stops reading while its picture is drawn again and again
+// (each resize of a large window is megabytes of blocks): sshd's buffers
+// fill, and the viewer and the reader wait on a terminal that takes
+// nothing. A signal that ends the reader still ends both, though the
+// client never reads again.
+TEST_F(Serving, AReaderWhoseClientStoppedReadingStillEndsOnASignal) {
+    Options o = Client();
+    o.screen = false;
+    o.cols = 3000;
+    o.rows = 1000;
+    Terminal t(o);
+    ASSERT_TRUE(t.WaitFor([&] { return t.Output().find("Yer' Choice:") != std::string::npos; },
+                          "the title"));
+    // From here on nothing is read. To the pictures' menu, and its first
+    // picture.
+    t.Write("Y");
+    std::this_thread::sleep_for(1500ms);
+    t.Write("\x1b[C\x1b[C");
+    std::this_thread::sleep_for(1500ms);
+    t.Write("\r");
+    pid_t reader = 0, viewer = 0;
+    auto until = Clock::now() + 20s;
+    while (!viewer && Clock::now() < until) {
+        std::this_thread::sleep_for(100ms);
+        for (pid_t r : ReadersOf(server_.user()))
+            if (std::vector<pid_t> c = ChildrenOf(r); c.size() == 1) reader = r, viewer = c[0];
+    }
+    ASSERT_NE(viewer, 0) << "the viewer never started";
+    for (int i = 0; i < 12; ++i) {
+        std::this_thread::sleep_for(300ms);
+        t.Resize(3000 - i % 2, 1000);
+    }
+    std::ifstream waiting("/proc/" + std::to_string(viewer) + "/syscall");
+    std::string syscall;
+    std::getline(waiting, syscall);
+    kill(reader, SIGTERM);
+    until = Clock::now() + 20s;
+    while ((!Gone(reader) || !Gone(viewer)) && Clock::now() < until)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(Gone(reader)) << "the reader runs on; its viewer was in " << syscall;
+    EXPECT_TRUE(Gone(viewer)) << "the viewer runs on, in " << syscall;
+}
+
+// A session in which nobody types is ended (the file says after 15 minutes;
+// this server after 3 seconds), its reader with it, the terminal given back.
+TEST(ServingIdle, AnIdleSessionIsEnded) {
+    sshd::Setup setup = TestSetup();
+    setup.idleSeconds = "3";
+    sshd::Server server;
+    std::string error = server.Start(setup);
+    if (error.rfind("skip:", 0) == 0) GTEST_SKIP() << error.substr(6);
+    ASSERT_EQ(error, "");
+    Options o;
+    o.argv = server.ClientArgv();
+    Terminal t(o);
+    ASSERT_TRUE(t.WaitFor([&] { return AtTitlePrompt(t); }, "the title prompt"));
+    EXPECT_EQ(t.WaitExit(30s), ExitStatus::Exited(0)) << "the idle session stayed\n" << t.Dump();
+    EXPECT_FALSE(t.AltScreen()) << t.Dump();
+    auto until = Clock::now() + 10s;
+    while (!ReadersOf(server.user()).empty() && Clock::now() < until)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(ReadersOf(server.user()).empty()) << "the idle session's reader runs on";
+    EXPECT_EQ(ReportsIn(server.WritableDir()), "") << "the reader's sanitizers reported";
 }
 
 // A client that asks for a command of its own still gets the reader, and the

@@ -230,10 +230,28 @@ std::string Server::MakeFiles(const Setup& setup) {
         if (word == "Match") {
             line = "Match User " + user_;
         } else if (word == "ForceCommand") {
+            // The file's command with its limits, in this server's folder
+            // and with this run's reader: "cd FOLDER && ... PROGRAM".
+            std::string command = line.substr(line.find("ForceCommand") + 13);
+            size_t cd = command.find("cd "), afterCd = command.find(" && ", cd);
+            size_t program = command.rfind(' ');
+            if (cd != 0 || afterCd == std::string::npos || program < afterCd)
+                return setup.configTemplate + ": ForceCommand is not \"cd FOLDER && ... PROGRAM\"";
+            std::string limits = command.substr(afterCd, program + 1 - afterCd);
+            size_t idle = limits.find("MRV_IDLE_SECONDS=");
+            if (idle != std::string::npos && !setup.idleSeconds.empty()) {
+                idle += 17;
+                limits.replace(idle, limits.find(' ', idle) - idle, setup.idleSeconds);
+            }
+            if (!setup.dataLimit) {
+                size_t d = limits.find("ulimit -d ");
+                if (d != std::string::npos) limits.erase(d, limits.find("&& ", d) + 3 - d);
+            }
             std::string prefix = setup.commandPrefix ? setup.commandPrefix(WritableDir()) : "";
-            line = indent + "ForceCommand cd " + ShellQuoted(MagazineDir()) + " && exec " + prefix +
+            line = indent + "ForceCommand cd " + ShellQuoted(MagazineDir()) + limits + prefix +
                    (prefix.empty() ? "" : " ") + ShellQuoted(program_);
             forced = true;
+
         } else if (word == "AuthorizedKeysFile") {
             line = indent + "AuthorizedKeysFile " + dir_ + "/authorized_keys";
         }

@@ -42,6 +42,12 @@ struct Setup {
     // example "env ASAN_OPTIONS=..."), made from the folder the reader may
     // write to; the test sends the sanitizers' reports there.
     std::function<std::string(const std::string& writableDir)> commandPrefix;
+    // false: the forced command's limit on data is left out (a reader built
+    // with the sanitizers maps terabytes of shadow memory).
+    bool dataLimit = true;
+    // In place of the file's MRV_IDLE_SECONDS ("3"); empty: as the file
+    // has it.
+    std::string idleSeconds;
 };
 
 // The name of the readers' user of a process's serial-th server.

@@ -1,4 +1,4 @@
-// The magazine's page in headless Chromium, as a reader uses it.
+// The magazine's page in headless Chromium and Firefox, as a reader uses it.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { createServer } from 'node:http';
@@ -7,8 +7,12 @@ import { extname, join } from 'node:path';
 import { HEIGHT, WIDTH, compare, drawReference } from './reference.mjs';
 import {
     browserCpuMs, cellPoint, clickCell, findText, frame, layerOffRows, openPage, pageDir, rowText, saidAfter,
-    screenText, shot, swipe, tapCell, textDisagrees, waitFor, waitForState,
+    screenText, shot, swipe, tapCell, textDisagrees, waitFor, waitForState, firefox,
 } from './support.mjs';
+
+// Touch is emulated in Chromium alone (the phone's viewport, its touch
+// screen), and the accessibility tree read from Chromium's.
+const touchTest = { skip: firefox && 'touch is tested in Chromium' };
 
 const onScreen = (f, text) => screenText(f).includes(text);
 const atMenu = f => f.rows === 50 && rowText(f, 50).includes('Information');
@@ -39,7 +43,7 @@ async function leavePicture(page, name) {
     const p = await pictureDrawn(page);
     assert.ok(p.shown && p.lit > 0, `${name}: the picture canvas (${p.width}x${p.height}) shows ${p.lit} lit pixels`);
     await shot(page, name);
-    await page.keyboard.press('Space');
+    await page.keyboard.press(' ');
 }
 
 // Waits as waitFor does, and holds the page's text layer against the frame
@@ -99,7 +103,7 @@ test('a reader walks from the title prompt through the menus, the article, a log
         await page.keyboard.press('Enter');
         f = await waitFor(page, 'PRESS A KEY under the logo', f => onScreen(f, 'PRESS A KEY'), 20000);
         await shot(page, '6-logo');
-        await page.keyboard.press('Space');
+        await page.keyboard.press(' ');
         await waitFor(page, 'the menu screen after the logo', f => atMenu(f) && onScreen(f, 'by Krait [Opal]'));
         ran.push('logo to PRESS A KEY');
 
@@ -296,7 +300,7 @@ test('a picture file that is not there gets the viewer\'s message, and a key goe
         assert.equal(f.rows, 25, `the message stands on the 80x25 screen:\n${screenText(f)}`);
         assert.match(rowText(f, 1), /^MRV2\.DAT: MRV3\.DAT: No such file or directory$/, `the viewer's words:\n${screenText(f)}`);
         await shot(page, 'viewer-message');
-        await page.keyboard.press('Space');
+        await page.keyboard.press(' ');
         await waitFor(page, 'the menu screen after the message', f => atMenu(f) && onScreen(f, 'by Tallow [Opal]'));
     } finally {
         await browser.close();
@@ -341,7 +345,7 @@ function highlighted(f, entries) {
     return entries.filter((e, i) => attrs.filter(a => a === attrs[i]).length === 1);
 }
 
-test('a phone user, with touch alone, goes from the title prompt through an article, a logo and a picture to the farewell', async t => {
+test('a phone user, with touch alone, goes from the title prompt through an article, a logo and a picture to the farewell', touchTest, async t => {
     const { browser, page, errors } = await openPage({ viewport: phone });
     const ran = [];
     const tapKey = key => page.tap(`#keys button[data-key="${key}"]`);
@@ -438,7 +442,7 @@ test('a phone user, with touch alone, goes from the title prompt through an arti
 // highlighted when it opens. The menu is opened with the on-screen Right
 // key: a tap on its title would leave a release the menu has not read yet,
 // which holds the tap back on its own.
-test('a tap on an entry while its menu is still opening runs the entry tapped', async () => {
+test('a tap on an entry while its menu is still opening runs the entry tapped', touchTest, async () => {
     const { browser, page } = await openPage({ viewport: phone });
     const logos = ['by Krait [Opal]', 'by Orrin [Velvet Vault]', 'by Cinder [Apiary]'];
     const tapKey = key => page.tap(`#keys button[data-key="${key}"]`);
@@ -626,7 +630,7 @@ async function touchLayout(page) {
     });
 }
 
-test('on phones and tablets held either way, the screen and every key fit the window, and nothing moves under the first touch', async () => {
+test('on phones and tablets held either way, the screen and every key fit the window, and nothing moves under the first touch', touchTest, async () => {
     const sideways = [[844, 390], [740, 360], [1180, 820]];
     for (const [width, height] of [...sideways, [390, 844]]) {
         const { browser, page } = await openPage({ viewport: { ...phone, width, height } });
@@ -671,7 +675,7 @@ async function ranAfterTap(page, point) {
     return page.evaluate(() => Module.mrv.screen().words.replace(/\. PRESS A KEY$/, ''));
 }
 
-test('upright on a phone a tap runs the entry under the finger, near its row or on it a second time; the keys keep no focus', async () => {
+test('upright on a phone a tap runs the entry under the finger, near its row or on it a second time; the keys keep no focus', touchTest, async () => {
     const { browser, page } = await openPage({ viewport: phone });
     const tapKey = key => page.tap(`#keys button[data-key="${key}"]`);
     const backToMenu = async () => {
@@ -751,6 +755,7 @@ test('whole dots wherever they fit, or the window filled if the reader chooses i
 
 // The accessibility tree as lines of "role name".
 async function readOut(page) {
+    if (firefox) return null;
     const tree = await page.accessibility.snapshot({ interestingOnly: true });
     const lines = [];
     const walk = n => {
@@ -769,18 +774,23 @@ test('a blind reader hears each screen in words: what changed, the highlighted e
         await toTitlePrompt(page);
         let said = await saidAfter(page, '');
         assert.equal(said, "Title screen. Are you ready to get a major buzz? (Y/N) Yer' Choice: Press Y or N.");
+        assert.equal(await page.evaluate(() => document.activeElement.id), 'stage', 'the screen has the focus');
         let heard = await readOut(page);
-        assert.ok(heard.includes('application Morvane #1, the disk magazine (focused)'), `the screen has the focus:\n${heard.join('\n')}`);
-        noArt(heard, 'the title screen');
-        assert.ok(heard.includes('StaticText M O R V A N E'), `the title's words are read:\n${heard.join('\n')}`);
+        if (heard) {
+            assert.ok(heard.includes('application Morvane #1, the disk magazine (focused)'), `the screen has the focus:\n${heard.join('\n')}`);
+            noArt(heard, 'the title screen');
+            assert.ok(heard.includes('StaticText M O R V A N E'), `the title's words are read:\n${heard.join('\n')}`);
+        }
 
         await page.keyboard.press('y');
         said = await saidAfter(page, said);
         assert.equal(said, 'Menu screen. Information menu: Our Humble Beginning, 1 of 3');
         heard = await readOut(page);
-        noArt(heard, 'the menu screen');
-        for (const words of ['the disk magazine of Apiary', 'Our Humble Beginning', 'Member Listing', 'Information     Logos    Feature VGA Art'])
-            assert.ok(heard.includes(`StaticText ${words}`), `"${words}" is read as it is:\n${heard.join('\n')}`);
+        if (heard) {
+            noArt(heard, 'the menu screen');
+            for (const words of ['the disk magazine of Apiary', 'Our Humble Beginning', 'Member Listing', 'Information     Logos    Feature VGA Art'])
+                assert.ok(heard.includes(`StaticText ${words}`), `"${words}" is read as it is:\n${heard.join('\n')}`);
+        }
         const marked = () => page.$$eval('#text mark', m => m.map(e => e.textContent.trim()));
         assert.deepEqual(await marked(), ['Our Humble Beginning'], 'the highlighted entry is marked in the text');
         await page.keyboard.press('ArrowDown');
@@ -794,10 +804,12 @@ test('a blind reader hears each screen in words: what changed, the highlighted e
         said = await saidAfter(page, said);
         assert.equal(said, 'Article: Our Humble Beginning, by Quillon of Apiary. 0% read.');
         heard = await readOut(page);
-        noArt(heard, 'the article');
-        const at = heard.indexOf('StaticText So here it is. Issue one. If you are reading this then Halfspin\'s reader');
-        assert.ok(at > 0 && heard[at + 1] === 'StaticText did not fall over on your machine, the disk survived the post, and you',
-                  `the article's lines are read as text, in order:\n${heard.join('\n')}`);
+        if (heard) {
+            noArt(heard, 'the article');
+            const at = heard.indexOf('StaticText So here it is. Issue one. If you are reading this then Halfspin\'s reader');
+            assert.ok(at > 0 && heard[at + 1] === 'StaticText did not fall over on your machine, the disk survived the post, and you',
+                      `the article's lines are read as text, in order:\n${heard.join('\n')}`);
+        }
         await page.keyboard.press('PageDown');
         said = await saidAfter(page, said);
         assert.match(said, /^[1-9]\d*% read\.$/);
@@ -809,9 +821,12 @@ test('a blind reader hears each screen in words: what changed, the highlighted e
         await page.keyboard.press('Enter');
         said = await saidAfter(page, said);
         assert.match(said, /^Picture 640x480x256 by Tallow \[Opal\]\. A chrome ball, .*\. Any key goes back\.$/);
+        assert.equal(await page.$eval('#picture', p => p.getAttribute('aria-label')), said, 'the picture is named by its words');
         heard = await readOut(page);
-        assert.ok(heard.includes(`image ${said}`), `the picture is described:\n${heard.join('\n')}`);
-        await page.keyboard.press('Space');
+        if (heard) {
+            assert.ok(heard.includes(`image ${said}`), `the picture is described:\n${heard.join('\n')}`);
+        }
+        await page.keyboard.press(' ');
         said = await saidAfter(page, said);
         assert.match(said, /^Menu screen\. Feature VGA Art menu/);
     } finally {

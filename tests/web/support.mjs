@@ -1,4 +1,4 @@
-// The page in headless Chromium: opening it, reading its screen, typing and
+// The page in headless Chromium or Firefox: opening it, reading its screen, typing and
 // clicking as a reader would, and waiting for screens with timeouts.
 import { existsSync, mkdirSync, readdirSync, readFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
@@ -9,17 +9,24 @@ export const repo = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
 export const pageDir = process.env.MRV_PAGE_DIR || join(repo, 'build/web/page');
 export const shotDir = join(dirname(pageDir), 'shots');
 
+// The browser the tests run in: Debian's Chromium, or with MRV_BROWSER=firefox
+// Debian's Firefox ESR.
+export const firefox = process.env.MRV_BROWSER === 'firefox';
+
 // A desktop window, or any other viewport (a phone: isMobile, hasTouch);
 // url: where the page is served, else it is opened from disk (dir: the
 // page's folder, when not the build's); atStart: a function run in the page
 // before its own scripts.
 export async function openPage({ viewport = { width: 1024, height: 768 }, url, dir = pageDir, atStart } = {}) {
     if (!existsSync(join(dir, 'index.html'))) throw new Error(`no page in ${dir}: run tools/web.sh`);
-    const browser = await puppeteer.launch({
-        executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-        // Root cannot use Chromium's sandbox.
-        args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--disable-extensions', '--mute-audio'],
-    });
+    const browser = firefox
+        // Firefox is driven through WebDriver BiDi.
+        ? await puppeteer.launch({ browser: 'firefox', executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr' })
+        : await puppeteer.launch({
+            executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+            // Root cannot use Chromium's sandbox.
+            args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--disable-extensions', '--mute-audio'],
+        });
     const page = await browser.newPage();
     const errors = [];
     page.on('pageerror', e => errors.push(e.message));

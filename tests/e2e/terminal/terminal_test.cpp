@@ -434,7 +434,8 @@ TEST(TerminalRepeat, OnlyGlyphsTheTerminalRepeatsAreRepeated) {
         }
         EXPECT_EQ(afterAscii > 0, c.column != 3) << c.terminal << ": ASCII runs";
         if (c.cLocale) {
-            EXPECT_LT(out.find("\xC3\xA9\x1b[6n"), asked) << c.terminal << ": the UTF-8 question first";
+            EXPECT_LT(out.find("\xC3\xA9\x1b[6n"), asked)
+                << c.terminal << ": the UTF-8 question first";
         }
         t.Write(keys::kEsc);
         EXPECT_EQ(PassClosingPicture(t), ExitStatus::Exited(0)) << t.Dump();
@@ -548,6 +549,21 @@ TEST(TerminalSize, AnyClaimedSizeGetsTheScreenOrTheNoticeAtOnce) {
         t.Signal(SIGTERM);
         EXPECT_EQ(t.WaitExit(), ExitStatus::Signalled(SIGTERM));
     });
+}
+
+// MRV_IDLE_SECONDS (the serving set-up's): nobody types, and the reader
+// gives the terminal back and ends by itself; a key or a click starts the
+// time again.
+TEST(TerminalIdle, AReaderLeftAloneEndsAfterTheIdleTime) {
+    Options o = Reader();
+    o.env.push_back({"MRV_IDLE_SECONDS", "3"});
+    Terminal t(o);
+    ASSERT_TRUE(ToTheMenuScreen(t));
+    ASSERT_TRUE(StillOnTheMenuScreenAfter(t, 1500ms));
+    t.Write(keys::kDown);
+    ASSERT_TRUE(StillOnTheMenuScreenAfter(t, 1800ms)) << "a key did not start the time again";
+    EXPECT_EQ(t.WaitExit(), ExitStatus::Exited(0)) << t.Dump();
+    ExpectTerminalGivenBack(t);
 }
 
 TEST(TerminalSize, AWindowOfNoSizeIsAskedAndTheAnswerUsed) {
