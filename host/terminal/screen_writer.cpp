@@ -116,6 +116,8 @@ ScreenWriter::Drawn ScreenWriter::Look(uint16_t cell, bool blinkOn, bool pointer
 
 namespace {
 
+constexpr uint8_t kFullBlock = 0xDB;
+
 // Everything around the emulated screen is black, as a monitor's border;
 // the terminal is cleared to it.
 constexpr uint8_t kBorderFg = 7, kBorderBg = 0;
@@ -186,8 +188,12 @@ size_t ScreenWriter::ColoursCost(int fromFg, int fromBg, int fg, int bg) const {
     return n ? n + 3 : 0;
 }
 
-void ScreenWriter::SetColours(int fg, int bg, std::string& out) {
+void ScreenWriter::SetColours(int fg, int bg, std::string& out, bool fgFree, bool bgFree) {
+    if (recording_)
+        changes_.push_back(
+            PenChange{out.size(), 0, int8_t(fgFree ? -1 : fg), int8_t(bgFree ? -1 : bg)});
     if (fg == curFg_ && bg == curBg_) return;
+    const size_t begin = out.size();
     out += "\x1b[";
     bool first = true;
     if (fg != curFg_) {
@@ -201,11 +207,13 @@ void ScreenWriter::SetColours(int fg, int bg, std::string& out) {
     out += 'm';
     curFg_ = fg;
     curBg_ = bg;
+    if (recording_) changes_.back().length = out.size() - begin;
 }
 
 // One cell where the cursor stands.
-void ScreenWriter::Put(const Drawn& d, std::string& out) {
-    SetColours(d.fg, d.bg, out);
+void ScreenWriter::Put(const Drawn& d, std::string& out, bool exact) {
+    SetColours(d.fg, d.bg, out, !exact && d.ch == ' ', !exact && d.ch == kFullBlock);
+    if (termX_ >= 0 && termY_ >= 0) Painted(size_t(termY_) * size_t(cols_) + size_t(termX_));
     out += glyphs_[d.ch];
     // With autowrap off the cursor stays in the last column.
     if (termX_ < cols_ - 1)
@@ -233,12 +241,6 @@ bool ScreenWriter::Repeats(uint8_t ch) const {
     return false;
 }
 
-namespace {
-
-constexpr uint8_t kFullBlock = 0xDB;
-
-} // namespace
-
 bool ScreenWriter::Shows(const Drawn& have, const Drawn& want) {
     if (want.ch == ' ') return have.ch == ' ' && have.bg == want.bg;
     if (want.ch == kFullBlock) return have.ch == kFullBlock && have.fg == want.fg;
@@ -265,7 +267,7 @@ ScreenWriter::Drawn ScreenWriter::PutShowing(const Drawn& want, int hint, std::s
     int fg, bg;
     PenFor(want, curFg_, curBg_, hint, fg, bg);
     Drawn d{want.ch, uint8_t(fg), uint8_t(bg)};
-    Put(d, out);
+    Put(d, out, false);
     return d;
 }
 
@@ -410,7 +412,7 @@ struct ScreenWriter::RowDraw {
         if (again <= move) {
             for (int i = w.termX_; i < x; ++i) {
                 if (i == cursorCol) {
-                    w.Put(want[i], out);
+                    w.Put(want[i], out, true);
                     have[i] = want[i];
                 } else {
                     have[i] = w.PutShowing(want[i], -1, out);
@@ -429,7 +431,7 @@ struct ScreenWriter::RowDraw {
     int Run(int x, std::string& out) {
         const Drawn d = want[x];
         if (x == cursorCol) {
-            w.Put(d, out);
+            w.Put(d, out, true);
             have[x] = d;
             ++w.cellsWritten;
             return NextChanged(x + 1);
@@ -448,7 +450,7 @@ struct ScreenWriter::RowDraw {
             --last;
         int count = last - x + 1;
         if (count == 1 && d.ch != ' ') {
-            w.Put(pen, out);
+            w.Put(pen, out, false);
             have[x] = pen;
             ++w.cellsWritten;
             return NextChanged(x + 1);
@@ -468,21 +470,26 @@ struct ScreenWriter::RowDraw {
             erase = toEnd ? 3 : Csi(count, 'X').size();
             if (next < w.cols_) erase += MoveSequence(x, row, next, row).size();
         }
-        w.SetColours(fg, bg, out);
+        w.SetColours(fg, bg, out, d.ch == ' ', d.ch == kFullBlock);
+        const size_t rowStart = size_t(row) * size_t(w.cols_);
         if (erase < spell && erase <= repeated) {
             out += toEnd ? "\x1b[K" : Csi(count, 'X');
             int upTo = toEnd ? w.cols_ - 1 : last;
-            for (int i = x; i <= upTo; ++i)
+            for (int i = x; i <= upTo; ++i) {
                 have[i] = Drawn{' ', pen.fg, pen.bg, true};
+                w.Painted(rowStart + size_t(i));
+            }
         } else if (repeated < spell) {
-            w.Put(pen, out);
+            w.Put(pen, out, false);
             out += repeat;
-            for (int i = x; i <= last; ++i)
+            for (int i = x; i <= last; ++i) {
                 have[i] = pen;
+                w.Painted(rowStart + size_t(i));
+            }
             w.termX_ = last < w.cols_ - 1 ? last + 1 : -1;
         } else {
             for (int i = x; i <= last; ++i) {
-                w.Put(pen, out);
+                w.Put(pen, out, false);
                 have[i] = pen;
             }
         }
@@ -490,6 +497,99 @@ struct ScreenWriter::RowDraw {
         return next;
     }
 };
+
+// The rows are drawn with each free colour chosen for the next few cells
+// (PenFor's hint); here every change's free colours are chosen together, by
+// the fewest bytes over all the changes in order with the colours set as
+// the state, and the changes written again. The cells the terminal shows
+// are the same: only colours that do not show differ.
+void ScreenWriter::PickFreeColours(std::string& out, int startFg, int startBg) {
+    if (std::none_of(changes_.begin(), changes_.end(),
+                     [](const PenChange& c) { return c.fg < 0 || c.bg < 0; }))
+        return;
+    // States: fg 0-15 or 16 (not known), bg 0-7 or 8; only the start can
+    // be not known. After a change only the colours it may set are states,
+    // at most 16 (live).
+    constexpr int kF = 17, kB = 9, kStates = kF * kB;
+    constexpr uint32_t kNone = UINT32_MAX / 2;
+    const size_t n = changes_.size();
+    // Per change, per colour it may set (the free one's value, else 0),
+    // the state before it.
+    std::vector<uint8_t> from(n * 16);
+    uint32_t cost[kStates];
+    std::fill(cost, cost + kStates, kNone);
+    int live[16], liveCount = 1;
+    live[0] = (startFg < 0 ? 16 : startFg) * kB + (startBg < 0 ? 8 : startBg);
+    cost[live[0]] = 0;
+    for (size_t e = 0; e < n; ++e) {
+        const PenChange& c = changes_[e];
+        // The cheapest state of each fg, of each bg and of all, from which
+        // any change costs at most its whole length.
+        uint32_t fgMin[kF], bgMin[kB], all = kNone;
+        int fgArg[kF] = {}, bgArg[kB] = {}, allArg = 0;
+        std::fill(fgMin, fgMin + kF, kNone);
+        std::fill(bgMin, bgMin + kB, kNone);
+        for (int k = 0; k < liveCount; ++k) {
+            const int st = live[k], f = st / kB, b = st % kB;
+            const uint32_t v = cost[st];
+            if (v < fgMin[f]) fgMin[f] = v, fgArg[f] = st;
+            if (v < bgMin[b]) bgMin[b] = v, bgArg[b] = st;
+            if (v < all) all = v, allArg = st;
+        }
+        const int f0 = c.fg < 0 ? 0 : c.fg, f1 = c.fg < 0 ? 15 : c.fg;
+        const int b0 = c.bg < 0 ? 0 : c.bg, b1 = c.bg < 0 ? 7 : c.bg;
+        uint32_t next[16];
+        int nextLive[16], nextCount = 0;
+        uint8_t* back = &from[e * 16];
+        for (int f = f0; f <= f1; ++f)
+            for (int b = b0; b <= b1; ++b) {
+                const uint32_t lf = uint32_t(fgSgr_[f].size()), lb = uint32_t(bgSgr_[b].size());
+                const int st = f * kB + b;
+                uint32_t best = cost[st];
+                int arg = st;
+                if (fgMin[f] + lb + 3 < best) best = fgMin[f] + lb + 3, arg = fgArg[f];
+                if (bgMin[b] + lf + 3 < best) best = bgMin[b] + lf + 3, arg = bgArg[b];
+                if (all + lf + lb + 4 < best) best = all + lf + lb + 4, arg = allArg;
+                back[c.fg < 0 ? f : c.bg < 0 ? b : 0] = uint8_t(arg);
+                next[nextCount] = best;
+                nextLive[nextCount++] = st;
+            }
+        for (int k = 0; k < liveCount; ++k)
+            cost[live[k]] = kNone;
+        for (int k = 0; k < nextCount; ++k)
+            cost[nextLive[k]] = next[k], live[k] = nextLive[k];
+        liveCount = nextCount;
+    }
+    int state = live[0];
+    for (int k = 1; k < liveCount; ++k)
+        if (cost[live[k]] < cost[state]) state = live[k];
+    std::vector<uint8_t> pick(n);
+    for (size_t e = n; e-- > 0;) {
+        pick[e] = uint8_t(state);
+        const PenChange& c = changes_[e];
+        state = from[e * 16 + size_t(c.fg < 0 ? state / kB : c.bg < 0 ? state % kB : 0)];
+    }
+    // The output again from the first change, each change as the chosen
+    // colours after the ones before.
+    std::string redone;
+    redone.reserve(out.size() - changes_.front().at);
+    size_t copied = changes_.front().at;
+    curFg_ = startFg;
+    curBg_ = startBg;
+    for (size_t e = 0; e < n; ++e) {
+        const PenChange& c = changes_[e];
+        redone.append(out, copied, c.at - copied);
+        SetColours(pick[e] / kB, pick[e] % kB, redone);
+        copied = c.at + c.length;
+    }
+    redone.append(out, copied, std::string::npos);
+    out.resize(changes_.front().at);
+    out += redone;
+    for (auto [cell, e] : painted_) {
+        shown_[cell].fg = uint8_t(pick[e] / kB);
+        shown_[cell].bg = uint8_t(pick[e] % kB);
+    }
+}
 
 // Brings one row of the terminal from shown_ to want_. A cell counts as
 // drawn when what shows of it is right (Shows). Between two changed cells
@@ -532,7 +632,7 @@ void ScreenWriter::DrawRowPlain(int row, std::string& out) {
     termX_ = 0;
     termY_ = row;
     for (x = 0; x < cols_; ++x) {
-        Put(want_[size_t(x)], out);
+        Put(want_[size_t(x)], out, true);
         have[x] = want_[size_t(x)];
     }
     cellsWritten += uint64_t(cols_);
@@ -732,6 +832,10 @@ void ScreenWriter::RenderBody(const Frame& frame, std::string& out, const Scroll
         SendScroll(*scroll, out);
         still = false;
     }
+    const int startFg = curFg_, startBg = curBg_;
+    recording_ = true;
+    changes_.clear();
+    painted_.clear();
     for (int y = top; y < bottom; ++y) {
         int sy = y - originY_;
         if (still && sy >= 0 && sy < screenRows_ && y != cursorRow && y != pointerRow &&
@@ -751,6 +855,8 @@ void ScreenWriter::RenderBody(const Frame& frame, std::string& out, const Scroll
         }
         DrawRow(y, y == cursorRow ? cursorCol : -1, out);
     }
+    recording_ = false;
+    if (!changes_.empty()) PickFreeColours(out, startFg, startBg);
     drawnCells_.assign(frame.cells, frame.cells + screenCells);
     drawnBlinkOn_ = frame.blinkOn;
     drawnPointerRow_ = pointerRow;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The colour depth as the terminal kit decides it (term/capabilities.h).
@@ -135,8 +136,31 @@ class ScreenWriter {
     static std::string MoveSequence(int fromCol, int fromRow, int col, int row);
     void MoveTo(int col, int row, std::string& out);
     size_t ColoursCost(int fromFg, int fromBg, int fg, int bg) const;
-    void SetColours(int fg, int bg, std::string& out);
-    void Put(const Drawn& d, std::string& out);
+    // fgFree, bgFree: that colour does not show in what is written next
+    // (a blank's foreground, a full block's background), so PickFreeColours
+    // may change it.
+    void SetColours(int fg, int bg, std::string& out, bool fgFree = false, bool bgFree = false);
+    // exact: in both colours as given (the cell under the cursor), else the
+    // colour that does not show is free.
+    void Put(const Drawn& d, std::string& out, bool exact);
+    // The free colours of the colour changes sent since startAt, chosen
+    // together so that the changes take the fewest bytes; out and shown_
+    // are brought in line.
+    void PickFreeColours(std::string& out, int startFg, int startBg);
+    // Each colour change while the rows are drawn: where it stands in out
+    // and how long it is, and the colours it must set (-1: free).
+    struct PenChange {
+        size_t at = 0, length = 0;
+        int8_t fg = -1, bg = -1;
+    };
+    bool recording_ = false;
+    std::vector<PenChange> changes_;
+    // Cells of shown_ written or erased, each with the change whose colours
+    // it was drawn in.
+    std::vector<std::pair<uint32_t, uint32_t>> painted_;
+    void Painted(size_t cell) {
+        if (recording_) painted_.push_back({uint32_t(cell), uint32_t(changes_.size() - 1)});
+    }
     // Writes want at the cursor in the colours PenFor gives; returns what
     // the cell now shows.
     Drawn PutShowing(const Drawn& want, int hint, std::string& out);

@@ -712,6 +712,19 @@ TEST(ScreenWriter, ColoursThatDoNotShowAreNotSent) {
         ++sequences;
     EXPECT_EQ(sequences, 1u) << "the blanks after the block set their colours again: "
                              << testing::PrintToString(out);
+    // Blanks on blue to the end of a row, then yellow on blue on the next
+    // row: the blanks' foreground is the yellow that comes after them, one
+    // row further on, so the next row needs no sequence.
+    s.Text(1, 9, "Ab", 0x0F);
+    s.Fill(3, 9, 78, ' ', 0x17);
+    s.Text(1, 10, "Road", 0x1E);
+    out = Draw(w, s.frame, term);
+    ExpectShows(term, s.frame, 80, 25, "blanks before the next row's text");
+    sequences = 0;
+    for (size_t at = out.find("m"); at != std::string::npos; at = out.find("m", at + 1))
+        ++sequences;
+    EXPECT_EQ(sequences, 2u) << "the next row's text set its foreground again: "
+                             << testing::PrintToString(out);
 }
 
 // Runs of one glyph in one colour go out as the glyph and a repeat only
@@ -1270,7 +1283,8 @@ TEST(ScreenWriter, EachColourInEachDepth) {
         EXPECT_EQ(ColourSgr(c, true, ColourDepth::Indexed256), "48;5;" + std::to_string(n));
 
         int ecma = (c & 4 ? 1 : 0) | (c & 2 ? 2 : 0) | (c & 1 ? 4 : 0);
-        EXPECT_EQ(ColourSgr(c, false, ColourDepth::Ansi16), std::to_string((c & 8 ? 90 : 30) + ecma));
+        EXPECT_EQ(ColourSgr(c, false, ColourDepth::Ansi16),
+                  std::to_string((c & 8 ? 90 : 30) + ecma));
         EXPECT_EQ(ColourSgr(c, true, ColourDepth::Ansi16), std::to_string(40 + ecma))
             << "backgrounds are the eight dark ones";
     }
