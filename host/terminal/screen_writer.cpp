@@ -449,7 +449,7 @@ struct ScreenWriter::RowDraw {
         while (last > x && Same(last))
             --last;
         int count = last - x + 1;
-        if (count == 1 && d.ch != ' ') {
+        if (count == 1 && d.ch != ' ' && (end == last || !w.Repeats(d.ch))) {
             w.Put(pen, out, false);
             have[x] = pen;
             ++w.cellsWritten;
@@ -462,8 +462,24 @@ struct ScreenWriter::RowDraw {
         size_t after = next < w.cols_ ? MoveSequence(last + 1, row, next, row).size() : 0;
         const size_t never = SIZE_MAX;
         size_t spell = size_t(count) * glyph + after;
-        std::string repeat = Csi(count - 1, 'b');
-        size_t repeated = w.Repeats(d.ch) && count >= 2 ? glyph + repeat.size() + after : never;
+        // Glyphs and repeats may go on over the unchanged cells after the
+        // last changed one that the pen shows too (up to end), where that
+        // saves the move after.
+        int upTo = last;
+        size_t afterEnd = next < w.cols_ ? MoveSequence(end + 1, row, next, row).size() : 0;
+        if (end > last && size_t(end - last) * glyph + afterEnd < after) {
+            upTo = end;
+            spell = size_t(end - x + 1) * glyph + afterEnd;
+        }
+        int repeatTo = last;
+        size_t repeated = never;
+        if (w.Repeats(d.ch)) {
+            if (count >= 2) repeated = glyph + Csi(count - 1, 'b').size() + after;
+            if (end > last && glyph + Csi(end - x, 'b').size() + afterEnd < repeated) {
+                repeatTo = end;
+                repeated = glyph + Csi(end - x, 'b').size() + afterEnd;
+            }
+        }
         bool toEnd = end == w.cols_ - 1;
         size_t erase = never;
         if (d.ch == ' ' && w.caps_.colourErase) {
@@ -474,21 +490,20 @@ struct ScreenWriter::RowDraw {
         const size_t rowStart = size_t(row) * size_t(w.cols_);
         if (erase < spell && erase <= repeated) {
             out += toEnd ? "\x1b[K" : Csi(count, 'X');
-            int upTo = toEnd ? w.cols_ - 1 : last;
-            for (int i = x; i <= upTo; ++i) {
+            for (int i = x; i <= (toEnd ? w.cols_ - 1 : last); ++i) {
                 have[i] = Drawn{' ', pen.fg, pen.bg, true};
                 w.Painted(rowStart + size_t(i));
             }
         } else if (repeated < spell) {
             w.Put(pen, out, false);
-            out += repeat;
-            for (int i = x; i <= last; ++i) {
+            out += Csi(repeatTo - x, 'b');
+            for (int i = x; i <= repeatTo; ++i) {
                 have[i] = pen;
                 w.Painted(rowStart + size_t(i));
             }
-            w.termX_ = last < w.cols_ - 1 ? last + 1 : -1;
+            w.termX_ = repeatTo < w.cols_ - 1 ? repeatTo + 1 : -1;
         } else {
-            for (int i = x; i <= last; ++i) {
+            for (int i = x; i <= upTo; ++i) {
                 w.Put(pen, out, false);
                 have[i] = pen;
             }

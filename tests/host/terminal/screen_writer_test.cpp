@@ -771,6 +771,18 @@ TEST(ScreenWriter, RunsAreRepeatedOnlyAfterGlyphsTheTerminalRepeats) {
         if (c.repeat == term::Repeat::Any) {
             EXPECT_LT(out.size(), 300u) << testing::PrintToString(out);
         }
+        // The first half of a run changed and the cell after it: the
+        // repeat goes on over the unchanged half instead of a move after.
+        s.Fill(21, 14, 20, '-', 0x07);
+        Draw(w, s.frame, term);
+        s.Fill(1, 14, 20, '-', 0x07);
+        s.Put(41, 14, '#', 0x07);
+        out = Draw(w, s.frame, term);
+        ExpectShows(term, s.frame, 100, 30, what + ", half a run");
+        if (c.ascii) {
+            EXPECT_NE(out.find("-\x1b[39b#"), std::string::npos)
+                << what << ", half a run: " << testing::PrintToString(out);
+        }
     }
 }
 
