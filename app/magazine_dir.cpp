@@ -1,6 +1,6 @@
 #include "app/magazine_dir.h"
 
-#include "article/datafile.h"
+#include "program/article/datafile.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -5,12 +5,12 @@
 // magazine's folder, which need not be the current one. After it ends: a
 // missing content file is said once more on standard error, where the
 // shell keeps it.
-#include "article/datafile.h"
+#include "program/article/datafile.h"
 #include "app/magazine_dir.h"
 #include "host/terminal/terminal_host.h"
 #include "pc/machine.h"
 #include "pc/sync.h"
-#include "shell/PMAIN.h"
+#include "program/shell/PMAIN.h"
 
 #include <cstdio>
 #include <cstdlib>

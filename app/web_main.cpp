@@ -2,7 +2,7 @@
 #include "host/web/web_host.h"
 #include "pc/machine.h"
 #include "pc/sync.h"
-#include "shell/PMAIN.h"
+#include "program/shell/PMAIN.h"
 
 using namespace program;
 

@@ -7,16 +7,16 @@
 // is virtual and whose frames go through the real screen writer, and counts
 // the bytes of the frame that follows each step. The terminal is 100x52, as
 // in the end-to-end tests; the pointer is shown, as with a mouse.
-#include "article/article.h"
+#include "program/article/article.h"
 #include "pc/keyboard.h"
-#include "article/datafile.h"
-#include "menu/menu.h"
-#include "mouse/PMOUSE.h"
+#include "program/article/datafile.h"
+#include "program/menu/menu.h"
+#include "program/mouse/PMOUSE.h"
 #include "host/terminal/screen_writer.h"
-#include "screen/console.h"
+#include "console/console.h"
 #include "pc/machine.h"
 #include "pc/sync.h"
-#include "shell/PMAIN.h"
+#include "program/shell/PMAIN.h"
 
 #include <algorithm>
 #include <cstdio>

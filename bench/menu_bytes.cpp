@@ -9,13 +9,13 @@
 // frame turned into terminal output by the real screen writer on a 100x52
 // terminal, as the reader writes it.
 #include "pc/keyboard.h"
-#include "menu/menu.h"
-#include "mouse/PMOUSE.h"
+#include "program/menu/menu.h"
+#include "program/mouse/PMOUSE.h"
 #include "host/terminal/screen_writer.h"
-#include "screen/console.h"
+#include "console/console.h"
 #include "pc/machine.h"
 #include "pc/sync.h"
-#include "shell/PMAIN.h"
+#include "program/shell/PMAIN.h"
 #include "tests/support/menu_screen.h"
 
 #include <cstdio>

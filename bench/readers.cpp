@@ -234,13 +234,23 @@ int OverSsh(int count, double seconds) {
         return error.rfind("skip:", 0) == 0 ? 0 : 1;
     }
     std::vector<Seat> seats(static_cast<size_t>(count));
-    for (Seat& s : seats) {
+    // The file lets one address have ten unfinished logins at a time
+    // (PerSourceMaxStartups), and these all come from 127.0.0.1: they log
+    // in ten at a time, each wave once the one before it is in.
+    constexpr size_t kWave = 10;
+    for (size_t i = 0; i < seats.size(); ++i) {
+        Seat& s = seats[i];
         vt::Options o;
         o.argv = server.ClientArgv();
         o.env = {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}};
         o.screen = false;
         s.pty = std::make_unique<vt::Pty>(o);
         Watch(s);
+        if ((i + 1) % kWave != 0 && i + 1 != seats.size()) continue;
+        auto in = Clock::now() + 30s;
+        for (size_t j = i + 1 - std::min(i + 1, kWave); j <= i; ++j)
+            while (seats[j].pty->bytes() == 0 && Clock::now() < in)
+                seats[j].pty->Pump(10ms);
     }
     double toMenu = 0;
     if (!AllToTheMenu(seats, 120s, toMenu)) {

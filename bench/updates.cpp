@@ -36,6 +36,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -271,34 +272,44 @@ double KeyToFrame(const Timed& t, const std::string& key, const char* who) {
 // first in the next. quiet: both screens still for that long before each
 // pair; else a pair starts gap after the one before.
 struct Interleaved {
-    std::vector<double> reader, floor;
+    std::vector<double> reader, floor, peer; // peer: ncurses, where it takes part
 };
 
-Interleaved KeysInTurn(const Timed& reader, const Timed& floor, int samples,
+Interleaved KeysInTurn(const Timed& reader, const Timed& floor, const Timed* peer, int samples,
                        std::chrono::microseconds gap, bool quiet) {
     Interleaved out;
     reader.pty.WaitQuiet(150ms, 5s);
     for (int i = 0; i < samples; ++i) {
         if (quiet) {
-            // The floor writes only when it gets a key: still since its
-            // last frame.
+            // The floor and the peer write only when they get a key: still
+            // since their last frame.
             auto q = std::chrono::duration_cast<std::chrono::milliseconds>(gap);
             reader.pty.WaitQuiet(q, 5s);
             std::this_thread::sleep_until(floor.pty.lastOutput() + q);
+            if (peer) std::this_thread::sleep_until(peer->pty.lastOutput() + q);
         }
         auto start = Clock::now();
         std::string key = i / 2 % 2 ? "\x1b[A" : "\x1b[B";
-        double r = -1, f = -1;
-        if (i % 2) {
-            f = KeyToFrame(floor, "k", "floor");
-            r = KeyToFrame(reader, key, "reader");
-        } else {
-            r = KeyToFrame(reader, key, "reader");
-            f = KeyToFrame(floor, "k", "floor");
+        // Each takes the first turn in its share of the samples.
+        struct Turn {
+            const Timed* who;
+            std::string key;
+            const char* name;
+            double ms = -1;
+        };
+        std::vector<Turn> turns{{&reader, key, "reader"}, {&floor, "k", "floor"}};
+        if (peer) turns.push_back({peer, "n", "ncurses"});
+        std::rotate(turns.begin(), turns.begin() + i % int(turns.size()), turns.end());
+        bool all = true;
+        for (Turn& t : turns)
+            all &= (t.ms = KeyToFrame(*t.who, t.key, t.name)) >= 0;
+        if (!all) break;
+        for (const Turn& t : turns) {
+            std::vector<double>& into = t.who == &reader  ? out.reader
+                                        : t.who == &floor ? out.floor
+                                                          : out.peer;
+            into.push_back(t.ms);
         }
-        if (r < 0 || f < 0) break;
-        out.reader.push_back(r);
-        out.floor.push_back(f);
         if (!quiet) std::this_thread::sleep_until(start + gap);
     }
     return out;
@@ -308,14 +319,20 @@ std::string Figures(const Interleaved& s) {
     std::vector<double> diff;
     for (size_t i = 0; i < s.reader.size(); ++i)
         diff.push_back(s.reader[i] - s.floor[i]);
-    char line[300];
+    char line[400];
     std::snprintf(line, sizeof line,
                   "%4zu pairs: reader %.2f / %.2f / %.2f ms, floor %.2f / %.2f / %.2f ms; p99 over "
                   "the floor's %+.2f ms; reader minus floor key by key %+.2f / %+.2f ms",
                   s.reader.size(), Median(s.reader), P90(s.reader), P99(s.reader), Median(s.floor),
                   P90(s.floor), P99(s.floor), P99(s.reader) - P99(s.floor), Median(diff),
                   P99(diff));
-    return line;
+    std::string text = line;
+    if (!s.peer.empty()) {
+        std::snprintf(line, sizeof line, "; ncurses %.3f / %.3f / %.3f ms (reader %.3f)",
+                      Median(s.peer), P90(s.peer), P99(s.peer), Median(s.reader));
+        text += line;
+    }
+    return text;
 }
 
 // How far the reader's p99 over the floor's can be trusted: the 5th and
@@ -342,7 +359,32 @@ std::string Spread(const Interleaved& s) {
 
 // The reader's highlight move against the floor, quiet keys and keys 3 ms
 // apart, in several series and all of them together (median / p90 / p99).
-void Latency(const Depth& depth, int samples, int series) {
+bool WriteFrames(const std::string& path, const std::vector<const vt::Screen*>& frames,
+                 const std::vector<bool>& repaint);
+
+// The same highlight moves drawn by ncurses (the changed cells put), one
+// frame a key, the two screens in turn (bench_curses_peer --cycle).
+struct CursesMoves {
+    std::unique_ptr<vt::Pty> pty;
+    Clock::time_point shown;
+};
+CursesMoves StartCursesMoves(const Depth& depth, const vt::Screen& a, const vt::Screen& b,
+                             const std::string& scratch) {
+    CursesMoves m;
+    std::string file = scratch + "/moves";
+    if (!WriteFrames(file, {&a, &b, &a}, {false, false, false})) return m;
+    vt::Options o;
+    o.argv = {MRV_PEER_PATH, "--cycle", file};
+    o.cols = a.cols;
+    o.rows = a.rows;
+    o.env = {{"TERM", depth.peerTerm}, {"LANG", "C.UTF-8"}, {"LC_ALL", "C.UTF-8"}};
+    o.frameEnd = peer::kFrameEnd;
+    m.pty = std::make_unique<vt::Pty>(o);
+    if (!m.pty->WaitFor([&] { return m.pty->frames() >= 1; }, 10s)) m.pty.reset();
+    return m;
+}
+
+void Latency(const Depth& depth, int samples, int series, const std::string& scratch) {
     Reader r(depth);
     vt::Pty& p = r.pty();
     if (!p.WaitFor([&] { return r.AtTitlePrompt(); }, 10s)) {
@@ -355,6 +397,15 @@ void Latency(const Depth& depth, int samples, int series) {
         std::printf("%s: no menu screen after Y\n", depth.name);
         return;
     }
+    // The two screens of a highlight move, for ncurses.
+    p.WaitQuiet(300ms, 5s);
+    vt::Screen top = p.Snapshot();
+    p.Write("\x1b[B");
+    p.WaitQuiet(300ms, 5s);
+    vt::Screen next = p.Snapshot();
+    p.Write("\x1b[A");
+    p.WaitQuiet(300ms, 5s);
+    CursesMoves curses = StartCursesMoves(depth, top, next, scratch);
     vt::Options o;
     o.argv = {SelfPath(), "--floor"};
     vt::Pty floorPty(o);
@@ -367,8 +418,13 @@ void Latency(const Depth& depth, int samples, int series) {
     };
     floorPty.onFrame = [&] { floorShown = Clock::now(); };
     Timed reader{p, readerShown}, floor{floorPty, floorShown};
-    std::printf("    key to complete frame, highlight move, the reader and the floor in turn "
-                "(median / p90 / p99):\n");
+    std::optional<Timed> peer;
+    if (curses.pty) {
+        curses.pty->onFrame = [&] { curses.shown = Clock::now(); };
+        peer.emplace(Timed{*curses.pty, curses.shown});
+    }
+    std::printf("    key to complete frame, highlight move, the reader, the floor and ncurses "
+                "in turn (median / p90 / p99):\n");
     struct Kind {
         const char* name;
         std::chrono::microseconds gap;
@@ -377,16 +433,22 @@ void Latency(const Depth& depth, int samples, int series) {
     for (Kind k : {Kind{"quiet 60 ms", 60000us, true}, Kind{"keys 3 ms apart", 3000us, false}}) {
         Interleaved all;
         for (int s = 0; s < series; ++s) {
-            Interleaved one = KeysInTurn(reader, floor, samples, k.gap, k.quiet);
+            Interleaved one =
+                KeysInTurn(reader, floor, peer ? &*peer : nullptr, samples, k.gap, k.quiet);
             std::printf("      %-16s series %d, %s\n", k.name, s + 1, Figures(one).c_str());
             all.reader.insert(all.reader.end(), one.reader.begin(), one.reader.end());
             all.floor.insert(all.floor.end(), one.floor.begin(), one.floor.end());
+            all.peer.insert(all.peer.end(), one.peer.begin(), one.peer.end());
         }
         std::printf("      %-16s all,      %s\n", k.name, Figures(all).c_str());
         std::printf("      %-16s           %s\n", "", Spread(all).c_str());
     }
     floorPty.Write("q");
     floorPty.WaitExit(5s);
+    if (curses.pty) {
+        curses.pty->Write("q");
+        curses.pty->WaitExit(5s);
+    }
 }
 
 int32_t Number(const vt::Colour& c) {
@@ -674,7 +736,7 @@ int main(int argc, char** argv) {
         if (only && *only && !std::strstr(depth.name, only)) continue;
         if (latencyOnly) {
             std::printf("\n== %s\n", depth.name);
-            Latency(depth, samples, series);
+            Latency(depth, samples, series, scratch);
             continue;
         }
         Reader r(depth);
@@ -746,7 +808,7 @@ int main(int argc, char** argv) {
         }
         changes.push_back(Change{"full redraw (menu screen)", {redraw}});
         Report(depth, changes, scratch);
-        Latency(depth, samples, series);
+        Latency(depth, samples, series, scratch);
     }
     std::string rm = std::string("rm -rf ") + scratch;
     if (std::system(rm.c_str()) != 0) status = 1;

@@ -6,9 +6,8 @@
 # build).
 function(mrv_add_program)
   file(GLOB sources CONFIGURE_DEPENDS
-    ${PROJECT_SOURCE_DIR}/shell/*.cpp ${PROJECT_SOURCE_DIR}/menu/*.cpp
-    ${PROJECT_SOURCE_DIR}/article/*.cpp ${PROJECT_SOURCE_DIR}/art/*.cpp)
-  add_library(mrv_program STATIC ${sources} ${PROJECT_SOURCE_DIR}/mouse/PMOUSE.cpp ${ARGN})
+    ${PROJECT_SOURCE_DIR}/program/*/*.cpp)
+  add_library(mrv_program STATIC ${sources} ${ARGN})
   target_link_libraries(mrv_program PUBLIC mrv_console)
   mrv_layer(mrv_program)
 endfunction()
@@ -67,6 +66,30 @@ function(mrv_depends_on_magazine target)
   endforeach()
 endfunction()
 
+# A test program of GoogleTest, each of its tests one of ctest's.
+#   mrv_add_tests(target source... [LIBS lib...] [DEFINES def...]
+#                 [LABELS label...] [TIMEOUT seconds])
+function(mrv_add_tests target)
+  cmake_parse_arguments(T "" "TIMEOUT" "LIBS;DEFINES;LABELS" ${ARGN})
+  add_executable(${target} ${T_UNPARSED_ARGUMENTS})
+  target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest_main)
+  if(T_DEFINES)
+    target_compile_definitions(${target} PRIVATE ${T_DEFINES})
+  endif()
+  set(properties)
+  if(T_LABELS)
+    list(APPEND properties LABELS "${T_LABELS}")
+  endif()
+  if(T_TIMEOUT)
+    list(APPEND properties TIMEOUT ${T_TIMEOUT})
+  endif()
+  if(properties)
+    gtest_discover_tests(${target} PROPERTIES ${properties})
+  else()
+    gtest_discover_tests(${target})
+  endif()
+endfunction()
+
 # An end-to-end test program: the real reader as built, in its magazine
 # folder, run in the pseudo-terminal harness of tests/e2e.
 #   mrv_add_e2e_tests(target source... [LIBS lib...] [DEFINES def...]
@@ -76,15 +99,12 @@ function(mrv_add_e2e_tests target)
   if(NOT E2E_TIMEOUT)
     set(E2E_TIMEOUT 120)
   endif()
-  add_executable(${target} ${E2E_UNPARSED_ARGUMENTS})
-  target_link_libraries(${target} PRIVATE ${E2E_LIBS} mrv_e2e_harness GTest::gtest_main)
-  target_compile_definitions(${target} PRIVATE
-    MRV_E2E_PROGRAM="$<TARGET_FILE:mrv>"
-    MRV_E2E_MAGAZINE_DIR="$<TARGET_FILE_DIR:mrv>"
-    ${E2E_DEFINES})
-  mrv_depends_on_magazine(${target})
   list(PREPEND E2E_LABELS e2e)
-  gtest_discover_tests(${target} PROPERTIES LABELS "${E2E_LABELS}" TIMEOUT ${E2E_TIMEOUT})
+  mrv_add_tests(${target} ${E2E_UNPARSED_ARGUMENTS} LIBS ${E2E_LIBS} mrv_e2e_harness
+    DEFINES MRV_E2E_PROGRAM="$<TARGET_FILE:mrv>" MRV_E2E_MAGAZINE_DIR="$<TARGET_FILE_DIR:mrv>"
+      ${E2E_DEFINES}
+    LABELS ${E2E_LABELS} TIMEOUT ${E2E_TIMEOUT})
+  mrv_depends_on_magazine(${target})
 endfunction()
 
 # A fuzz target for a reader of outside input, with its seeds in

@@ -188,11 +188,12 @@ Capabilities Decide(const Environment& env, const Answers& answers) {
     // the others as their entry's "bce"; without an entry, not.
     c.colourErase = !insideScreen &&
                     (env.tmux || env.term == "xterm-kitty" || (env.entryKnown && env.entryBce));
+    // The Linux console answers nothing that tells it apart: its TERM.
+    c.linuxConsole = StartsWith(env.term, "linux");
     // tmux swallows sixel and kitty images and takes the kitty query for a
     // pane title; GNU screen draws neither and leaves the colour read-back
     // on the top row in the outer terminal's background. A terminal that
     // never answered the first round will not the second.
-    c.linuxConsole = StartsWith(env.term, "linux");
     const bool images = !env.tmux && !insideScreen;
     c.drawingQuestions = images && answers.attributes;
     if (images && answers.kittyGraphics)

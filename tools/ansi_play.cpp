@@ -1,6 +1,6 @@
 #include "tools/ansi_play.h"
 
-#include "screen/console.h"
+#include "console/console.h"
 #include "pc/machine.h"
 
 #include <fcntl.h>

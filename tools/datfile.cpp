@@ -1,6 +1,6 @@
 #include "tools/datfile.h"
 
-#include "article/textoff.h"
+#include "program/article/textoff.h"
 #include "term/cp437.h"
 #include "tools/ansi_play.h"
 

@@ -2,7 +2,7 @@
 // each at the offset TextOff gives it.
 #pragma once
 
-#include "article/article.h"
+#include "program/article/article.h"
 
 #include <cstddef>
 #include <cstdint>

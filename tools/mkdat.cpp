@@ -17,7 +17,7 @@
 // the file they came from (docs/DATFILE.md). A file that would not come
 // back the same is refused, naming the offset that is wrong, and the folder
 // is only made when every part is written.
-#include "menu/tables.h"
+#include "program/menu/tables.h"
 #include "tools/ansi_play.h"
 #include "tools/datfile.h"
 

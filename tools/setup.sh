@@ -102,12 +102,34 @@ if [ $list = 1 ]; then
   exit 0
 fi
 
+# The Linux console of the smoke test (tests/terminals/run.sh) boots a
+# Debian kernel in QEMU: the image of the package linux-image-amd64 stands
+# for, unpacked into build/smoke-kernel/ and not installed (an installed
+# kernel would run the machine's boot hooks). Fetched once.
+smoke_kernel() {
+  local dir=build/smoke-kernel package tmp
+  case " $* " in *" test "*) ;; *) return 0 ;; esac
+  compgen -G "$dir/boot/vmlinuz-*" >/dev/null && return 0
+  package=$(apt-cache depends linux-image-amd64 2>/dev/null | sed -n 's/^ *Depends: \(linux-image-[0-9].*\)/\1/p' | head -1)
+  tmp=$(mktemp -d)
+  # (apt's own user fetches into the folder.)
+  chmod 777 "$tmp"
+  if [ -n "$package" ] && (cd "$tmp" && apt-get download "$package" >/dev/null 2>&1) &&
+    mkdir -p "$dir" && dpkg-deb --fsys-tarfile "$tmp"/*.deb | tar -x -C "$dir" --wildcards './boot/vmlinuz-*'; then
+    echo "setup: the smoke test's kernel: $(basename "$dir"/boot/vmlinuz-*) in $dir"
+  else
+    echo "setup: could not fetch the smoke test's kernel (${package:-linux-image-amd64}); the Linux console is skipped" >&2
+  fi
+  rm -rf "$tmp"
+}
+
 missing=()
 for p in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -eq 0 ]; then
   echo "setup ($*): all ${#wanted[@]} packages present"
+  smoke_kernel "$@"
   exit 0
 fi
 
@@ -172,4 +194,5 @@ if [ $new_sshd = 1 ]; then
     echo "setup: sshd (for the SSH tests) left off at boot: systemctl enable --now ssh turns it on"
   fi
 fi
+smoke_kernel "$@"
 echo "setup: done (apt's log: $log)"

@@ -69,10 +69,14 @@ stage web logged "$web_log" tests/web/run.sh build/test
 # The Debian package: built, checked by lintian, unpacked and started.
 stage package tools/package.sh --check build/package
 # The reader in real terminals under Xvfb (xterm, konsole, mlterm, alacritty,
-# urxvt, foot under weston, GNU screen), driven with xdotool; a terminal the
-# machine lacks is skipped with a line saying so.
+# urxvt, foot under weston, GNU screen; tmux, mosh and SSH inside xterm),
+# driven with xdotool, and on the Linux console in QEMU; then with LANG
+# unset, where that changes what the reader draws or how the terminal reads
+# it. A place the machine lacks is skipped with a line saying so.
 if [ -f tests/terminals/run.sh ]; then
   stage terminals bash tests/terminals/run.sh build/test
+  stage terminals-posix env -u LANG -u LC_ALL -u LC_CTYPE -u LANGUAGE \
+    bash tests/terminals/run.sh build/test xterm urxvt screen tmux ssh console
 fi
 
 echo "=== summary"

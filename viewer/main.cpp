@@ -72,9 +72,8 @@ int main(int argc, char** argv) {
             size.maxImageHeight =
                 probe.sixelMaxHeight > 0 ? probe.sixelMaxHeight : kSixelDefaultMax;
         }
-        terminal::WriteDrawing(Render(screen, size, method, colours, nullptr,
-                                      decided.oneByteCells, decided.linuxConsole,
-                                      env.plainOutput));
+        terminal::WriteDrawing(Render(screen, size, method, colours, nullptr, decided.oneByteCells,
+                                      decided.linuxConsole, env.plainOutput));
         event = terminal::Wait();
     } while (event == terminal::Event::Resized);
     terminal::Close();

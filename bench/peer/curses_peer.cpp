@@ -2,7 +2,7 @@
 // same screens, cell by cell, and lets ncurses work out what to send for each
 // change, as any curses program would.
 //
-//   bench_curses_peer [--idlok] [--every-cell] FRAMES
+//   bench_curses_peer [--idlok] [--every-cell] [--cycle] FRAMES
 //
 // Draws the first frame of FRAMES at once, then one more frame for each byte
 // read from the terminal ("R" draws it from scratch, as after a lost screen),
@@ -11,7 +11,8 @@
 // a curses program that knows what it changed does; with --every-cell every
 // cell is put again each frame (ncurses then finds the changes itself). With
 // --idlok ncurses may also scroll regions and insert or delete lines where
-// that is cheaper.
+// that is cheaper. With --cycle the frames after the first are drawn again
+// and again, one a key, until a 'q' (for the latency series).
 #include "bench/peer/frames_file.h"
 
 #define NCURSES_WIDECHAR 1
@@ -86,19 +87,22 @@ void Draw(const Frame& f, const Frame* prev) {
 } // namespace
 
 int main(int argc, char** argv) {
-    bool idl = false, everyCell = false;
+    bool idl = false, everyCell = false, cycle = false;
     int arg = 1;
     for (; arg < argc && argv[arg][0] == '-'; ++arg) {
         if (std::strcmp(argv[arg], "--idlok") == 0)
             idl = true;
         else if (std::strcmp(argv[arg], "--every-cell") == 0)
             everyCell = true;
+        else if (std::strcmp(argv[arg], "--cycle") == 0)
+            cycle = true;
         else
             break;
     }
     std::vector<Frame> frames;
     if (arg >= argc || !Load(argv[arg], frames)) {
-        std::fprintf(stderr, "usage: %s [--idlok] [--every-cell] FRAMES (a frames file)\n",
+        std::fprintf(stderr,
+                     "usage: %s [--idlok] [--every-cell] [--cycle] FRAMES (a frames file)\n",
                      argv[0]);
         return 2;
     }
@@ -124,7 +128,14 @@ int main(int argc, char** argv) {
         Draw(frames[i], all ? nullptr : &frames[i - 1]);
     }
     char key = 0;
-    if (read(0, &key, 1) < 0) {
+    if (cycle && frames.size() > 1) {
+        size_t at = frames.size() - 1;
+        while (read(0, &key, 1) == 1 && key != 'q') {
+            size_t next = at + 1 < frames.size() ? at + 1 : 1;
+            Draw(frames[next], everyCell ? nullptr : &frames[at]);
+            at = next;
+        }
+    } else if (read(0, &key, 1) < 0) {
     }
     endwin();
     return 0;

@@ -577,6 +577,22 @@ bool ScreenWriter::FindScroll(const Frame& frame, Scroll& found) const {
     for (int r = 0; r < rows; ++r)
         changes += changed[size_t(r)] = !same(r, r);
     if (changes < 2) return false;
+    // Only a shift that brings a changed row where the frame has it is worth
+    // a look (most frames have none: a few compares of the changed rows).
+    std::vector<int> changedRows;
+    for (int r = 0; r < rows; ++r)
+        if (changed[size_t(r)]) changedRows.push_back(r);
+    std::vector<std::pair<int, bool>> shifts;
+    for (int count = 1; count < rows; ++count)
+        for (bool up : {true, false})
+            for (int r : changedRows) {
+                int from = up ? r + count : r - count;
+                if (from >= 0 && from < rows && same(r, from)) {
+                    shifts.push_back({count, up});
+                    break;
+                }
+            }
+    if (shifts.empty()) return false;
     // A row that is blanks for at least half its width: one a scroll brings
     // in blank is cheaper to draw on (a page of text on the rows of another).
     auto blank = [&](int r) {
@@ -601,31 +617,27 @@ bool ScreenWriter::FindScroll(const Frame& frame, Scroll& found) const {
     for (int r = 0; r < rows; ++r)
         in[size_t(r) + 1] = in[size_t(r)] + score(blankRow[size_t(r)], r);
     int bestGain = 1;
-    for (int count = 1; count < rows; ++count)
-        for (bool up : {true, false}) {
-            int useful = 0;
-            for (int r = 0; r < rows; ++r) {
-                int from = up ? r + count : r - count;
-                bool right = from >= 0 && from < rows && same(r, from);
-                useful += right && changed[size_t(r)];
-                moved[size_t(r) + 1] = moved[size_t(r)] + score(right, r);
-            }
-            if (useful < 1) continue;
-            for (int top = 0; top < rows; ++top)
-                for (int bottom = top + count; bottom < rows; ++bottom) {
-                    // Up: the rows from top move up, count rows come in at
-                    // the bottom; down the other way round.
-                    int split = up ? bottom - count + 1 : top + count;
-                    int gain = up ? moved[size_t(split)] - moved[size_t(top)] +
-                                        in[size_t(bottom) + 1] - in[size_t(split)]
-                                  : in[size_t(split)] - in[size_t(top)] +
-                                        moved[size_t(bottom) + 1] - moved[size_t(split)];
-                    if (gain > bestGain) {
-                        bestGain = gain;
-                        found = Scroll{top, bottom, count, up};
-                    }
-                }
+    for (auto [count, up] : shifts) {
+        for (int r = 0; r < rows; ++r) {
+            int from = up ? r + count : r - count;
+            bool right = from >= 0 && from < rows && same(r, from);
+            moved[size_t(r) + 1] = moved[size_t(r)] + score(right, r);
         }
+        for (int top = 0; top < rows; ++top)
+            for (int bottom = top + count; bottom < rows; ++bottom) {
+                // Up: the rows from top move up, count rows come in at
+                // the bottom; down the other way round.
+                int split = up ? bottom - count + 1 : top + count;
+                int gain = up ? moved[size_t(split)] - moved[size_t(top)] + in[size_t(bottom) + 1] -
+                                    in[size_t(split)]
+                              : in[size_t(split)] - in[size_t(top)] + moved[size_t(bottom) + 1] -
+                                    moved[size_t(split)];
+                if (gain > bestGain) {
+                    bestGain = gain;
+                    found = Scroll{top, bottom, count, up};
+                }
+            }
+    }
     return bestGain > 1;
 }
 

@@ -1,8 +1,8 @@
 // MRV1.DAT as built: every entry where TextOff says, closed by 0xFA, and read
 // back by the reader's rules it is exactly its source. The readers here
 // follow those rules on their own, byte by byte.
-#include "article/textoff.h"
-#include "menu/tables.h"
+#include "program/article/textoff.h"
+#include "program/menu/tables.h"
 #include "tools/ansi_play.h"
 #include "tools/datfile.h"
 

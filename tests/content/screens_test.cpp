@@ -1,9 +1,9 @@
 // The built-in screens: the cells that the program writes into or reacts to
 // must be exactly where the title prompt, the article viewer and the menus
 // expect them, whatever the artwork around them.
-#include "screen/console.h"
+#include "console/console.h"
 #include "pc/machine.h"
-#include "screen/screens.h"
+#include "program/screen/screens.h"
 
 #include <gtest/gtest.h>
 

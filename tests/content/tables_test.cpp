@@ -1,10 +1,10 @@
 // The menu tables: titles, counts and labels, and the menu screen they make:
 // the toolbar and every box, as the program draws them.
-#include "menu/menu.h"
-#include "menu/tables.h"
+#include "program/menu/menu.h"
+#include "program/menu/tables.h"
 #include "pc/machine.h"
-#include "screen/console.h"
-#include "shell/PMAIN.h"
+#include "console/console.h"
+#include "program/shell/PMAIN.h"
 #include "tools/datfile.h"
 
 #include <gtest/gtest.h>

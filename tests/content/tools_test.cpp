@@ -1,6 +1,6 @@
 // The data file tool refuses what the reader would show wrongly, naming the
 // entry; and lays out what fits exactly at the stored offsets.
-#include "article/textoff.h"
+#include "program/article/textoff.h"
 #include "tools/ansi_play.h"
 #include "tools/datfile.h"
 #include "tests/support/table.h"

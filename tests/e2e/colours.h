@@ -1,9 +1,9 @@
 // Colours as the terminal shows them: the VGA's sixteen, from the tests'
 // own table of them (tests/support/vga_colours.h), and the menu screen's
-// titles and entries, from the program's one place for them (menu/menu.h).
+// titles and entries, from the program's one place for them (program/menu/menu.h).
 #pragma once
 
-#include "menu/menu.h"
+#include "program/menu/menu.h"
 #include "tests/support/terminal/vt_screen.h"
 #include "tests/support/vga_colours.h"
 

@@ -1,7 +1,7 @@
 // Any byte stream through standard output and the ANSI driver, in both text
 // modes: the cursor stays on the screen and nothing is written outside video
 // memory.
-#include "screen/console.h"
+#include "console/console.h"
 #include "pc/machine.h"
 
 #include <cstdlib>

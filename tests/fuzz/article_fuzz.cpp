@@ -5,11 +5,11 @@
 // bytes, the load stays inside its buffers, lastline is 1 to 200 (0 and all
 // blank on failure), nothing is stored where the viewer never shows it, and
 // the rows after lastline are blank.
-#include "article/article.h"
-#include "article/datafile.h"
-#include "article/textoff.h"
+#include "program/article/article.h"
+#include "program/article/datafile.h"
+#include "program/article/textoff.h"
 #include "pc/machine.h"
-#include "shell/PMAIN.h"
+#include "program/shell/PMAIN.h"
 
 #include <cstdio>
 #include <cstdlib>

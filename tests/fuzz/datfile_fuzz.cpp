@@ -9,7 +9,7 @@
 // Whatever the bytes, taking apart either names an offset inside the file or
 // gives parts that pack to the very same file, and the article's text holds
 // every byte but 0x00 unchanged.
-#include "article/textoff.h"
+#include "program/article/textoff.h"
 #include "tools/datfile.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@ if(result EQUAL 0)
   message(FATAL_ERROR "the check passed a tree with faults:\n${out}")
 endif()
 foreach(fault
-    "screen/console.cpp includes shell/PMAIN.h: mrv_console"
+    "console/console.cpp includes program/shell/PMAIN.h: mrv_console"
     "tools/ansi_play.cpp includes host/terminal/terminal_host.h: mrv_content_tools"
     "extra/orphan.cpp belongs to no layer"
     "3 include")

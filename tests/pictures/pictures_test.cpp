@@ -2,7 +2,7 @@
 // menu label promises: the right size, a 16-colour palette where the label
 // says 16 colours, a real picture rather than a blank; and painting it again
 // gives the same file.
-#include "menu/tables.h"
+#include "program/menu/tables.h"
 #include "tests/support/terminal/run.h"
 
 #include <gif_lib.h>

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <pwd.h>
+#include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -292,6 +293,63 @@ TEST_F(Serving, HostileClientsCannotKeepAWellBehavedReaderFromBeingServed) {
         EXPECT_EQ(Limit(pid, "Max core file size"), "0");
         EXPECT_EQ(Limit(pid, "Max file size"), "524288");
     }
+}
+
+// The processes whose parent is `parent`.
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+    std::ifstream f("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
+                    "/children");
+    std::vector<pid_t> children;
+    for (pid_t p; f >> p;)
+        children.push_back(p);
+    return children;
+}
+
+bool Gone(pid_t pid) {
+    return kill(pid, 0) != 0;
+}
+
+// A client that stops reading while its picture is drawn again and again
+// (each resize of a large window is megabytes of blocks): sshd's buffers
+// fill, and the viewer and the reader wait on a terminal that takes
+// nothing. A signal that ends the reader still ends both, though the
+// client never reads again.
+TEST_F(Serving, AReaderWhoseClientStoppedReadingStillEndsOnASignal) {
+    Options o = Client();
+    o.screen = false;
+    o.cols = 3000;
+    o.rows = 1000;
+    Terminal t(o);
+    ASSERT_TRUE(t.WaitFor([&] { return t.Output().find("Yer' Choice:") != std::string::npos; },
+                          "the title"));
+    // From here on nothing is read. To the pictures' menu, and its first
+    // picture.
+    t.Write("Y");
+    std::this_thread::sleep_for(1500ms);
+    t.Write("\x1b[C\x1b[C");
+    std::this_thread::sleep_for(1500ms);
+    t.Write("\r");
+    pid_t reader = 0, viewer = 0;
+    auto until = Clock::now() + 20s;
+    while (!viewer && Clock::now() < until) {
+        std::this_thread::sleep_for(100ms);
+        for (pid_t r : ReadersOf(server_.user()))
+            if (std::vector<pid_t> c = ChildrenOf(r); c.size() == 1) reader = r, viewer = c[0];
+    }
+    ASSERT_NE(viewer, 0) << "the viewer never started";
+    for (int i = 0; i < 12; ++i) {
+        std::this_thread::sleep_for(300ms);
+        t.Resize(3000 - i % 2, 1000);
+    }
+    std::ifstream waiting("/proc/" + std::to_string(viewer) + "/syscall");
+    std::string syscall;
+    std::getline(waiting, syscall);
+    kill(reader, SIGTERM);
+    until = Clock::now() + 20s;
+    while ((!Gone(reader) || !Gone(viewer)) && Clock::now() < until)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(Gone(reader)) << "the reader runs on; its viewer was in " << syscall;
+    EXPECT_TRUE(Gone(viewer)) << "the viewer runs on, in " << syscall;
 }
 
 // A session in which nobody types is ended (the file says after 15 minutes;

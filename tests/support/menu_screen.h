@@ -2,8 +2,8 @@
 // and the benchmarks that start from the menu screen.
 #pragma once
 
-#include "menu/menu.h"
-#include "shell/PMAIN.h"
+#include "program/menu/menu.h"
+#include "program/shell/PMAIN.h"
 
 inline void EnterMenuScreen() {
     program::MenuLoop loop;

@@ -2,11 +2,11 @@
 // more than once in one process.
 #include "tests/support/script_host.h"
 
-#include "article/datafile.h"
+#include "program/article/datafile.h"
 #include "pc/machine.h"
 #include "pc/mouse_driver.h"
 #include "pc/sync.h"
-#include "shell/PMAIN.h"
+#include "program/shell/PMAIN.h"
 
 #include <cstdio>
 

@@ -1,7 +1,9 @@
 #!/bin/sh
 # What runs inside the terminal under test (started by run.sh): a shell's
 # screen with two lines on it, then, once run.sh has looked at it, the reader
-# in the magazine folder, recorded both ways by script(1), then nothing.
+# in the magazine folder, recorded both ways by script(1), then the plain
+# drawings run.sh asks for (the path of each written to WORK/show, which is
+# removed once it is drawn).
 #   inside.sh WORK MAGAZINE LOOK
 work=$1 magazine=$2 look=$3
 cd "$magazine" || exit 1
@@ -25,4 +27,10 @@ while [ ! -e "$work/go" ]; do sleep 0.1; done
 script -q -f -e -I "$work/in.log" -O "$work/out.log" -c ./mrv </dev/tty >/dev/tty 2>&1
 echo "$?" >"$work/status"
 printf '\033[?25l'
-exec sleep 100000
+while :; do
+  if [ -e "$work/show" ]; then
+    cat "$(cat "$work/show")"
+    rm -f "$work/show"
+  fi
+  sleep 0.1
+done

@@ -1,6 +1,6 @@
 // "Our Humble Beginning" in a real terminal: chosen on the menu screen, read
 // with keys and the mouse, and left for the menu screen again.
-#include "article/textoff.h"
+#include "program/article/textoff.h"
 #include "tests/e2e/colours.h"
 #include "tests/e2e/harness.h"
 #include "tests/e2e/reader.h"

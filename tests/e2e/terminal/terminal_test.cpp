@@ -434,7 +434,8 @@ TEST(TerminalRepeat, OnlyGlyphsTheTerminalRepeatsAreRepeated) {
         }
         EXPECT_EQ(afterAscii > 0, c.column != 3) << c.terminal << ": ASCII runs";
         if (c.cLocale) {
-            EXPECT_LT(out.find("\xC3\xA9\x1b[6n"), asked) << c.terminal << ": the UTF-8 question first";
+            EXPECT_LT(out.find("\xC3\xA9\x1b[6n"), asked)
+                << c.terminal << ": the UTF-8 question first";
         }
         t.Write(keys::kEsc);
         EXPECT_EQ(PassClosingPicture(t), ExitStatus::Exited(0)) << t.Dump();

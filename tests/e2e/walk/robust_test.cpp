@@ -6,10 +6,10 @@
 //
 // Covered elsewhere: the too small terminal and Ctrl+Z with fg on the menu
 // screen, Ctrl+C, SIGTERM and SIGHUP on the menu screen, and standard input
-// or output that is no terminal or at its end (tests/e2e/program_flow_test.cpp);
+// or output that is no terminal or at its end (tests/e2e/shell/program_flow_test.cpp);
 // a stopped reader killed and a signal in the middle of a frame
 // (tests/e2e/terminal/); signals to the picture viewer alone (tests/viewer/).
-#include "article/textoff.h"
+#include "program/article/textoff.h"
 #include "tests/e2e/walk/walk.h"
 #include "tests/support/table.h"
 
