@@ -27,10 +27,11 @@ profile_packages() {
       # compresses its kitty images with zlib.
       echo cmake ninja-build g++ pkg-config libncurses-dev libchafa-dev libglib2.0-dev libgif-dev zlib1g-dev ;;
     web)
-      # emscripten builds the page (running node), console-data holds the
-      # PC's console fonts it draws with.
+      # emscripten builds the page (running node), terser makes the page's
+      # own script smaller, console-data holds the PC's console fonts it
+      # draws with.
       profile_packages run
-      echo emscripten console-data
+      echo emscripten terser console-data
       command -v node >/dev/null 2>&1 || echo nodejs ;;
     webtest)
       # The page tests run in Chromium and in Firefox ESR, driven by the
