@@ -60,6 +60,7 @@ bool Session::Open(const Options& options) {
     raw_ = RawFrom(saved_);
     if (!options_.suspendKey) raw_.c_cc[VSUSP] = _POSIX_VDISABLE;
     out_ = OwnOutput(STDOUT_FILENO);
+    parent_ = getppid();
     opened_ = true;
     active = this;
     for (int sig : EndingSignals()) {
@@ -95,9 +96,10 @@ bool Session::Take() {
     return true;
 }
 
-// One write, so that a terminal that stopped reading costs one deadline.
-// Async-signal-safe: write and tcsetattr.
-void Session::GiveBack(bool forGood) {
+// One write, so that a terminal that stopped reading costs one deadline;
+// the modes found put back unless `modes` is false. Async-signal-safe:
+// write and tcsetattr.
+void Session::GiveBack(bool forGood, bool modes) {
     char all[sizeof kEndUpdate + 2 * kKeptBytes];
     size_t n = 0;
     auto add = [&](const char* p, size_t len) {
@@ -108,7 +110,7 @@ void Session::GiveBack(bool forGood) {
     add(kept_.giveBack, kept_.giveBackLen);
     if (forGood) add(kept_.lastly, kept_.lastlyLen);
     WriteAll(out_, all, n);
-    tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+    if (modes) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
 }
 
 void Session::Leave() {
@@ -173,11 +175,22 @@ Session::Wake Session::Drain() {
 // that another job has it from, writes nothing and ends at once. Where the
 // terminal could not be opened non-blocking, a give-back that waits in
 // write past the deadline ends of SIGALRM.
+//
+// A program whose parent died while it held the terminal (the viewer, on
+// the hang-up of the reader's death) may find the shell has taken the
+// terminal back for the ended job before this handler runs: its own bytes
+// are still on the terminal and nobody else is left to undo them, so it
+// writes them all the same, and leaves the shell's modes alone.
 void Session::OnEnding(int sig) {
     Session* s = active;
     if (s && s->options_.hooks.ending) s->options_.hooks.ending(sig);
     EndDeadline(kStallMs / 1000 + 1);
-    if (s && s->taken_ && !s->stopped_ && Foreground()) s->GiveBack(true);
+    if (s && s->taken_ && !s->stopped_) {
+        if (Foreground())
+            s->GiveBack(true);
+        else if (getppid() != s->parent_)
+            s->GiveBack(true, false);
+    }
     if (s) s->taken_ = 0;
     RaiseDefault(sig);
 }

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <functional>
 #include <string_view>
+#include <sys/types.h>
 #include <termios.h>
 
 namespace term {
@@ -107,13 +108,14 @@ class Session {
     static void OnStop(int sig);
     static void OnContinue(int sig);
     static void OnResize(int sig);
-    void GiveBack(bool forGood);
+    void GiveBack(bool forGood, bool modes = true);
     void TakeAgain();
 
     Options options_;
     termios saved_{}, raw_{};
     bool opened_ = false;
     int out_ = -1;
+    pid_t parent_ = 0; // the parent at Open
     WakePipe wake_;
     struct Kept {
         char take[kKeptBytes], giveBack[kKeptBytes], lastly[kKeptBytes];
