@@ -111,7 +111,14 @@ smoke_kernel() {
   local dir=build/smoke-kernel package tmp
   case " $* " in *" test "*) ;; *) return 0 ;; esac
   compgen -G "$dir/boot/vmlinuz-*" >/dev/null && return 0
-  package=$(apt-cache depends linux-image-amd64 2>/dev/null | sed -n 's/^ *Depends: \(linux-image-[0-9].*\)/\1/p' | head -1)
+  kernel_package() {
+    apt-cache depends linux-image-amd64 2>/dev/null | sed -n 's/^ *Depends: \(linux-image-[0-9].*\)/\1/p' | head -1
+  }
+  package=$(kernel_package)
+  # (No package lists yet: read them, where this runs as root.)
+  if [ -z "$package" ] && [ "$(id -u)" -eq 0 ]; then
+    apt-get update >/dev/null 2>&1 && package=$(kernel_package)
+  fi
   tmp=$(mktemp -d)
   # (apt's own user fetches into the folder.)
   chmod 777 "$tmp"
