@@ -48,6 +48,8 @@ class OutputPacer {
     // What it returns stays valid until the next Offer or Take.
     const Frame* TakeKept();
     bool Keeping() const { return keeping_; }
+    // True while a question asked has not been answered.
+    bool Waiting() const { return !marks_.empty(); }
 
     // Counts bytes about to be written, and adds the question after them
     // when one is due.

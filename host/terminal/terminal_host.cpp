@@ -247,7 +247,7 @@ void TerminalHost::Present(const Frame& frame) {
 }
 
 void TerminalHost::DrawKept() {
-    if (!session_.Holding()) return;
+    if (!session_.Holding() || finishing_) return;
     if (const Frame* kept = pacer_.TakeKept()) Draw(*kept);
 }
 
@@ -396,6 +396,17 @@ int TerminalHost::RunProgram(const std::vector<std::string>& argv) {
 }
 
 void TerminalHost::Finish(const Frame& last) {
+    finishing_ = true;
+    // An answer that comes once the terminal is given back would be echoed
+    // on the shell's screen and typed at its prompt: the ones asked for are
+    // waited for, as long as the start waits for its own.
+    if (session_.Holding() && pacer_.Waiting()) {
+        std::vector<InputEvent> ignored;
+        term::AwaitAnswers(STDIN_FILENO, term::ProbeTimeoutMs(env_), [&] {
+            ReadInput(ignored);
+            return !pacer_.Waiting();
+        });
+    }
     // Where the terminal has no alternate screen (GNU screen with its
     // default `altscreen off`) the last frame stays; it goes, so that the
     // farewell lines stand once.

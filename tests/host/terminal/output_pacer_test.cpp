@@ -11,18 +11,20 @@
 
 namespace {
 
-// Frames of `size` bytes, each its own number in every cell.
+// The reader's side writes frames of a given size, each its own number in
+// every cell; the terminal reads bytesPerMs a millisecond after the stall.
 struct Link {
     OutputPacer pacer;
     bool answers = true;
-    size_t bytesPerMs = 20;   // 20 KB/s
-    uint64_t stallUntil = 0;  // reads nothing before this
+    size_t bytesPerMs = 20;  // 20 KB/s
+    uint64_t stallUntil = 0; // reads nothing before this
     uint64_t now = 0;
-    std::deque<char> wire;    // written, not read yet
-    std::vector<int> drawn;   // the frames written, in order
-    std::vector<int> shown;   // the frames the terminal has read whole
-    std::deque<int> onWire;   // the frame each '\n' on the wire ends
+    std::deque<char> wire;  // written, not read yet
+    std::vector<int> drawn; // the frames written, in order
+    std::vector<int> shown; // the frames the terminal has read whole
+    std::deque<int> onWire; // the frame each '\n' on the wire ends
     size_t written = 0;
+    uint64_t newestAt = 0; // when the terminal had read frame 83 whole
 
     void Write(const Frame& f, size_t size) {
         std::string out(size - 1, 'x');
@@ -51,6 +53,7 @@ struct Link {
         for (size_t at = 0; at < read.size(); ++at) {
             if (read[at] == '\n') {
                 shown.push_back(onWire.front());
+                if (shown.back() == 83) newestAt = now;
                 onWire.pop_front();
             }
             if (answers && read.compare(at, 3, OutputPacer::kQuestion) == 0) {
@@ -81,8 +84,12 @@ TEST(OutputPacer, ABehindTerminalGetsTheNewestFrameNotTheOnesBetween) {
     EXPECT_EQ(link.drawn.back(), 83) << "the newest frame went out";
     EXPECT_EQ(link.shown.back(), 83) << "and the terminal shows it";
     EXPECT_LT(link.drawn.size(), 83u / 2) << "frames between were left out";
-    // The bytes once the stall ended: the window's and the newest frame's.
-    EXPECT_LE(link.written, OutputPacer::kWindowBytes + 2 * 250 + 2 * OutputPacer::kQuestion.size());
+    // Once the link is back, the newest frame is read after what was in
+    // flight (the window), not after every frame between.
+    EXPECT_LE(link.newestAt - 5000, (OutputPacer::kWindowBytes + 2 * 250) / link.bytesPerMs);
+    // Everything written: what fitted the window, and the newest frame.
+    EXPECT_LE(link.written,
+              OutputPacer::kWindowBytes + 2 * 250 + 2 * OutputPacer::kQuestion.size());
 }
 
 // A terminal that has not shown it answers is never asked and never waited
