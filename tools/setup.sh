@@ -27,10 +27,11 @@ profile_packages() {
       # compresses its kitty images with zlib.
       echo cmake ninja-build g++ pkg-config libncurses-dev libchafa-dev libglib2.0-dev libgif-dev zlib1g-dev ;;
     web)
-      # emscripten builds the page (running node), console-data holds the
-      # PC's console fonts it draws with.
+      # emscripten builds the page (running node), terser makes the page's
+      # own script smaller, console-data holds the PC's console fonts it
+      # draws with.
       profile_packages run
-      echo emscripten console-data
+      echo emscripten terser console-data
       command -v node >/dev/null 2>&1 || echo nodejs ;;
     webtest)
       # The page tests run in Chromium and in Firefox ESR, driven by the
@@ -110,7 +111,14 @@ smoke_kernel() {
   local dir=build/smoke-kernel package tmp
   case " $* " in *" test "*) ;; *) return 0 ;; esac
   compgen -G "$dir/boot/vmlinuz-*" >/dev/null && return 0
-  package=$(apt-cache depends linux-image-amd64 2>/dev/null | sed -n 's/^ *Depends: \(linux-image-[0-9].*\)/\1/p' | head -1)
+  kernel_package() {
+    apt-cache depends linux-image-amd64 2>/dev/null | sed -n 's/^ *Depends: \(linux-image-[0-9].*\)/\1/p' | head -1
+  }
+  package=$(kernel_package)
+  # (No package lists yet: read them, where this runs as root.)
+  if [ -z "$package" ] && [ "$(id -u)" -eq 0 ]; then
+    apt-get update >/dev/null 2>&1 && package=$(kernel_package)
+  fi
   tmp=$(mktemp -d)
   # (apt's own user fetches into the folder.)
   chmod 777 "$tmp"

@@ -36,7 +36,8 @@ Module.mrv = (function () {
     const stage = $('stage'), screen = $('screen'), picture = $('picture'), textLayer = $('text');
     const keys = $('keys'), controls = $('controls'), ending = $('ending'), saying = $('said'), fitButton = $('fit');
     const ctx = screen.getContext('2d', { alpha: false });
-    const band = $('band'), bandCtx = band.getContext('2d', { alpha: false, desynchronized: true });
+    const band = $('band');
+    let bandCtx = null; // made on the band's first use, not before the first frame
     const pictureCtx = picture.getContext('2d', { alpha: false });
     // The screen's dots, one canvas pixel each; the page's canvas shows
     // them enlarged by whole numbers (see layout).
@@ -74,8 +75,15 @@ Module.mrv = (function () {
     // the same for every dot. On a touch screen held sideways the keys
     // stand beside the screen, upright below it.
     const FIT_KEY = 'mrv.fit';
+    const OPTIONS_PX = 28; // the row of the choice below the screen (index.html)
     let fit = 'whole';
-    try { if (localStorage.getItem(FIT_KEY) === 'fill') fit = 'fill'; } catch (e) { /* no storage: whole dots */ }
+    // The choice is read once the first frame is out: the page's storage is
+    // opened on its first use, which costs the first frame some milliseconds.
+    function readFit() {
+        try { if (localStorage.getItem(FIT_KEY) === 'fill') fit = 'fill'; } catch (e) { /* no storage: whole dots */ }
+        showFit();
+        if (fit === 'fill') layout();
+    }
     function showFit() {
         fitButton.textContent = fit === 'whole' ? 'Dots: whole' : 'Dots: fill the window';
         fitButton.setAttribute('aria-pressed', String(fit === 'whole'));
@@ -104,8 +112,10 @@ Module.mrv = (function () {
         // Sideways, as many columns of keys as it takes for all to fit the height.
         const perColumn = Math.max(1, Math.floor((innerHeight - 24) / KEY_PITCH_PX));
         keys.style.gridTemplateColumns = side ? `repeat(${Math.ceil(keys.children.length / perColumn)}, auto)` : '';
+        // The keys' box is measured only when they are shown: a layout
+        // forced before the first frame would cost it.
         const beside = side ? controls.offsetWidth : 0;
-        const below = (side ? 0 : controls.offsetHeight) + (ending.hidden ? 0 : ending.offsetHeight);
+        const below = (side ? 0 : keys.hidden ? OPTIONS_PX : controls.offsetHeight) + (ending.hidden ? 0 : ending.offsetHeight);
         const width = Math.floor(Math.max(0, innerWidth - beside) * dpr);
         const height = Math.floor(Math.max(0, innerHeight - below) * dpr);
         const fitWidth = Math.max(4, Math.floor(Math.min(width, height * 4 / 3) / 4) * 4);
@@ -207,6 +217,7 @@ Module.mrv = (function () {
     }
     function drawBand() {
         const s = mrv.scale, from = bandRows[0], to = bandRows[1];
+        bandCtx = bandCtx || band.getContext('2d', { alpha: false, desynchronized: true });
         bandCtx.imageSmoothingEnabled = false;
         bandCtx.drawImage(dots, 0, from, DOTS_WIDTH, to - from, s.x, 0, DOTS_WIDTH * s.sx, (to - from) * s.sy);
     }
@@ -251,7 +262,10 @@ Module.mrv = (function () {
     }
     // Code page 437's box and block characters, shapes, dingbats and dots.
     const ART = /[\u2500-\u25ff\u2219\u00b7\u263a-\u266b\u2022\u2302]/;
-    const WORDY = /[\p{L}\p{N}]/u;
+    // Letters and digits as code page 437 has them: ASCII's, the accented
+    // Latin ones and the Greek ones (a Unicode property class would cost
+    // the first frame milliseconds to compile).
+    const WORDY = /[A-Za-z0-9\u00aa\u00b5\u00ba\u00c0-\u024f\u0370-\u03ff]/;
     // A line as runs of what is read and what is not: [{ art, text }]. The
     // spaces between words are read with them; those before, after and
     // between pictures are not.
@@ -312,9 +326,16 @@ Module.mrv = (function () {
         const refit = textLayer.children.length !== lines.length;
         while (textLayer.children.length < lines.length) textLayer.appendChild(document.createElement('div'));
         while (textLayer.children.length > lines.length) textLayer.lastChild.remove();
+        // The first frame gets its text plain, split into what is read and
+        // what is not once it is out (plainText): the split costs it some
+        // milliseconds of script and of layout.
+        const plain = !mrv.frames;
         lines.forEach((line, i) => {
             const row = textLayer.children[i];
-            if (row.line !== line || (i === mark) !== (i === markedRow)) {
+            if (plain) {
+                row.textContent = line;
+                row.line = undefined;
+            } else if (row.line !== line || (i === mark) !== (i === markedRow)) {
                 fillRow(row, line, i === mark);
                 row.line = line;
             }
@@ -470,14 +491,25 @@ Module.mrv = (function () {
             blinkOn: !!blinkOn,
             at: performance.now(),
         };
-        if (text !== null || changedTo > changedFrom) tell();
+        // The first frame's words wait until it is out (as its text does).
+        if (mrv.frames && (text !== null || changedTo > changedFrom)) tell();
         showText(screenNow.kind === 'menu' ? screenNow.mark : -1);
         if (rowsChanged) fitText();
         if (!mrv.frames++) {
             mrv.firstFrameAt = performance.now();
             // Measured once the browser has drawn the first frame: a task
             // queued in the next animation frame runs after its paint.
-            if (!textMeasured) requestAnimationFrame(() => setTimeout(measureText, 0));
+            // So is what can wait: the text's font, the reader's choice of
+            // whole dots or the window filled, and the focus on the screen,
+            // which has it from the start.
+            if (!textMeasured) requestAnimationFrame(() => setTimeout(() => {
+                tell();
+                textLayer.shown = null;
+                showText(markedRow);
+                measureText();
+                readFit();
+                if (document.activeElement === document.body) stage.focus({ preventScroll: true });
+            }, 0));
         }
         if (mrv.state === 'loading') mrv.state = 'running';
     };
@@ -787,9 +819,7 @@ Module.mrv = (function () {
     window.addEventListener('resize', layout);
     layout();
 
-    // The screen has the focus from the start; a click on the page's own
-    // button leaves it there.
-    stage.focus({ preventScroll: true });
+    // A click on the page's own button leaves the focus where it was.
     fitButton.addEventListener('mousedown', e => e.preventDefault());
     Module.onRuntimeInitialized = () => { ready = true; };
     return mrv;

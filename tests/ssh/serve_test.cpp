@@ -276,6 +276,12 @@ TEST_F(Serving, HostileClientsCannotKeepAWellBehavedReaderFromBeingServed) {
             t->Pump();
         good.term.Pump(5ms);
     }
+    // The reader ended in the last read, with its farewell in it or still
+    // unread: everything it wrote is read, then its step is taken.
+    if (good.term.status().how != ExitStatus::How::Running) {
+        good.term.WaitExit();
+        good.Advance();
+    }
     ASSERT_EQ(good.step, Reader::Step::Done) << "still " << good.StepName() << "\n"
                                              << good.term.Dump();
     EXPECT_EQ(good.term.WaitExit(), ExitStatus::Exited(0)) << good.term.Dump();

@@ -744,7 +744,9 @@ test('whole dots wherever they fit, or the window filled if the reader chooses i
         assert.ok(filled.boxHeight > 1600, `filling the window: ${JSON.stringify(filled)}`);
         await page.reload();
         await toTitlePrompt(page);
-        assert.equal(await page.evaluate(() => Module.mrv.scale.exact), false, 'the choice is remembered');
+        // The choice is read once the first frame is out.
+        await page.waitForFunction(() => !Module.mrv.scale.exact, { timeout: 3000 })
+            .catch(() => assert.fail('the choice is remembered'));
         assert.equal(await page.$eval('#fit', b => b.getAttribute('aria-pressed')), 'false');
         await page.click('#fit');
         await page.waitForFunction(() => Module.mrv.scale.exact);
