@@ -104,9 +104,43 @@ Module.mrv = (function () {
         }
         return best;
     }
+    // The box nearest `width` device pixels wide whose dots are whole, if
+    // one is within 2% of it.
+    function wholeNear(width) {
+        const sx = Math.max(1, Math.round(width / DOTS_WIDTH)), sy = Math.round(sx * 1.35);
+        const shape = DOTS_WIDTH * sx / (DOTS_HEIGHT * sy);
+        return Math.abs(DOTS_WIDTH * sx / width - 1) <= 0.02 && Math.abs(shape * 3 / 4 - 1) <= 0.02 ? { sx, sy } : null;
+    }
+    // The screen's dots in device pixels for a window's room: whole dots or
+    // the largest 4:3 box.
+    function dotsFor(width, height) {
+        const fitWidth = Math.max(4, Math.floor(Math.min(width, height * 4 / 3) / 4) * 4);
+        const whole = wholeScale(width, height);
+        const exact = !!whole && (fit === 'whole' || DOTS_WIDTH * whole.sx >= 0.98 * fitWidth);
+        return { whole: exact ? whole : null, width: exact ? DOTS_WIDTH * whole.sx : fitWidth };
+    }
+    // Browser zoom changes the device pixel ratio and the window's size in
+    // CSS pixels together, the window's device pixels staying as they are: the
+    // screen grows (or shrinks) with it, from the box it would have unzoomed,
+    // and the page scrolls where it no longer fits. A ratio that changes with
+    // the window's device pixels (another monitor) keeps the zoom. A phone's
+    // pinch-zoom leaves the ratio alone.
+    let unzoomedDpr = window.devicePixelRatio || 1, lastDpr = unzoomedDpr, lastDevice = null;
+    function zoomOf(dpr) {
+        const device = [innerWidth * dpr, innerHeight * dpr];
+        if (dpr !== lastDpr) {
+            const same = lastDevice && device.every((d, i) => Math.abs(d - lastDevice[i]) <= 2 * Math.max(dpr, lastDpr));
+            if (!same) unzoomedDpr *= dpr / lastDpr;
+        }
+        lastDpr = dpr;
+        lastDevice = device;
+        const zoom = dpr / unzoomedDpr;
+        return Math.abs(zoom - 1) < 0.01 ? 1 : zoom;
+    }
     const KEY_PITCH_PX = 54; // a key and the gap after it
     function layout() {
         const dpr = window.devicePixelRatio || 1;
+        const zoom = zoomOf(dpr);
         const side = mrv.touch && !keys.hidden && innerWidth > innerHeight;
         document.body.classList.toggle('side', side);
         // Sideways, as many columns of keys as it takes for all to fit the height.
@@ -118,12 +152,19 @@ Module.mrv = (function () {
         const below = (side ? 0 : keys.hidden ? OPTIONS_PX : controls.offsetHeight) + (ending.hidden ? 0 : ending.offsetHeight);
         const width = Math.floor(Math.max(0, innerWidth - beside) * dpr);
         const height = Math.floor(Math.max(0, innerHeight - below) * dpr);
-        const fitWidth = Math.max(4, Math.floor(Math.min(width, height * 4 / 3) / 4) * 4);
-        const whole = wholeScale(width, height);
-        const exact = !!whole && (fit === 'whole' || DOTS_WIDTH * whole.sx >= 0.98 * fitWidth);
+        let room = dotsFor(width, height);
+        if (zoom !== 1) {
+            // The room the window would have unzoomed, the box for it, and
+            // that box zoomed: whole dots where they come within 2% of it.
+            const unzoomed = dotsFor(Math.floor(Math.max(0, innerWidth * zoom - beside) * unzoomedDpr),
+                                     Math.floor(Math.max(0, innerHeight * zoom - below) * unzoomedDpr));
+            const zoomed = unzoomed.width * zoom;
+            room = { whole: wholeNear(zoomed), width: Math.max(4, Math.round(zoomed / 4) * 4) };
+        }
+        const whole = room.whole, exact = !!whole;
         // Device pixels of the dots on the screen, and the canvas's own.
-        const dotsWidth = exact ? DOTS_WIDTH * whole.sx : fitWidth;
-        const dotsHeight = exact ? DOTS_HEIGHT * whole.sy : fitWidth * 3 / 4;
+        const dotsWidth = exact ? DOTS_WIDTH * whole.sx : room.width;
+        const dotsHeight = exact ? DOTS_HEIGHT * whole.sy : room.width * 3 / 4;
         // The box is a whole number of CSS pixels that is a whole number of
         // device pixels too, at a corner that is both: the browser scales
         // and moves a box that is not, and its dots with it. The few device
@@ -133,6 +174,7 @@ Module.mrv = (function () {
         const css = device => Math.ceil(device / dpr / step) * step;
         const place = free => Math.max(0, Math.floor(free / 2 / dpr / step) * step);
         const boxWidth = css(dotsWidth), boxHeight = css(dotsHeight);
+        document.body.classList.toggle('scrolls', boxWidth * dpr > width || boxHeight * dpr > height);
         Object.assign(stage.style, {
             width: `${boxWidth}px`, height: `${boxHeight}px`,
             marginLeft: `${place(width - boxWidth * dpr)}px`,

@@ -755,6 +755,46 @@ test('whole dots wherever they fit, or the window filled if the reader chooses i
     }
 });
 
+test('browser zoom grows the screen and shrinks it, whole dots where the zoomed size has them, the page scrolling where it no longer fits', async () => {
+    // Zoom as the browser does it: the device pixel ratio times the zoom,
+    // the window's CSS pixels divided by it, its device pixels the same.
+    const unzoomed = { width: 2200, height: 1670 };
+    const zoomed = z => ({ width: Math.round(unzoomed.width / z), height: Math.round(unzoomed.height / z), deviceScaleFactor: z });
+    const { browser, page } = await openPage({ viewport: zoomed(1) });
+    try {
+        await toMenu(page);
+        // [zoom, whole dots or null, the screen's width in device pixels]
+        const cases = [[1, [3, 4], 2160], [2, [6, 8], 4320], [1.25, null, 2700], [0.8, null, 1728], [1, [3, 4], 2160]];
+        for (const [zoom, whole, width] of cases) {
+            await page.setViewport(zoomed(zoom));
+            // (The browser holds the ratio as a float: 0.8 is 0.80000001.)
+            await page.waitForFunction(d => Math.abs(Module.mrv.scale.dpr - d) < 1e-6, {}, zoom);
+            const s = await page.evaluate(() => Module.mrv.scale);
+            const what = `zoomed ${zoom * 100}%: ${JSON.stringify(s)}`;
+            assert.ok(Math.abs(s.boxWidth - width) <= 4, what);
+            assert.equal(s.exact, !!whole, what);
+            if (whole) assert.deepEqual([s.sx, s.sy], whole, what);
+            // Scrolled to its end, the screen's foot is in the window.
+            const reach = await page.evaluate(() => {
+                const scrolls = getComputedStyle(document.body).overflowY !== 'hidden';
+                scrollTo(0, 1e6);
+                const foot = document.getElementById('stage').getBoundingClientRect().bottom;
+                scrollTo(0, 0);
+                return { scrolls, foot, height: innerHeight };
+            });
+            assert.equal(reach.scrolls, zoom > 1, `${what}: the page scrolls only where the screen does not fit`);
+            assert.ok(reach.foot <= reach.height + 1, `${what}: the screen's foot is reached, ${JSON.stringify(reach)}`);
+            if (zoom === 2) {
+                const got = await drawnDots(page);
+                assert.equal(await canvasAgainst(page, drawReference(got.frame, got.cursorOn)), 0,
+                             `${what}: the canvas holds every dot as the same block of pixels`);
+            }
+        }
+    } finally {
+        await browser.close();
+    }
+});
+
 // The accessibility tree as lines of "role name".
 async function readOut(page) {
     if (firefox) return null;
