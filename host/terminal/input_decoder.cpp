@@ -177,6 +177,9 @@ void InputDecoder::Char(const Token& t, std::vector<InputEvent>& out) {
 
 void InputDecoder::Sequence(const Token& t, std::vector<InputEvent>& out) {
     if (term::IsReply(t)) {
+        // No terminal puts an ESC before its reply: one there is an Esc
+        // typed just before the answer came (the reader asks after frames).
+        if (t.alt) out.push_back(Key(kEsc));
         if (replies_.size() < kMaxReplies) replies_.push_back(term::ReadReply(t));
         return;
     }

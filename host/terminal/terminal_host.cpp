@@ -137,8 +137,17 @@ void TerminalHost::TakeReplies() {
     using Kind = term::Reply::Kind;
     using Position = term::ProbeRound::Position;
     for (const term::Reply& r : decoder_.TakeReplies()) {
+        // The start's device attributes end its round and show that the
+        // terminal answers; every later one answers the pacer's question.
+        const bool started = round_.Ended();
         const std::optional<Position> answers = round_.Read(r);
         switch (r.kind) {
+        case Kind::PrimaryAttributes:
+            if (started)
+                pacer_.Answered();
+            else
+                pacer_.Answering();
+            break;
         case Kind::StatusString:
             if (askedColour_ && !round_.Ended()) {
                 term::ReadBack rb = term::ReadBackIn(r.body);
@@ -190,6 +199,7 @@ void TerminalHost::TakeReplies() {
             break;
         }
     }
+    DrawKept();
 }
 
 uint64_t TerminalHost::NowMs() {
@@ -231,6 +241,17 @@ void TerminalHost::Present(const Frame& frame) {
         redraw_ = true;
         return;
     }
+    // A terminal behind on what it was sent gets the newest frame once it
+    // has caught up, never the ones between.
+    if (pacer_.Offer(frame)) Draw(frame);
+}
+
+void TerminalHost::DrawKept() {
+    if (!session_.Holding() || finishing_) return;
+    if (const Frame* kept = pacer_.TakeKept()) Draw(*kept);
+}
+
+void TerminalHost::Draw(const Frame& frame) {
     out_.clear();
     if (beep_) {
         out_ += '\a';
@@ -254,6 +275,7 @@ void TerminalHost::Present(const Frame& frame) {
         writer_.Render(frame, out_);
     }
     redraw_ = false;
+    pacer_.Writing(out_, NowMs());
     Send(out_);
 }
 
@@ -263,10 +285,12 @@ void TerminalHost::Beep() {
 
 void TerminalHost::TakeWake() {
     term::Session::Wake w = session_.Drain();
+    if (w.continued) pacer_.Forget();
     if (w.resized || w.continued) {
         ReadSize();
         redraw_ = true;
     }
+    DrawKept();
 }
 
 void TerminalHost::ReadInput(std::vector<InputEvent>& events) {
@@ -320,8 +344,8 @@ bool TerminalHost::WaitInput(int timeoutMs, std::vector<InputEvent>& events) {
     decoder_.Timeout(now, events);
     if (events.size() > before) return true;
     int wait = timeoutMs;
-    if (uint64_t due = decoder_.DeadlineMs())
-        wait = std::min<int64_t>(wait, due > now ? int64_t(due - now) : 0);
+    for (uint64_t due : {decoder_.DeadlineMs(), pacer_.DeadlineMs()})
+        if (due) wait = std::min<int64_t>(wait, due > now ? int64_t(due - now) : 0);
     if (idleLimitMs_) {
         // Nobody there (a serving set-up's reader left on its own): the
         // terminal is given back and the reader ends, as on a hang-up.
@@ -346,6 +370,7 @@ bool TerminalHost::WaitInput(int timeoutMs, std::vector<InputEvent>& events) {
             _exit(129);
         }
     }
+    if (session_.Holding()) Send(pacer_.AskAgain(NowMs()));
     decoder_.Timeout(NowMs(), events);
     if (events.size() > before) lastInputMs_ = NowMs();
     return events.size() > before;
@@ -362,13 +387,26 @@ int TerminalHost::RunProgram(const std::vector<std::string>& argv) {
     session_.Lend();
     int result = RunAndWait(path, argv);
     session_.Reclaim();
+    pacer_.Forget();
     decoder_.ReleaseButtons();
     ReadSize();
     redraw_ = true;
+    DrawKept();
     return result;
 }
 
 void TerminalHost::Finish(const Frame& last) {
+    finishing_ = true;
+    // An answer that comes once the terminal is given back would be echoed
+    // on the shell's screen and typed at its prompt: the ones asked for are
+    // waited for, as long as the start waits for its own.
+    if (session_.Holding() && pacer_.Waiting()) {
+        std::vector<InputEvent> ignored;
+        term::AwaitAnswers(STDIN_FILENO, term::ProbeTimeoutMs(env_), [&] {
+            ReadInput(ignored);
+            return !pacer_.Waiting();
+        });
+    }
     // Where the terminal has no alternate screen (GNU screen with its
     // default `altscreen off`) the last frame stays; it goes, so that the
     // farewell lines stand once.

@@ -4,6 +4,7 @@
 #include "host/terminal/free_memory.h"
 #include "pc/host.h"
 #include "host/terminal/input_decoder.h"
+#include "host/terminal/output_pacer.h"
 #include "host/terminal/screen_writer.h"
 #include "term/capabilities.h"
 #include "term/probe_round.h"
@@ -42,6 +43,8 @@ class TerminalHost : public Host {
     void TakeWake();
     void ReadInput(std::vector<InputEvent>& events);
     void Send(const std::string& s);
+    void Draw(const Frame& frame);
+    void DrawKept();
     void UpdateSizeToGiveBack();
     void KeepModes();
 
@@ -53,6 +56,7 @@ class TerminalHost : public Host {
     term::Answers answers_;
     ScreenWriter writer_;
     InputDecoder decoder_;
+    OutputPacer pacer_;             // what the terminal has read, and the frame kept meanwhile
     bool kitty_ = false;            // the kitty keyboard protocol is on
     bool askedColour_ = false;      // the start asked whether 24-bit colour works
     bool askedUtf8_ = false;        // the start asked whether UTF-8 is decoded
@@ -66,6 +70,7 @@ class TerminalHost : public Host {
     int askedCols_ = 0, askedRows_ = 0;
     int screenRows_ = 25; // rows of the frame drawn last
     bool beep_ = false;
+    bool finishing_ = false; // no frame goes out any more
     std::string out_;
     std::string programDir_;
     // Ends the reader after this long without a key or a click (0: never).

@@ -87,6 +87,7 @@ testterm::TerminalOptions TerminalFor(const Options& options, const TempDir& log
     t.utf8 = options.utf8;
     t.screen = options.screen;
     t.answersStatusRequests = options.answersStatusRequests;
+    t.answersAttributes = options.answersAttributes;
     t.kittyKeyboard = options.kittyKeyboard;
     t.synchronizedUpdate = options.synchronizedUpdate;
     t.repeatColumn = options.repeatColumn;

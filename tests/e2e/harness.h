@@ -112,6 +112,10 @@ struct Options {
     // Says it carries synchronized updates out (CSI ? 2026 $ p answered 2);
     // false: libvterm's own answer, 0, as xterm and rxvt-unicode answer.
     bool synchronizedUpdate = true;
+    // false: the primary device attributes are never answered, as by a
+    // terminal that answers nothing: the start waits its full time, and no
+    // frame is held back for the terminal to catch up.
+    bool answersAttributes = true;
     // The answer to the repeat question: 9 repeats any glyph (libvterm), 7
     // only ASCII (tmux), 3 none (rxvt-unicode, mosh).
     int repeatColumn = 9;

@@ -344,7 +344,11 @@ TEST(Art, AHostileLogoLeavesTheTerminalsTitleAndKeyboardAlone) {
                                 "\x1b[6n\x1b[5n\x1b[c\x1b[21t\x1b[8;10;20t\x1b[2t"
                                 "\x1b[65;\"echo owned\";13p\x1bP+q544e\x1b\\hostile logo";
     Magazine mag(std::string("\xFA") + hostile + "\xFA");
-    Terminal t(Reader(mag.path()));
+    // A terminal that never answers the device attributes: the reader's own
+    // question after a frame would be the logo's bytes.
+    Options o = Reader(mag.path());
+    o.answersAttributes = false;
+    Terminal t(o);
     StartMenuScreen(t);
     ASSERT_TRUE(OpenMenu(t, 2));
     size_t from = t.Output().size();

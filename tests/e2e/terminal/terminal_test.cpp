@@ -139,8 +139,17 @@ bool WaitingOnAFullTerminal(pid_t pid) {
     return ::testing::AssertionSuccess();
 }
 
+// A terminal that answers the reader's questions is not written more than
+// it has read (Stalled, TheNewestFrameOnceTheTerminalReads); these fill one
+// that never answers.
+Options Unacknowledging() {
+    Options o = Reader();
+    o.answersAttributes = false;
+    return o;
+}
+
 TEST(TerminalSignals, ASignalMidFrameEndsTheSynchronizedUpdate) {
-    Terminal t(Reader());
+    Terminal t(Unacknowledging());
     ASSERT_TRUE(FillTheTerminal(t));
     t.Signal(SIGTERM);
     EXPECT_EQ(t.WaitExit(), ExitStatus::Signalled(SIGTERM)) << t.Dump();
@@ -159,7 +168,7 @@ TEST(TerminalSignals, ASignalMidFrameEndsTheSynchronizedUpdate) {
 TEST(TerminalSignals, ATerminalThatStopsReadingCannotKeepTheReaderFromEnding) {
     for (int sig : {SIGTERM, SIGHUP}) {
         SCOPED_TRACE(strsignal(sig));
-        Terminal t(Reader());
+        Terminal t(Unacknowledging());
         ASSERT_TRUE(FillTheTerminal(t));
         t.Signal(sig);
         std::ifstream waiting("/proc/" + std::to_string(t.pid()) + "/syscall");

@@ -21,6 +21,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -470,6 +471,46 @@ std::vector<std::string> Flood() {
     }
     chunks.push_back(storm);
     return chunks;
+}
+
+// A terminal that stops reading (a stalled link) while keys still come: the
+// reader keeps only the newest frame, and once the terminal reads again it
+// gets what turns its screen into that one, not every page between. One
+// that never answers gets every frame it can take, and the reader waits on
+// it (so long that the PC's keyboard overflows: its screen is not compared).
+TEST(Stalled, TheNewestFrameOnceTheTerminalReads) {
+    struct Run {
+        size_t whileStalled = 0;
+        std::vector<std::string> rows;
+    };
+    auto run = [](Options o, bool stalled) {
+        Run r;
+        Terminal t(o);
+        Choose(t, EntryAt(1, 1));
+        EXPECT_TRUE(AtArticle(t, "  0%"));
+        size_t before = t.Output().size();
+        // Apart, so that each is a frame of its own.
+        for (int i = 0; i < 43; ++i) {
+            t.Write(i >= 40 ? keys::kDown : i % 2 ? keys::kPgUp : keys::kPgDn);
+            if (stalled)
+                std::this_thread::sleep_for(30ms);
+            else
+                t.Pump(30ms);
+        }
+        if (stalled) std::this_thread::sleep_for(1000ms); // nothing read meanwhile
+        EXPECT_TRUE(t.WaitFor([&] { return bool(t.StaysQuietFor(500ms)); }, "the frames read"));
+        r.whileStalled = t.Output().size() - before;
+        for (int row = 1; row <= 25; ++row)
+            r.rows.push_back(t.Text(Col(1), Row25(row), 80));
+        return r;
+    };
+    Options silent = Reader();
+    silent.answersAttributes = false;
+    Run read = run(Reader(), false), paced = run(Reader(), true), every = run(silent, true);
+    EXPECT_EQ(paced.rows, read.rows) << "not the newest screen";
+    EXPECT_LT(paced.whileStalled * 2, every.whileStalled)
+        << "pages between went out: " << paced.whileStalled << " bytes against "
+        << every.whileStalled;
 }
 
 struct FloodedScreen {

@@ -190,6 +190,16 @@ TEST(InputDecoder, TerminalRepliesAreSwallowedWhole) {
     });
 }
 
+// The reader asks the terminal after frames, so an answer can follow an Esc
+// typed at once, in the same read or within the escape time.
+TEST(InputDecoder, AnEscJustBeforeAReplyIsStillEsc) {
+    Check({
+        {"in one read", {{0, "\x1b\x1b[?62;22c"}}, "27"},
+        {"apart", {{0, "\x1b"}, {5, "\x1b[?62;22c"}}, "27"},
+        {"a cursor report", {{0, "\x1b\x1b[12;40R"}}, "27"},
+    });
+}
+
 TEST(InputDecoder, ASequenceBegunWaitsLongForItsRest) {
     Check({
         {"ESC and [ apart", {{0, "\x1b"}, {40, "[A"}}, "0,72"},

@@ -15,6 +15,17 @@ Terminal::Terminal(TerminalOptions options)
 
 void Terminal::Answer(std::string_view answer) {
     std::string out = options_.answersStatusRequests ? std::string(answer) : dcs_.Filter(answer);
+    if (!options_.answersAttributes) {
+        // libvterm's answer to the primary device attributes: "CSI ? ... c".
+        for (size_t at = out.find("\x1b[?"); at != std::string::npos; at = out.find("\x1b[?", at)) {
+            size_t end = out.find_first_not_of("0123456789;", at + 3);
+            if (end == std::string::npos || out[end] != 'c') {
+                ++at;
+                continue;
+            }
+            out.erase(at, end + 1 - at);
+        }
+    }
     static constexpr std::string_view kNotKnown = "\x1b[?2026;0$y";
     if (options_.synchronizedUpdate && out.find(kNotKnown) != std::string::npos)
         out.replace(out.find(kNotKnown), kNotKnown.size(), "\x1b[?2026;2$y");

@@ -34,6 +34,8 @@ struct TerminalOptions {
     // libvterm's 0 (not known); libvterm itself draws every byte at once,
     // and the frames are cut as such a terminal would show them.
     bool synchronizedUpdate = true;
+    // false: the primary device attributes are never answered.
+    bool answersAttributes = true;
     // The column of the answer to the reader's repeat question (after a box
     // line repeated twice and an X four times): libvterm repeats any glyph
     // (9); 7 answers as tmux does (ASCII only), 3 as a terminal that repeats
